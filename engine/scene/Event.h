@@ -1,0 +1,99 @@
+#pragma once
+// A multicast notification whose handlers are added and removed by identity:
+// the owner plus the member function, or the owner plus a key for lambdas.
+#include <array>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace eng {
+
+template <class... Args> class Event {
+public:
+    /// Adds `owner->method` as a handler. Adding the same pair twice calls it twice,
+    /// as a multicast delegate does.
+    template <class T> void add(T* owner, void (T::*method)(Args...)) {
+        handlers_.push_back({owner, keyOf(method), [owner, method](Args... a) { (owner->*method)(a...); }});
+    }
+    template <class T> void remove(T* owner, void (T::*method)(Args...)) { removeKey(owner, keyOf(method)); }
+
+    /// Lambda handlers are told apart by owner and a small integer key.
+    void add(const void* owner, int key, std::function<void(Args...)> fn) {
+        handlers_.push_back({owner, intKey(key), std::move(fn)});
+    }
+    void remove(const void* owner, int key) { removeKey(owner, intKey(key)); }
+    /// Removes every handler of this owner.
+    void removeAll(const void* owner) {
+        for (auto& h : handlers_)
+            if (h.owner == owner) h.removed = true;
+        compact();
+    }
+    void clear() {
+        for (auto& h : handlers_) h.removed = true;
+        compact();
+    }
+
+    bool hasHandlers() const {
+        for (auto& h : handlers_)
+            if (!h.removed) return true;
+        return false;
+    }
+
+    /// Handlers removed during a raise are skipped from then on; handlers added
+    /// during a raise are first called by the next raise.
+    void raise(Args... args) {
+        ++raising_;
+        const size_t n = handlers_.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (handlers_[i].removed) continue;
+            auto fn = handlers_[i].fn; // the vector may grow while it runs
+            fn(args...);
+        }
+        --raising_;
+        compact();
+    }
+    void operator()(Args... args) { raise(args...); }
+
+private:
+    using Key = std::array<unsigned char, 32>;
+    struct Handler {
+        const void* owner;
+        Key key;
+        std::function<void(Args...)> fn;
+        bool removed = false;
+    };
+
+    template <class M> static Key keyOf(M method) {
+        static_assert(sizeof(M) + 1 <= sizeof(Key), "member pointer too large for the key");
+        Key k{};
+        k[0] = 1;
+        std::memcpy(k.data() + 1, &method, sizeof(M));
+        return k;
+    }
+    static Key intKey(int key) {
+        Key k{};
+        k[0] = 2;
+        std::memcpy(k.data() + 1, &key, sizeof key);
+        return k;
+    }
+    void removeKey(const void* owner, const Key& key) {
+        // Like a delegate's -=, removes the last matching subscription only.
+        for (size_t i = handlers_.size(); i-- > 0;) {
+            auto& h = handlers_[i];
+            if (!h.removed && h.owner == owner && h.key == key) {
+                h.removed = true;
+                break;
+            }
+        }
+        compact();
+    }
+    void compact() {
+        if (raising_ > 0) return;
+        std::erase_if(handlers_, [](const Handler& h) { return h.removed; });
+    }
+
+    std::vector<Handler> handlers_;
+    int raising_ = 0;
+};
+
+} // namespace eng

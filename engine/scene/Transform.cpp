@@ -1,0 +1,256 @@
+#include "engine/scene/Transform.h"
+
+#include "engine/scene/GameObject.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace eng {
+namespace {
+
+// Euler order z, then x, then y (q = Ry * Rx * Rz), degrees.
+glm::quat fromEuler(glm::vec3 e) {
+    const glm::vec3 r = glm::radians(e);
+    return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
+           glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+}
+
+float wrap360(float deg) {
+    float d = std::fmod(deg, 360.0f);
+    if (d < 0) d += 360.0f;
+    if (d >= 360.0f) d -= 360.0f;
+    return d;
+}
+
+glm::vec3 toEuler(glm::quat q) {
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(q)); // m[col][row]
+    const float m12 = m[2][1];
+    float x, y, z;
+    if (std::abs(m12) < 0.99999f) {
+        x = std::asin(-m12);
+        y = std::atan2(m[2][0], m[2][2]);
+        z = std::atan2(m[0][1], m[1][1]);
+    } else {
+        x = m12 < 0 ? glm::half_pi<float>() : -glm::half_pi<float>();
+        y = std::atan2(-m[0][2], m[0][0]);
+        z = 0;
+    }
+    return {wrap360(glm::degrees(x)), wrap360(glm::degrees(y)), wrap360(glm::degrees(z))};
+}
+
+} // namespace
+
+void Transform::markDirty() {
+    dirty_ = true;
+    ++version_;
+    for (Transform* c : children_) c->markDirty();
+}
+
+unsigned Transform::version() const { return version_; }
+
+void Transform::setLocalPosition(glm::vec3 p) {
+    localPosition_ = p;
+    markDirty();
+}
+void Transform::setLocalRotation(glm::quat q) {
+    localRotation_ = glm::normalize(q);
+    markDirty();
+}
+void Transform::setLocalScale(glm::vec3 s) {
+    localScale_ = s;
+    markDirty();
+}
+glm::vec3 Transform::localEulerAngles() const { return toEuler(localRotation_); }
+void Transform::setLocalEulerAngles(glm::vec3 degrees) { setLocalRotation(fromEuler(degrees)); }
+
+const glm::mat4& Transform::localToWorldMatrix() const {
+    if (dirty_) {
+        glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                          glm::scale(glm::mat4(1.0f), localScale_);
+        world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+        dirty_ = false;
+    }
+    return world_;
+}
+
+glm::vec3 Transform::position() const {
+    if (!parent_) return localPosition_;
+    return glm::vec3(localToWorldMatrix()[3]);
+}
+
+glm::quat Transform::rotation() const {
+    glm::quat q = localRotation_;
+    for (Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
+    return q;
+}
+
+glm::vec3 Transform::lossyScale() const {
+    glm::vec3 s = localScale_;
+    for (Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
+    return s;
+}
+
+void Transform::setPosition(glm::vec3 p) {
+    if (!parent_) {
+        setLocalPosition(p);
+        return;
+    }
+    setLocalPosition(glm::vec3(glm::inverse(parent_->localToWorldMatrix()) * glm::vec4(p, 1.0f)));
+}
+
+void Transform::setRotation(glm::quat q) {
+    if (!parent_) {
+        setLocalRotation(q);
+        return;
+    }
+    setLocalRotation(glm::inverse(parent_->rotation()) * q);
+}
+
+glm::vec3 Transform::eulerAngles() const { return toEuler(rotation()); }
+void Transform::setEulerAngles(glm::vec3 degrees) { setRotation(fromEuler(degrees)); }
+
+void Transform::setPositionAndRotation(glm::vec3 p, glm::quat q) {
+    setPosition(p);
+    setRotation(q);
+}
+
+void Transform::setForward(glm::vec3 f) {
+    if (glm::length(f) < 1e-6f) return;
+    lookAt(position() + f);
+}
+
+glm::vec3 Transform::transformPoint(glm::vec3 p) const {
+    return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.0f));
+}
+glm::vec3 Transform::inverseTransformPoint(glm::vec3 p) const {
+    return glm::vec3(glm::inverse(localToWorldMatrix()) * glm::vec4(p, 1.0f));
+}
+glm::vec3 Transform::transformVector(glm::vec3 v) const {
+    return glm::vec3(localToWorldMatrix() * glm::vec4(v, 0.0f));
+}
+glm::vec3 Transform::inverseTransformVector(glm::vec3 v) const {
+    return glm::vec3(glm::inverse(localToWorldMatrix()) * glm::vec4(v, 0.0f));
+}
+
+void Transform::translate(glm::vec3 delta, bool relativeToSelf) {
+    setPosition(position() + (relativeToSelf ? transformDirection(delta) : delta));
+}
+
+void Transform::rotate(glm::vec3 eulerDegrees, bool relativeToSelf) {
+    const glm::quat r = fromEuler(eulerDegrees);
+    if (relativeToSelf)
+        setLocalRotation(localRotation_ * r);
+    else
+        setRotation(r * rotation());
+}
+
+void Transform::rotate(glm::vec3 axis, float degrees, bool relativeToSelf) {
+    if (glm::length(axis) < 1e-9f) return;
+    const glm::quat r = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+    if (relativeToSelf)
+        setLocalRotation(localRotation_ * r);
+    else
+        setRotation(r * rotation());
+}
+
+void Transform::rotateAround(glm::vec3 point, glm::vec3 axis, float degrees) {
+    if (glm::length(axis) < 1e-9f) return;
+    const glm::quat r = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+    setPosition(point + r * (position() - point));
+    setRotation(r * rotation());
+}
+
+void Transform::lookAt(glm::vec3 target, glm::vec3 worldUp) {
+    glm::vec3 f = target - position();
+    if (glm::length(f) < 1e-6f) return;
+    f = glm::normalize(f);
+    glm::vec3 x = glm::cross(worldUp, f);
+    if (glm::length(x) < 1e-6f) {
+        // Looking straight along up: keep any sideways axis.
+        x = glm::cross(glm::vec3(0, 0, 1), f);
+        if (glm::length(x) < 1e-6f) x = glm::vec3(1, 0, 0);
+    }
+    x = glm::normalize(x);
+    const glm::vec3 y = glm::cross(f, x);
+    setRotation(glm::quat_cast(glm::mat3(x, y, f)));
+}
+
+void Transform::detachFromParent() {
+    if (!parent_) return;
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    parent_ = nullptr;
+}
+
+void Transform::setParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    assert((!parent || !parent->isChildOf(this)) && "setParent: a transform cannot become its own descendant");
+    if (parent && parent->isChildOf(this)) return;
+    const glm::vec3 wp = position();
+    const glm::quat wr = rotation();
+    const glm::vec3 ws = lossyScale();
+    const bool wasActive = owner_->activeInHierarchy();
+    Scene* scene = owner_->scene();
+    detachFromParent();
+    owner_->scene_ = scene;
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        Transform* p = parent_;
+        if (p) {
+            localPosition_ = glm::vec3(glm::inverse(p->localToWorldMatrix()) * glm::vec4(wp, 1.0f));
+            localRotation_ = glm::normalize(glm::inverse(p->rotation()) * wr);
+            const glm::vec3 ps = p->lossyScale();
+            localScale_ = glm::vec3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0,
+                                    ps.z != 0 ? ws.z / ps.z : 0);
+        } else {
+            localPosition_ = wp;
+            localRotation_ = wr;
+            localScale_ = ws;
+        }
+    }
+    markDirty();
+    owner_->parentChanged(wasActive);
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return t;
+}
+
+int Transform::siblingIndex() const {
+    if (!parent_) return 0;
+    auto& s = parent_->children_;
+    return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+void Transform::setSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& s = parent_->children_;
+    s.erase(std::remove(s.begin(), s.end(), this), s.end());
+    if (index < 0 || index > static_cast<int>(s.size())) index = static_cast<int>(s.size());
+    s.insert(s.begin() + index, this);
+}
+
+bool Transform::isChildOf(const Transform* other) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == other) return true;
+    return false;
+}
+
+Transform* Transform::find(const std::string& path) const {
+    const auto slash = path.find('/');
+    const std::string head = path.substr(0, slash);
+    for (Transform* c : children_) {
+        if (c->gameObject()->name() == head) {
+            if (slash == std::string::npos) return c;
+            if (Transform* t = c->find(path.substr(slash + 1))) return t;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace eng
