@@ -1,0 +1,71 @@
+#include "game/core/GameData.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "game/core/DateText.h"
+
+std::function<void()> GameData::onExposureRemoved;
+
+namespace {
+
+void RemoveAt(std::vector<CarGeneratedItem>& list, std::size_t index) {
+    assert(index < list.size() && "car list removal needs a position inside the list");
+    if (index < list.size()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void NotifyExposureRemoved() {
+    // Copy first: the hook may replace itself while it runs.
+    if (auto hook = GameData::onExposureRemoved) hook();
+}
+
+} // namespace
+
+GameData::GameData() : lastShopRefreshDate(NullDateText()) {}
+
+void GameData::AddMoneyInWallet(std::int32_t amout) {
+    // Wraps like the 32-bit arithmetic of the wallet instead of overflowing into UB.
+    moneyInWallet = static_cast<std::int32_t>(static_cast<std::uint32_t>(moneyInWallet) +
+                                              static_cast<std::uint32_t>(amout));
+}
+
+void GameData::RemoveMoneyInWallet(std::int32_t amout) {
+    moneyInWallet = static_cast<std::int32_t>(static_cast<std::uint32_t>(moneyInWallet) -
+                                              static_cast<std::uint32_t>(amout));
+}
+
+void GameData::ResetAllShopLists() {
+    newCarsInShop = {};
+    usedCarsInShop = {};
+}
+
+void GameData::RemoveCarFromNewCarsInShopAt(std::size_t index) { RemoveAt(newCarsInShop, index); }
+void GameData::AddCarFromNewCarsInShopAt(const CarGeneratedItem& item) { newCarsInShop.push_back(item); }
+void GameData::RemoveCarFromUsedCarsInShopAt(std::size_t index) { RemoveAt(usedCarsInShop, index); }
+void GameData::AddCarFromUsedCarsInShopAt(const CarGeneratedItem& item) { usedCarsInShop.push_back(item); }
+void GameData::RemoveCarFromCarsInInventoryAt(std::size_t index) { RemoveAt(carsInInventory, index); }
+void GameData::AddCarFromCarsInInventoryAt(const CarGeneratedItem& item) { carsInInventory.push_back(item); }
+void GameData::AddCarFromCarsOnExposureAt(const CarGeneratedItem& item) { carsOnExposure.push_back(item); }
+
+void GameData::RemoveCarFromCarsOnExposureAt(std::size_t index) {
+    RemoveAt(carsOnExposure, index);
+    NotifyExposureRemoved();
+}
+
+void GameData::RemoveCarFromCarsOnExposureAt(const CarGeneratedItem& item) {
+    const auto it = std::find(carsOnExposure.begin(), carsOnExposure.end(), item);
+    if (it != carsOnExposure.end()) carsOnExposure.erase(it);
+    NotifyExposureRemoved();
+}
+
+void GameData::AddPersonalCar(const PersonalCar& car) { personalCars.push_back(car); }
+
+bool GameData::OwnsPersonalCar(std::int32_t ID) const {
+    return std::any_of(personalCars.begin(), personalCars.end(), [ID](const PersonalCar& c) { return c.ID == ID; });
+}
+
+std::string GameData::Debug() const {
+    return std::to_string(moneyInWallet) + ';' + std::to_string(newCarsInShop.size()) + ';' +
+           std::to_string(usedCarsInShop.size()) + ';' + std::to_string(carsInInventory.size()) + ';' +
+           std::to_string(carsOnExposure.size()) + ';' + lastShopRefreshDate;
+}
