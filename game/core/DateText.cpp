@@ -25,6 +25,26 @@ bool ReadDigits(std::string_view text, std::size_t pos, std::size_t width, int& 
     return true;
 }
 
+// Reads one or two digits at text[pos] and moves pos past them.
+bool ReadShort(std::string_view text, std::size_t& pos, int& out) {
+    std::size_t width = 0;
+    while (width < 2 && pos + width < text.size() && text[pos + width] >= '0' && text[pos + width] <= '9') ++width;
+    if (width == 0 || !ReadDigits(text, pos, width, out)) return false;
+    pos += width;
+    return true;
+}
+
+bool Expect(std::string_view text, std::size_t& pos, char c) {
+    if (pos >= text.size() || text[pos] != c) return false;
+    ++pos;
+    return true;
+}
+
+bool Valid(const LocalDateTime& t) {
+    return t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= DaysInMonth(t.year, t.month) && t.hour >= 0 &&
+           t.hour <= 23 && t.minute >= 0 && t.minute <= 59 && t.second >= 0 && t.second <= 59;
+}
+
 } // namespace
 
 std::string FormatDateTime(const LocalDateTime& t) {
@@ -44,8 +64,20 @@ std::optional<LocalDateTime> ParseDateTime(std::string_view text) {
         !ReadDigits(text, 11, 2, t.hour) || !ReadDigits(text, 14, 2, t.minute) ||
         !ReadDigits(text, 17, 2, t.second))
         return std::nullopt;
-    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > DaysInMonth(t.year, t.month) || t.hour > 23 ||
-        t.minute > 59 || t.second > 59)
+    if (!Valid(t)) return std::nullopt;
+    return t;
+}
+
+std::optional<LocalDateTime> ParseDayFirstDateTime(std::string_view text) {
+    LocalDateTime t;
+    std::size_t pos = 0;
+    if (!ReadShort(text, pos, t.day) || !Expect(text, pos, '/') || !ReadShort(text, pos, t.month) ||
+        !Expect(text, pos, '/') || !ReadDigits(text, pos, 4, t.year))
+        return std::nullopt;
+    pos += 4;
+    if (!Expect(text, pos, ' ') || !ReadShort(text, pos, t.hour) || !Expect(text, pos, ':') ||
+        !ReadShort(text, pos, t.minute) || !Expect(text, pos, ':') || !ReadShort(text, pos, t.second) ||
+        pos != text.size() || !Valid(t))
         return std::nullopt;
     return t;
 }
@@ -73,6 +105,21 @@ LocalDateTime FromSeconds(std::int64_t seconds) {
     localtime_r(&when, &tm);
 #endif
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+LocalDateTime UtcToLocal(const LocalDateTime& utc) {
+    std::tm tm{};
+    tm.tm_year = utc.year - 1900;
+    tm.tm_mon = utc.month - 1;
+    tm.tm_mday = utc.day;
+    tm.tm_hour = utc.hour;
+    tm.tm_min = utc.minute;
+    tm.tm_sec = utc.second;
+#ifdef _WIN32
+    return FromSeconds(static_cast<std::int64_t>(_mkgmtime(&tm)));
+#else
+    return FromSeconds(static_cast<std::int64_t>(timegm(&tm)));
+#endif
 }
 
 LocalDateTime AddSeconds(const LocalDateTime& t, std::int64_t seconds) { return FromSeconds(ToSeconds(t) + seconds); }

@@ -28,6 +28,11 @@ std::string FormatDateTime(const LocalDateTime& t);
 /// Reads exactly the form FormatDateTime writes; anything else (other
 /// separators, missing digits, trailing text, 31 February, 24:00:00) gives nullopt.
 std::optional<LocalDateTime> ParseDateTime(std::string_view text);
+/// Reads the day-first form the network clock composes from a "date" header,
+/// "d/m/yyyy h:mm:ss" (day, month, hour, minute and second of one or two
+/// digits, a four-digit year), e.g. "01/01/2001 1:11:11" or "6/11/1994 08:49:37".
+/// Impossible dates (a month of -1, 31/4) give nullopt.
+std::optional<LocalDateTime> ParseDayFirstDateTime(std::string_view text);
 /// The text of kNullDateTime.
 std::string NullDateText();
 
@@ -37,5 +42,7 @@ std::string NullDateText();
 std::int64_t ToSeconds(const LocalDateTime& t);
 /// The local time of an instant given in seconds since the epoch.
 LocalDateTime FromSeconds(std::int64_t seconds);
+/// The local time of a UTC wall-clock time (the C library's zone rules, TZ).
+LocalDateTime UtcToLocal(const LocalDateTime& utc);
 /// t moved by a number of seconds (negative goes back), through the epoch.
 LocalDateTime AddSeconds(const LocalDateTime& t, std::int64_t seconds);

@@ -89,3 +89,20 @@ TEST_F(DateTextInZone, SecondsRoundTripAndArithmetic) {
     // Across the spring change (31 March 2024, 02:00 -> 03:00): one real hour later.
     EXPECT_EQ(AddSeconds({2024, 3, 31, 1, 30, 0}, 3600), (LocalDateTime{2024, 3, 31, 3, 30, 0}));
 }
+
+TEST(DateText, DayFirstForm) {
+    EXPECT_EQ(ParseDayFirstDateTime("01/01/2001 1:11:11"), kNullDateTime);
+    EXPECT_EQ(ParseDayFirstDateTime("6/11/1994 08:49:37"), (LocalDateTime{1994, 11, 6, 8, 49, 37}));
+    const char* bad[] = {"6/-1/1994 08:49:37", "31/4/2001 1:00:00", "6/11/94 08:49:37", "6/11/1994 08:49",
+                         "6/11/1994 08:49:37 GMT", "006/11/1994 08:49:37", "6/11/1994  08:49:37", ""};
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(ParseDayFirstDateTime(text).has_value());
+    }
+}
+
+TEST_F(DateTextInZone, UtcToLocalUsesTheZone) {
+    // Rome is one hour east of UTC in winter, two in summer.
+    EXPECT_EQ(UtcToLocal({1994, 11, 6, 8, 49, 37}), (LocalDateTime{1994, 11, 6, 9, 49, 37}));
+    EXPECT_EQ(UtcToLocal({2024, 7, 1, 23, 30, 0}), (LocalDateTime{2024, 7, 2, 1, 30, 0}));
+}
