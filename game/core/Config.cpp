@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/scene/Log.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -26,11 +28,17 @@ void Flatten(const Json& node, const std::string& prefix, std::map<std::string, 
 } // namespace
 
 std::string Config::LoadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return "config: " + file.string() + " not found; using default settings";
-    std::ostringstream text;
-    text << in.rdbuf();
-    return LoadText(text.str(), file.string());
+    std::string problem;
+    if (std::ifstream in(file, std::ios::binary); !in) {
+        problem = "config: " + file.string() + " not found; using default settings";
+    } else {
+        std::ostringstream text;
+        text << in.rdbuf();
+        problem = LoadText(text.str(), file.string());
+    }
+    // The line names the file only, never a value: the pass phrase lives here.
+    if (!problem.empty()) eng::logWarning(problem);
+    return problem;
 }
 
 std::string Config::LoadText(std::string_view text, std::string_view fileName) {

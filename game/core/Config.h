@@ -13,8 +13,8 @@
 class Config {
 public:
     /// Reads a JSON file of nested objects and adds its leaves to the settings.
-    /// A missing or broken file leaves the settings as they were and returns one
-    /// line saying why (the caller logs it); empty when all went well.
+    /// A missing or broken file leaves the settings as they were, logs one
+    /// warning line saying why and returns it; empty when all went well.
     std::string LoadFile(const std::filesystem::path& file);
     /// The same from text; `fileName` only names the source in the message.
     std::string LoadText(std::string_view text, std::string_view fileName);

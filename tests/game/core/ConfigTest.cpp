@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/scene/Log.h"
 #include "game/core/Config.h"
 
 TEST(Config, ShippedFileHasThePassPhraseAndInterval) {
@@ -46,8 +47,12 @@ TEST(Config, UnconvertibleValuesFallBack) {
 TEST(Config, MissingOrBrokenFileKeepsDefaults) {
     Config config;
     config.Set("game.saveInterval", "30");
+    std::vector<std::string> logged;
+    eng::setLogSink([&](eng::LogLevel, std::string_view line) { logged.emplace_back(line); });
     const std::string missing = config.LoadFile("/nonexistent/config.json");
+    eng::setLogSink(nullptr);
     EXPECT_NE(missing.find("/nonexistent/config.json not found"), std::string::npos) << missing;
+    EXPECT_EQ(logged, std::vector<std::string>{missing});
     for (const char* text : {"", "[1,2]", "{\"game\": ", "\"x\""}) {
         SCOPED_TRACE(text);
         EXPECT_NE(config.LoadText(text, "broken.json").find("broken.json"), std::string::npos);
