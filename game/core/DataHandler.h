@@ -1,0 +1,74 @@
+#pragma once
+// The save store: owns the one live game record, finds and loads it at start-up
+// (or makes a fresh one), and writes it back, encrypted, whenever asked.
+// Lives for the whole run (its object survives scene loads).
+#include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
+#include "engine/scene/Task.h"
+#include "game/core/DateText.h"
+#include "game/core/GameData.h"
+
+#include <functional>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+class DataHandler : public eng::Component {
+public:
+    /// The live record; empty until the load has finished.
+    static std::unique_ptr<GameData> data;
+    static DataHandler* SINGLETON;
+    /// Raised one frame after a car left an exposer (the inventory refreshes).
+    static eng::Event<> OnCarSold;
+
+    /// The pass phrase the file key is derived from; set from the settings, never logged.
+    std::string hash;
+
+    void awake() override;
+    void onDestroy() override;
+
+    /// Creates the save folder and starts the load task.
+    void GetUserData();
+    eng::Task GetData();
+    bool CannotLoadPath(const std::filesystem::path& path) const;
+    std::optional<GameData> LoadGame(const std::filesystem::path& path) const;
+    std::optional<GameData> LoadGame() const { return LoadGame(filePath); }
+    /// Writes the whole record. The new text goes to a temporary file outside the
+    /// save folder, is flushed to disk and then renamed over the save, so a crash
+    /// leaves either the old save or the new one; a failed write keeps the old file.
+    void SaveGame();
+
+    std::string Encrypt(const std::string& input) const;
+    std::optional<std::string> Decrypt(const std::string& input) const;
+    static std::string GetFileName(const std::string& path);
+
+    void InizializeGameVariables();
+    void InizializeGameVariableOnNextFrame();
+    void ResetLastShopRefreshTime();
+    void InvokeCarSold();
+
+    /// The save folder: "Saves" in the persistent data folder.
+    static std::filesystem::path SaveFolder();
+    /// The file in use (the folder until a file has been chosen).
+    const std::filesystem::path& FilePath() const { return filePath; }
+    /// True while a save is being written (guards against a nested save).
+    bool IsSaving() const { return isSaving; }
+
+    /// The JSON of the save that a start would pick (scanning from the last file,
+    /// deleting nothing), or nullopt with the reason in `why`.
+    static std::optional<std::string> DescribeSave(const std::filesystem::path& folder, const std::string& passphrase,
+                                                   std::string& why);
+    /// Where the start-of-game step hands the last refresh instant (the network
+    /// clock arms itself here) and where a reset of it goes.
+    static std::function<void(const LocalDateTime&)> onInizialize;
+    static std::function<void()> onResetRefreshTime;
+
+    /// Forgets the record and the store (tests and the program's end).
+    static void ForgetRecord();
+
+private:
+    std::filesystem::path filePath;
+    bool isSaving = false;
+};

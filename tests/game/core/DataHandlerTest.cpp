@@ -1,0 +1,226 @@
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Log.h"
+#include "engine/scene/Paths.h"
+#include "engine/scene/Runtime.h"
+#include "game/core/DataHandler.h"
+#include "game/core/SaveCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kPhrase = "chiave dei test del salvataggio";
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void put(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+
+// A fresh data folder and runtime per test; the store is made as the menu scene makes it.
+class SaveStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::Runtime::reset();
+        DataHandler::ForgetRecord();
+        root = fs::temp_directory_path() / ("autosalone-save-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "Saves");
+        eng::Paths::setPersistentDataPath(root);
+    }
+    void TearDown() override {
+        eng::Runtime::reset();
+        DataHandler::ForgetRecord();
+        fs::remove_all(root);
+    }
+    DataHandler* makeStore() {
+        auto* go = eng::GameObject::create("DataHandler");
+        auto* d = go->addComponent<DataHandler>();
+        d->hash = kPhrase;
+        return d;
+    }
+    // Runs the load task to its end.
+    DataHandler* load() {
+        DataHandler* d = makeStore();
+        d->GetUserData();
+        for (int i = 0; i < 20 && !DataHandler::data; ++i) eng::Runtime::get().step(1.0 / 60.0);
+        return d;
+    }
+    fs::path saves() const { return root / "Saves"; }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (auto& e : fs::directory_iterator(saves())) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    fs::path root;
+};
+
+} // namespace
+
+TEST_F(SaveStore, EmptyFolderCreatesDefaultSaveAtOnce) {
+    load();
+    ASSERT_TRUE(DataHandler::data);
+    EXPECT_EQ(*DataHandler::data, GameData());
+    EXPECT_EQ(names(), std::vector<std::string>{"GameSave.json"});
+    const std::string text = slurp(saves() / "GameSave.json");
+    EXPECT_EQ(text.size() % 4, 0u);
+    EXPECT_EQ(text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+              std::string::npos);
+    auto back = SaveCodec::DecodeSave(text, kPhrase);
+    ASSERT_TRUE(back);
+    GameData expected;
+    expected.savePCbackgroundPath = ""; // an unset path reads back as empty text
+    EXPECT_EQ(*back, expected);
+}
+
+TEST_F(SaveStore, FolderScansFromTheLastFile) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files; // name, content ("@" = a readable save)
+        std::vector<std::string> expectNames;
+        int expectMoney;
+    };
+    GameData other;
+    other.moneyInWallet = 4321;
+    const std::string readable = SaveCodec::EncodeSave(other, kPhrase);
+    const std::vector<Case> cases = {
+        {"random text is deleted, then a default save", {{"junk.txt", "not a save at all"}}, {"GameSave.json"}, 6000},
+        {"a readable file under another name is kept and used", {{"Vecchio.json", "@"}}, {"Vecchio.json"}, 4321},
+        {"wrong pass phrase counts as unreadable",
+         {{"GameSave.json", SaveCodec::EncodeSave(other, "another phrase")}},
+         {"GameSave.json"},
+         6000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        for (auto& [name, content] : c.files) put(saves() / name, content == "@" ? readable : content);
+        load();
+        ASSERT_TRUE(DataHandler::data);
+        EXPECT_EQ(names(), c.expectNames);
+        EXPECT_EQ(DataHandler::data->moneyInWallet, c.expectMoney);
+    }
+}
+
+TEST_F(SaveStore, ReadableFirstUnreadableLastKeepsTheReadable) {
+    GameData other;
+    other.moneyInWallet = 777;
+    put(saves() / "a.json", SaveCodec::EncodeSave(other, kPhrase));
+    put(saves() / "b.json", "garbage");
+    // Which one the listing puts last is the file system's business; both orders
+    // must end with the readable file kept and in use.
+    DataHandler* d = load();
+    ASSERT_TRUE(DataHandler::data);
+    EXPECT_EQ(DataHandler::data->moneyInWallet, 777);
+    EXPECT_EQ(names(), std::vector<std::string>{"a.json"});
+    DataHandler::data->moneyInWallet = 778;
+    d->SaveGame();
+    EXPECT_EQ(SaveCodec::DecodeSave(slurp(saves() / "a.json"), kPhrase)->moneyInWallet, 778);
+    EXPECT_FALSE(fs::exists(saves() / "GameSave.json"));
+}
+
+TEST_F(SaveStore, SaveBeforeTheRecordExistsWritesNothing) {
+    DataHandler* d = makeStore();
+    d->SaveGame();
+    EXPECT_TRUE(names().empty());
+}
+
+TEST_F(SaveStore, GameSaveDecryptsWithOpenssl) {
+    load();
+    DataHandler::data->moneyInWallet = 123456;
+    DataHandler::SINGLETON->SaveGame();
+    const fs::path out = root / "plain.json";
+    const std::string cmd = "key=$(printf '%s' '" + std::string(kPhrase) +
+                            "' | openssl dgst -md5 -r | cut -c1-32) && openssl enc -d -des-ede -K $key -nosalt -a -A -in '" +
+                            (saves() / "GameSave.json").string() + "' -out '" + out.string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string json = slurp(out);
+    EXPECT_EQ(json.rfind("{\"moneyInWallet\":123456,", 0), 0u) << json;
+}
+
+TEST_F(SaveStore, FailedWriteKeepsThePreviousSaveAndLogs) {
+    DataHandler* d = load();
+    const std::string before = slurp(saves() / "GameSave.json");
+    // The temporary folder cannot be made: a plain file sits where it would go.
+    fs::remove_all(root / "SavesTmp");
+    put(root / "SavesTmp", "in the way");
+    std::vector<std::string> errors;
+    eng::setLogSink([&](eng::LogLevel l, std::string_view t) {
+        if (l == eng::LogLevel::Error) errors.emplace_back(t);
+    });
+    DataHandler::data->moneyInWallet = 1;
+    d->SaveGame();
+    eng::setLogSink(nullptr);
+    EXPECT_EQ(slurp(saves() / "GameSave.json"), before);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].find(kPhrase), std::string::npos); // the pass phrase is never logged
+    EXPECT_FALSE(d->IsSaving());
+}
+
+TEST_F(SaveStore, SaveKilledHalfWayNeverLosesThePreviousSave) {
+    load();
+    // A big record makes each write long enough to be caught in the middle.
+    for (int i = 0; i < 3000; ++i) DataHandler::data->carsInInventory.emplace_back(i, i * 10, 5000 + i, 50, 25, CarColor{});
+    DataHandler::SINGLETON->SaveGame();
+    for (int round = 0; round < 6; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i) {
+                DataHandler::data->moneyInWallet = i;
+                DataHandler::SINGLETON->SaveGame();
+            }
+        }
+        ::usleep(static_cast<useconds_t>(3000 + round * 7000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        auto back = SaveCodec::DecodeSave(slurp(saves() / "GameSave.json"), kPhrase);
+        ASSERT_TRUE(back) << "round " << round;
+        EXPECT_EQ(back->carsInInventory.size(), 3000u);
+    }
+    EXPECT_EQ(names(), std::vector<std::string>{"GameSave.json"}); // nothing left over in the save folder
+}
+
+TEST_F(SaveStore, SecondStoreDestroysItselfAndRecordSurvivesSceneLoads) {
+    DataHandler* first = load();
+    eng::Ref<DataHandler> second(makeStore());
+    eng::Runtime::get().step(1.0 / 60.0);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(DataHandler::SINGLETON, first);
+    eng::SceneManager::registerScene(2, "Game", [](eng::SceneBuild&) {});
+    eng::SceneManager::loadScene(2);
+    eng::Runtime::get().step(1.0 / 60.0);
+    EXPECT_EQ(DataHandler::SINGLETON, first);
+    EXPECT_TRUE(DataHandler::data);
+}
+
+TEST_F(SaveStore, RemovingAnExposedCarRaisesCarSoldOneFrameLater) {
+    load();
+    int sold = 0;
+    int owner = 0;
+    DataHandler::OnCarSold.add(&owner, 1, [&] { ++sold; });
+    DataHandler::data->carsOnExposure.emplace_back(1, 0, 100, 50, 25, CarColor{});
+    DataHandler::data->RemoveCarFromCarsOnExposureAt(size_t{0});
+    EXPECT_EQ(sold, 0);
+    eng::Runtime::get().step(1.0 / 60.0);
+    EXPECT_EQ(sold, 1);
+}
