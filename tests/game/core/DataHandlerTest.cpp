@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -175,28 +176,31 @@ TEST_F(SaveStore, FailedWriteKeepsThePreviousSaveAndLogs) {
     EXPECT_FALSE(d->IsSaving());
 }
 
-TEST_F(SaveStore, SaveKilledHalfWayNeverLosesThePreviousSave) {
+TEST_F(SaveStore, SaveCutShortByAFullDiskKeepsThePreviousSave) {
     load();
-    // A big record makes each write long enough to be caught in the middle.
-    for (int i = 0; i < 3000; ++i) DataHandler::data->carsInInventory.emplace_back(i, i * 10, 5000 + i, 50, 25, CarColor{});
+    for (int i = 0; i < 2000; ++i) DataHandler::data->carsInInventory.emplace_back(i, i * 10, 5000 + i, 50, 25, CarColor{});
     DataHandler::SINGLETON->SaveGame();
-    for (int round = 0; round < 6; ++round) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (int i = 0;; ++i) {
-                DataHandler::data->moneyInWallet = i;
-                DataHandler::SINGLETON->SaveGame();
-            }
-        }
-        ::usleep(static_cast<useconds_t>(3000 + round * 7000));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        auto back = SaveCodec::DecodeSave(slurp(saves() / "GameSave.json"), kPhrase);
-        ASSERT_TRUE(back) << "round " << round;
-        EXPECT_EQ(back->carsInInventory.size(), 3000u);
+    const std::string before = slurp(saves() / "GameSave.json");
+    // In a child process the file size limit stands in for a full disk: the
+    // write stops half-way, as it would when the device runs out of space.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{static_cast<rlim_t>(before.size() / 2), static_cast<rlim_t>(before.size() / 2)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        eng::setLogSink([](eng::LogLevel, std::string_view) {});
+        DataHandler::data->carsInInventory.emplace_back(9999, 1, 1, 1, 1, CarColor{});
+        DataHandler::SINGLETON->SaveGame();
+        ::_exit(0);
     }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(slurp(saves() / "GameSave.json"), before);
+    auto back = SaveCodec::DecodeSave(slurp(saves() / "GameSave.json"), kPhrase);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->carsInInventory.size(), 2000u);
     EXPECT_EQ(names(), std::vector<std::string>{"GameSave.json"}); // nothing left over in the save folder
 }
 
