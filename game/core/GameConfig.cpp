@@ -1,0 +1,6 @@
+#include "game/core/GameConfig.h"
+
+Config& GameConfig() {
+    static Config config;
+    return config;
+}
