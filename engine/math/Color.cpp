@@ -18,15 +18,21 @@ std::uint8_t lerpByte(std::uint8_t a, std::uint8_t b, float t) {
 
 } // namespace
 
-Color32 toColor32(Color c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
+Color32 toColor32(Color c) {
+    return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
+}
 
-Color toColor(Color32 c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; }
+Color toColor(Color32 c) {
+    return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+}
 
 Color lerpUnclamped(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
-Color lerp(Color a, Color b, float t) { return lerpUnclamped(a, b, math::clamp01(t)); }
+Color lerp(Color a, Color b, float t) {
+    return lerpUnclamped(a, b, math::clamp01(t));
+}
 
 Color32 lerp(Color32 a, Color32 b, float t) {
     t = math::clamp01(t);
@@ -39,12 +45,24 @@ bool approximately(Color a, Color b) {
            std::abs(a.a - b.a) <= e;
 }
 
-Color operator+(Color a, Color b) { return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a}; }
-Color operator-(Color a, Color b) { return {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a}; }
-Color operator*(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-Color operator*(Color c, float s) { return {c.r * s, c.g * s, c.b * s, c.a * s}; }
-Color operator*(float s, Color c) { return c * s; }
-Color operator/(Color c, float s) { return {c.r / s, c.g / s, c.b / s, c.a / s}; }
+Color operator+(Color a, Color b) {
+    return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a};
+}
+Color operator-(Color a, Color b) {
+    return {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a};
+}
+Color operator*(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+Color operator*(Color c, float s) {
+    return {c.r * s, c.g * s, c.b * s, c.a * s};
+}
+Color operator*(float s, Color c) {
+    return c * s;
+}
+Color operator/(Color c, float s) {
+    return {c.r / s, c.g / s, c.b / s, c.a / s};
+}
 
 Gradient::Gradient(std::vector<ColorKey> colorKeys, std::vector<AlphaKey> alphaKeys) {
     setKeys(std::move(colorKeys), std::move(alphaKeys));

@@ -68,7 +68,7 @@ Color operator/(Color c, float s);
 /// Colour over 0..1 from colour keys and alpha keys, blended linearly between keys.
 /// Times outside the keys hold the first/last key; an empty key list gives white/opaque.
 class Gradient {
-public:
+  public:
     struct ColorKey {
         Color color; ///< alpha of this colour is ignored; alpha keys carry alpha
         float time;  ///< 0..1
@@ -89,7 +89,7 @@ public:
     /// t is clamped to [0, 1].
     Color evaluate(float t) const;
 
-private:
+  private:
     std::vector<ColorKey> colorKeys_;
     std::vector<AlphaKey> alphaKeys_;
 };

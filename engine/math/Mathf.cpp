@@ -14,11 +14,17 @@ float pingPong(float t, float length) {
     return length - std::abs(t - length);
 }
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
-float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
+float lerp(float a, float b, float t) {
+    return a + (b - a) * clamp01(t);
+}
 
-float lerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+float lerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 float inverseLerp(float a, float b, float v) {
     if (a == b) return 0.0f;
@@ -31,7 +37,9 @@ float deltaAngle(float a, float b) {
     return d;
 }
 
-float lerpAngle(float a, float b, float t) { return a + deltaAngle(a, b) * clamp01(t); }
+float lerpAngle(float a, float b, float t) {
+    return a + deltaAngle(a, b) * clamp01(t);
+}
 
 float moveTowards(float current, float target, float maxDelta) {
     if (std::abs(target - current) <= maxDelta) return target;
@@ -79,17 +87,25 @@ int truncToInt(float v) {
     return static_cast<int>(v);
 }
 
-int roundToInt(float v) { return truncToInt(std::nearbyint(v)); }
-int floorToInt(float v) { return truncToInt(std::floor(v)); }
-int ceilToInt(float v) { return truncToInt(std::ceil(v)); }
+int roundToInt(float v) {
+    return truncToInt(std::nearbyint(v));
+}
+int floorToInt(float v) {
+    return truncToInt(std::floor(v));
+}
+int ceilToInt(float v) {
+    return truncToInt(std::ceil(v));
+}
 
 bool approximately(float a, float b) {
-    const float tolerance = std::max(1e-6f * std::max(std::abs(a), std::abs(b)),
-                                     std::numeric_limits<float>::denorm_min() * 8.0f);
+    const float tolerance =
+        std::max(1e-6f * std::max(std::abs(a), std::abs(b)), std::numeric_limits<float>::denorm_min() * 8.0f);
     return std::abs(b - a) < tolerance;
 }
 
-float sign(float v) { return v >= 0.0f ? 1.0f : -1.0f; }
+float sign(float v) {
+    return v >= 0.0f ? 1.0f : -1.0f;
+}
 
 glm::vec3 moveTowards(glm::vec3 current, glm::vec3 target, float maxDistanceDelta) {
     const glm::vec3 d = target - current;
@@ -125,7 +141,9 @@ glm::vec3 smoothDamp(glm::vec3 current, glm::vec3 target, glm::vec3& velocity, f
     return out;
 }
 
-glm::vec3 slerp(glm::vec3 a, glm::vec3 b, float t) { return slerpUnclamped(a, b, clamp01(t)); }
+glm::vec3 slerp(glm::vec3 a, glm::vec3 b, float t) {
+    return slerpUnclamped(a, b, clamp01(t));
+}
 
 glm::vec3 slerpUnclamped(glm::vec3 a, glm::vec3 b, float t) {
     const float la = glm::length(a);

@@ -45,7 +45,9 @@ float unit() {
     return static_cast<float>(generator().next() >> 40) / 16777215.0f;
 }
 
-float signedUnit() { return unit() * 2.0f - 1.0f; }
+float signedUnit() {
+    return unit() * 2.0f - 1.0f;
+}
 
 } // namespace
 
@@ -56,7 +58,9 @@ void Random::seed(std::uint64_t s) {
     g.seeded = true;
 }
 
-std::uint64_t Random::bits() { return generator().next(); }
+std::uint64_t Random::bits() {
+    return generator().next();
+}
 
 int Random::range(int min, int max) {
     if (min == max) return min;
@@ -75,7 +79,9 @@ float Random::range(float min, float max) {
     return std::clamp(v, std::min(min, max), std::max(min, max));
 }
 
-float Random::value() { return unit(); }
+float Random::value() {
+    return unit();
+}
 
 glm::vec2 Random::insideUnitCircle() {
     for (;;) {

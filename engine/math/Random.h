@@ -9,7 +9,7 @@
 namespace eng {
 
 class Random {
-public:
+  public:
     static void seed(std::uint64_t s);
     /// Integer in [min, max); min when min == max; in (max, min] when min > max.
     static int range(int min, int max);

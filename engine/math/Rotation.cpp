@@ -104,7 +104,9 @@ glm::quat slerpUnclamped(glm::quat a, glm::quat b, float t) {
     return glm::normalize(a * wa + b * wb);
 }
 
-glm::quat slerp(glm::quat a, glm::quat b, float t) { return slerpUnclamped(a, b, std::clamp(t, 0.0f, 1.0f)); }
+glm::quat slerp(glm::quat a, glm::quat b, float t) {
+    return slerpUnclamped(a, b, std::clamp(t, 0.0f, 1.0f));
+}
 
 glm::quat rotateTowards(glm::quat from, glm::quat to, float maxDegrees) {
     const float a = angle(from, to);

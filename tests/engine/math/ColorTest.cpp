@@ -11,13 +11,13 @@ TEST(Color, FloatToByteRoundsHalvesToEven) {
         float in;
         std::uint8_t out;
     } cases[] = {
-        {0.5f, 128},            // 127.5 -> 128 (even)
+        {0.5f, 128}, // 127.5 -> 128 (even)
         {0.0f, 0},
         {1.0f, 255},
-        {-0.3f, 0},             // clamped
-        {1.7f, 255},            // clamped
-        {2.5f / 255.0f, 2},     // 2.5 -> 2 (even)
-        {3.5f / 255.0f, 4},     // 3.5 -> 4
+        {-0.3f, 0},         // clamped
+        {1.7f, 255},        // clamped
+        {2.5f / 255.0f, 2}, // 2.5 -> 2 (even)
+        {3.5f / 255.0f, 4}, // 3.5 -> 4
         {100.4f / 255.0f, 100},
     };
     for (const Case& c : cases) {
@@ -64,15 +64,15 @@ TEST(Gradient, EvaluateBlendsLinearlyAndClamps) {
         float t;
         Color out;
     } cases[] = {
-        {0.0f, {1, 0, 0, 1}},  {0.25f, {0.5f, 0.5f, 0, 0.75f}}, {0.5f, {0, 1, 0, 0.5f}},
-        {0.75f, {0, 0.5f, 0.5f, 0.25f}}, {1.0f, {0, 0, 1, 0}}, {-3.0f, {1, 0, 0, 1}},
+        {0.0f, {1, 0, 0, 1}},    {0.25f, {0.5f, 0.5f, 0, 0.75f}},
+        {0.5f, {0, 1, 0, 0.5f}}, {0.75f, {0, 0.5f, 0.5f, 0.25f}},
+        {1.0f, {0, 0, 1, 0}},    {-3.0f, {1, 0, 0, 1}},
         {7.0f, {0, 0, 1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t);
         const Color got = g.evaluate(c.t);
-        EXPECT_TRUE(eng::approximately(got, c.out))
-            << got.r << " " << got.g << " " << got.b << " " << got.a;
+        EXPECT_TRUE(eng::approximately(got, c.out)) << got.r << " " << got.g << " " << got.b << " " << got.a;
     }
 }
 

@@ -33,7 +33,8 @@ TEST(Frustum, CullsBoxesOutsideAndKeepsThoseInside) {
         {"around the camera", {{0, 0, 0}, {5, 5, 5}}, true},
         {"between camera and near plane", {{0, 0, 0.1f}, {0.05f, 0.05f, 0.05f}}, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(f.intersects(c.box), c.visible) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(f.intersects(c.box), c.visible) << c.what;
     EXPECT_TRUE(f.contains({0, 0, 50}));
     EXPECT_FALSE(f.contains({0, 0, -1}));
 }

@@ -56,18 +56,22 @@ TEST(Mathf, MoveTowards) {
     struct Case {
         float cur, target, max, out;
     } cases[] = {
-        {0, 10, 3, 3}, {0, 10, 12, 10}, {10, 0, 3, 7}, {5, 5, 1, 5},
+        {0, 10, 3, 3},
+        {0, 10, 12, 10},
+        {10, 0, 3, 7},
+        {5, 5, 1, 5},
     };
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(moveTowards(c.cur, c.target, c.max), c.out);
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(moveTowards(c.cur, c.target, c.max), c.out);
 
     struct AngleCase {
         float cur, target, max, out;
     } angles[] = {
-        {350, 10, 5, 355},  // across 0, forward
-        {10, 350, 5, 5},    // across 0, backward
-        {350, 10, 30, 10},  // within reach: the target itself, not 370
-        {0, 90, 90, 90},    // exactly max: moves by max to the same place
-        {0, 270, 10, -10},  // the short way is backwards
+        {350, 10, 5, 355}, // across 0, forward
+        {10, 350, 5, 5},   // across 0, backward
+        {350, 10, 30, 10}, // within reach: the target itself, not 370
+        {0, 90, 90, 90},   // exactly max: moves by max to the same place
+        {0, 270, 10, -10}, // the short way is backwards
     };
     for (const AngleCase& c : angles) {
         SCOPED_TRACE(testing::Message() << c.cur << " -> " << c.target << " by " << c.max);
@@ -116,7 +120,8 @@ TEST(Mathf, SmoothDampZeroDeltaTimeIsHarmless) {
 
 TEST(Mathf, SmoothDampAngleGoesAcrossZero) {
     float a = 350, vel = 0;
-    for (int i = 0; i < 200; ++i) a = smoothDampAngle(a, 10, vel, 0.2f, kInfinity, 1.0f / 60.0f);
+    for (int i = 0; i < 200; ++i)
+        a = smoothDampAngle(a, 10, vel, 0.2f, kInfinity, 1.0f / 60.0f);
     EXPECT_NEAR(a, 370, 1e-2f); // reached 10 degrees the short way (not back round through 180)
 }
 
@@ -125,9 +130,11 @@ TEST(Mathf, RoundToIntSendsHalvesToEven) {
         float v;
         int out;
     } cases[] = {
-        {2.5f, 2}, {3.5f, 4}, {-2.5f, -2}, {0.5f, 0}, {1.5f, 2}, {-0.5f, 0}, {2.4f, 2}, {2.6f, 3}, {-3.5f, -4},
+        {2.5f, 2},  {3.5f, 4}, {-2.5f, -2}, {0.5f, 0},   {1.5f, 2},
+        {-0.5f, 0}, {2.4f, 2}, {2.6f, 3},   {-3.5f, -4},
     };
-    for (const Case& c : cases) EXPECT_EQ(roundToInt(c.v), c.out) << c.v;
+    for (const Case& c : cases)
+        EXPECT_EQ(roundToInt(c.v), c.out) << c.v;
 }
 
 TEST(Mathf, TruncToIntTowardZeroAndSaturates) {
@@ -148,7 +155,8 @@ TEST(Mathf, TruncToIntTowardZeroAndSaturates) {
         {nan, 0},
         {2147483520.0f, 2147483520}, // largest float below 2^31 still converts exactly
     };
-    for (const Case& c : cases) EXPECT_EQ(truncToInt(c.v), c.out) << c.v;
+    for (const Case& c : cases)
+        EXPECT_EQ(truncToInt(c.v), c.out) << c.v;
     EXPECT_EQ(roundToInt(1e20f), std::numeric_limits<int>::max());
     EXPECT_EQ(roundToInt(nan), 0);
     EXPECT_EQ(floorToInt(-2.5f), -3);

@@ -23,7 +23,8 @@ TEST(Random, IntRangeExcludesMaxAndCoversTheRest) {
 TEST(Random, IntRangeWithReversedBoundsIsMaxExclusiveMinInclusive) {
     Random::seed(2);
     std::set<int> seen;
-    for (int i = 0; i < 1000; ++i) seen.insert(Random::range(5, 2));
+    for (int i = 0; i < 1000; ++i)
+        seen.insert(Random::range(5, 2));
     EXPECT_EQ(seen, (std::set<int>{3, 4, 5}));
 }
 
@@ -83,7 +84,8 @@ TEST(Random, SeededSequenceIsPinned) {
     // standard, so raw bits and everything derived from them match on every platform.
     Random::seed(5489u);
     std::uint64_t x = 0;
-    for (int i = 0; i < 10000; ++i) x = Random::bits();
+    for (int i = 0; i < 10000; ++i)
+        x = Random::bits();
     EXPECT_EQ(x, 9981545732273789042ull);
 }
 

@@ -26,9 +26,9 @@ TEST(Rotation, EulerAxisConvention) {
     struct Case {
         glm::vec3 euler, in, out;
     } cases[] = {
-        {{90, 0, 0}, kForward, {0, -1, 0}},  // pitch down
-        {{0, 90, 0}, kForward, {1, 0, 0}},   // yaw right
-        {{0, 0, 90}, {1, 0, 0}, {0, 1, 0}},  // roll
+        {{90, 0, 0}, kForward, {0, -1, 0}}, // pitch down
+        {{0, 90, 0}, kForward, {1, 0, 0}},  // yaw right
+        {{0, 0, 90}, {1, 0, 0}, {0, 1, 0}}, // roll
         {{0, 180, 0}, kForward, {0, 0, -1}},
         {{-90, 0, 0}, kForward, {0, 1, 0}},
         // z applied first, then x, then y: roll 90 then yaw 90 sends +x to +y, unchanged by yaw.
@@ -48,12 +48,8 @@ TEST(Rotation, EulerRoundTripReadsInZeroTo360) {
     struct Case {
         glm::vec3 in, out;
     } cases[] = {
-        {{30, 45, 60}, {30, 45, 60}},
-        {{-10, 0, 0}, {350, 0, 0}},
-        {{10, -20, -30}, {10, 340, 330}},
-        {{0, 360, 0}, {0, 0, 0}},
-        {{0, 0, 0}, {0, 0, 0}},
-        {{80, 200, 10}, {80, 200, 10}},
+        {{30, 45, 60}, {30, 45, 60}}, {{-10, 0, 0}, {350, 0, 0}}, {{10, -20, -30}, {10, 340, 330}},
+        {{0, 360, 0}, {0, 0, 0}},     {{0, 0, 0}, {0, 0, 0}},     {{80, 200, 10}, {80, 200, 10}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.in.x << "," << c.in.y << "," << c.in.z);
@@ -110,7 +106,7 @@ TEST(Rotation, AngleAndRotateTowards) {
     const glm::quat a = quatFromEuler({0, 0, 0});
     const glm::quat b = quatFromEuler({0, 90, 0});
     EXPECT_NEAR(angle(a, b), 90.0f, 1e-3f);
-    EXPECT_NEAR(angle(a, -a), 0.0f, 1e-6f); // same orientation, opposite sign
+    EXPECT_NEAR(angle(a, -a), 0.0f, 1e-6f);                          // same orientation, opposite sign
     EXPECT_NEAR(angle(a, quatFromEuler({0, 270, 0})), 90.0f, 1e-3f); // shorter way round
 
     struct Case {
