@@ -1,5 +1,6 @@
 #include "engine/scene/Transform.h"
 
+#include "engine/math/Rotation.h"
 #include "engine/scene/GameObject.h"
 
 #include <algorithm>
@@ -9,37 +10,8 @@
 
 namespace eng {
 namespace {
-
-// Euler order z, then x, then y (q = Ry * Rx * Rz), degrees.
-glm::quat fromEuler(glm::vec3 e) {
-    const glm::vec3 r = glm::radians(e);
-    return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
-           glm::angleAxis(r.z, glm::vec3(0, 0, 1));
-}
-
-float wrap360(float deg) {
-    float d = std::fmod(deg, 360.0f);
-    if (d < 0) d += 360.0f;
-    if (d >= 360.0f) d -= 360.0f;
-    return d;
-}
-
-glm::vec3 toEuler(glm::quat q) {
-    const glm::mat3 m = glm::mat3_cast(glm::normalize(q)); // m[col][row]
-    const float m12 = m[2][1];
-    float x, y, z;
-    if (std::abs(m12) < 0.99999f) {
-        x = std::asin(-m12);
-        y = std::atan2(m[2][0], m[2][2]);
-        z = std::atan2(m[0][1], m[1][1]);
-    } else {
-        x = m12 < 0 ? glm::half_pi<float>() : -glm::half_pi<float>();
-        y = std::atan2(-m[0][2], m[0][0]);
-        z = 0;
-    }
-    return {wrap360(glm::degrees(x)), wrap360(glm::degrees(y)), wrap360(glm::degrees(z))};
-}
-
+glm::quat fromEuler(glm::vec3 e) { return math::quatFromEuler(e); }
+glm::vec3 toEuler(glm::quat q) { return math::eulerFromQuat(q); }
 } // namespace
 
 void Transform::markDirty() {
@@ -163,18 +135,9 @@ void Transform::rotateAround(glm::vec3 point, glm::vec3 axis, float degrees) {
 }
 
 void Transform::lookAt(glm::vec3 target, glm::vec3 worldUp) {
-    glm::vec3 f = target - position();
+    const glm::vec3 f = target - position();
     if (glm::length(f) < 1e-6f) return;
-    f = glm::normalize(f);
-    glm::vec3 x = glm::cross(worldUp, f);
-    if (glm::length(x) < 1e-6f) {
-        // Looking straight along up: keep any sideways axis.
-        x = glm::cross(glm::vec3(0, 0, 1), f);
-        if (glm::length(x) < 1e-6f) x = glm::vec3(1, 0, 0);
-    }
-    x = glm::normalize(x);
-    const glm::vec3 y = glm::cross(f, x);
-    setRotation(glm::quat_cast(glm::mat3(x, y, f)));
+    setRotation(math::lookRotation(glm::normalize(f), worldUp));
 }
 
 void Transform::detachFromParent() {
