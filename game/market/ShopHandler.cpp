@@ -1,0 +1,255 @@
+#include "game/market/ShopHandler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "engine/scene/Log.h"
+#include "game/core/DateText.h"
+#include "game/core/GameData.h"
+#include "game/online/InternetHandler.h"
+
+eng::Ref<ShopHandler> ShopHandler::SINGLETON;
+ShopHandler::Links ShopHandler::links;
+
+namespace {
+
+// Stands in for the process-wide generator until the engine's one is in:
+// unseeded, integers in [a, b), floats in [a, b].
+std::mt19937& Generator() {
+    static std::mt19937 generator{std::random_device{}()};
+    return generator;
+}
+
+std::int32_t DefaultRandomInt(std::int32_t a, std::int32_t b) {
+    if (b <= a) return a;
+    return std::uniform_int_distribution<std::int32_t>(a, b - 1)(Generator());
+}
+
+float DefaultRandomFloat(float a, float b) {
+    if (!(b > a)) return a;
+    // nextafter makes the upper bound reachable.
+    return std::uniform_real_distribution<float>(a, std::nextafter(b, std::numeric_limits<float>::max()))(Generator());
+}
+
+// Float to int truncating toward zero; a value that does not fit (an infinite
+// ratio from a broken catalogue) would be undefined behaviour, so it saturates.
+std::int32_t Trunc(float v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483520.0f) return std::numeric_limits<std::int32_t>::max();
+    if (v <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+
+std::int32_t ClampToInt32(std::int64_t v) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+} // namespace
+
+void ShopHandler::ResetLinks() {
+    links = Links{};
+    links.randomInt = DefaultRandomInt;
+    links.randomFloat = DefaultRandomFloat;
+}
+
+void ShopHandler::awake() { SINGLETON = this; }
+
+void ShopHandler::onDestroy() {
+    if (SINGLETON == this) SINGLETON.reset();
+}
+
+void ShopHandler::start() {
+    // A building bought later brings its own refresh period (the dealership
+    // manager's DealershipShopStruct.shopRefreshTime for currentDealership - 2);
+    // that list is not in the game yet, so every building keeps the scene value.
+
+    const std::int32_t count = links.catalogueSize ? links.catalogueSize() : 0;
+    std::vector<const CarScripObj*> catalogue;
+    catalogue.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (std::int32_t i = 0; i < count; ++i) catalogue.push_back(&links.catalogueAt(i));
+
+    highestCarCost = 0;
+    for (const CarScripObj* car : catalogue) highestCarCost = std::max(highestCarCost, car->carPrice);
+
+    currentPage = ShopType::Used;
+
+    // Repeated selection of the cheapest remaining model; the strict < keeps
+    // the first in catalogue order on a tie.
+    carsFromCheapest.clear();
+    std::vector<bool> placed(catalogue.size(), false);
+    for (std::size_t n = 0; n < catalogue.size(); ++n) {
+        std::size_t best = catalogue.size();
+        for (std::size_t i = 0; i < catalogue.size(); ++i) {
+            if (placed[i]) continue;
+            if (best == catalogue.size() || catalogue[i]->carPrice < catalogue[best]->carPrice) best = i;
+        }
+        placed[best] = true;
+        carsFromCheapest.push_back(catalogue[best]);
+    }
+    if (carsFromCheapest.empty()) eng::logError("ShopHandler: the car catalogue is empty; the market cannot make offers");
+
+    middleKilometerUsage = (minKilometerUsage + maxKilometerUsage) / 2;
+
+    invokeRepeating("CheckIfIsNeededToRefreshShop", 1, 1, [this] { CheckIfIsNeededToRefreshShop(); });
+
+    // UpdateShopPricesColor joins CurrencyHandler.OnMoneyChanged here once the
+    // wallet and the market screen are in the game.
+}
+
+GameData* ShopHandler::Record() const { return links.record ? links.record() : nullptr; }
+
+std::int32_t ShopHandler::DrawInt(std::int32_t a, std::int32_t b) const {
+    return links.randomInt ? links.randomInt(a, b) : DefaultRandomInt(a, b);
+}
+
+float ShopHandler::DrawFloat(float a, float b) const {
+    return links.randomFloat ? links.randomFloat(a, b) : DefaultRandomFloat(a, b);
+}
+
+// The exposer components (CarDealerHandler.GetHighestLevelExposerInDealership)
+// are not in the game yet; the record's level list is what they are built
+// from, so the highest level is read from it directly. -1 means no exposer.
+std::int32_t ShopHandler::HighestExposerLevel() const {
+    const GameData* data = Record();
+    if (!data || data->dealershipExposersLevels.empty()) return -1;
+    return *std::max_element(data->dealershipExposersLevels.begin(), data->dealershipExposersLevels.end());
+}
+
+// The inventory and exposure sums belong to InventoryHandler and
+// CarDealerHandler; until those are in they are taken from the record the
+// same way: usable inventory cars (model level reached by the exposers) plus
+// every car on exposure.
+std::int32_t ShopHandler::GetDealershipIncome() const {
+    const GameData* data = Record();
+    if (!data) return 0;
+    const std::int32_t level = HighestExposerLevel();
+    std::int64_t worth = data->moneyInWallet;
+    for (const CarGeneratedItem& item : data->carsInInventory) {
+        const CarScripObj* car = GetCarWhichIndexIs(item.carTypeIndex);
+        if (car && car->carLevel <= level) worth += item.price;
+    }
+    for (const CarGeneratedItem& item : data->carsOnExposure) worth += item.price;
+    return ClampToInt32(worth);
+}
+
+std::int32_t ShopHandler::MaxIndexCarThatPlayerCanGet(bool usedShop) const {
+    const std::int32_t worth = GetDealershipIncome();
+    const std::int32_t level = HighestExposerLevel();
+    std::int32_t last = 0;
+    for (std::size_t i = 0; i < carsFromCheapest.size(); ++i) {
+        const CarScripObj& car = *carsFromCheapest[i];
+        const std::int32_t reference = usedShop ? car.carPrice / 4 : car.carPrice;
+        if (reference < worth && car.carLevel <= level) last = static_cast<std::int32_t>(i);
+    }
+    return last;
+}
+
+std::int32_t ShopHandler::GetCarBoughtChance(float KMUsageMedium, std::int32_t price) const {
+    const float chance =
+        (KMUsageMedium / -15.0f + 1.0f + (static_cast<float>(price) / static_cast<float>(highestCarCost)) / -1.05f) *
+        100.0f;
+    return Trunc(chance);
+}
+
+ShopHandler::CarGeneratedItem ShopHandler::GenerateCarItem(ShopType shopType, const CarScripObj& car) {
+    const float minKm = static_cast<float>(minKilometerUsage);
+    const float maxKm = static_cast<float>(maxKilometerUsage);
+    const float listPrice = static_cast<float>(car.carPrice);
+
+    std::int32_t kilometres = 0;
+    if (shopType == ShopType::Used) {
+        // A worth of 0 makes the divisor 0 and the bound infinite: the clamp
+        // then gives the greatest mileage, as intended.
+        const float lower =
+            std::clamp(maxKm / (static_cast<float>(dealershipIncome) * 4.5f / listPrice) + minKm, minKm, maxKm);
+        kilometres = Trunc(DrawFloat(lower, maxKm));
+    }
+    const float ratio = shopType == ShopType::Used ? static_cast<float>(kilometres) / maxKm : 0.0f;
+    const std::int32_t price =
+        shopType == ShopType::Used ? Trunc(std::clamp(1.0f - ratio, 0.25f, 1.0f) * listPrice) : car.carPrice;
+    const std::int32_t chance = GetCarBoughtChance(ratio, price);
+
+    CarColor color; // white
+    if (car.canChangeColor) {
+        color.r = static_cast<std::uint8_t>(DrawInt(0, 255));
+        color.g = static_cast<std::uint8_t>(DrawInt(0, 255));
+        color.b = static_cast<std::uint8_t>(DrawInt(0, 255));
+        color.a = 255;
+    }
+    return CarGeneratedItem(car.carIndex, kilometres, price, chance, 25, color);
+}
+
+void ShopHandler::GenerateCar(ShopType shopType) {
+    GameData* data = Record();
+    if (!data || carsFromCheapest.empty()) return;
+    const std::int32_t limit =
+        std::clamp<std::int32_t>(indexOfMaxCarCanGet, 1, static_cast<std::int32_t>(carsFromCheapest.size()));
+    const std::int32_t position = DrawInt(0, limit);
+    const CarScripObj* car = GetCarWhichIndexIs(carsFromCheapest[static_cast<std::size_t>(position)]->carIndex);
+    if (!car) return;
+    const CarGeneratedItem item = GenerateCarItem(shopType, *car);
+    if (shopType == ShopType::Used)
+        data->AddCarFromUsedCarsInShopAt(item);
+    else
+        data->AddCarFromNewCarsInShopAt(item);
+}
+
+void ShopHandler::RefreshShop(bool offline) {
+    GameData* data = Record();
+    if (!data) {
+        eng::logError("ShopHandler: no game record to refresh the market in");
+        return;
+    }
+    carThatWillNowShow = data->hasToTutorial ? maxCarsThatShow : DrawInt(minCarsThatShow, maxCarsThatShow + 1);
+    data->ResetAllShopLists();
+    dealershipIncome = GetDealershipIncome();
+
+    indexOfMaxCarCanGet = MaxIndexCarThatPlayerCanGet(false) + 1;
+    for (std::int32_t i = 0; i < carThatWillNowShow; ++i) GenerateCar(ShopType::New);
+    indexOfMaxCarCanGet = MaxIndexCarThatPlayerCanGet(true) + 1;
+    for (std::int32_t i = 0; i < carThatWillNowShow; ++i) GenerateCar(ShopType::Used);
+
+    if (!offline) {
+        if (InternetHandler* net = InternetHandler::SINGLETON.get()) {
+            // One second back, so the first countdown after a refresh reads a full period minus one second.
+            const LocalDateTime refreshed = InternetHandler::AddWallSeconds(net->networkTime, -1);
+            net->Inizialize(refreshed);
+            data->UpdateLastShopRefreshDate(FormatDateTime(refreshed));
+        } else {
+            eng::logWarning("ShopHandler: no network clock; the refresh date is left as it was");
+        }
+    }
+
+    // "Il mercato si e' aggiornato!" (Mercato, Info, 4 s) goes to the computer's
+    // message panel, UIHandler.laptopMessageHandler, once the computer UI is in;
+    // the market screen then also closes its confirmation panel and redraws
+    // currentPage if it is open.
+
+    if (links.saveGame) links.saveGame();
+}
+
+void ShopHandler::CheckIfIsNeededToRefreshShop() {
+    InternetHandler* net = InternetHandler::SINGLETON.get();
+    if (!net || !net->IsInizialised()) return;
+    const std::string text = net->GetRemainingTimeForShopRefresh();
+    if (text == net->responseIfShopRefreshed) RefreshShop(false);
+    if (links.showRefreshInfo) links.showRefreshInfo(text);
+}
+
+const CarScripObj* ShopHandler::GetCarWhichIndexIs(std::int32_t index) const {
+    for (const CarScripObj* car : carsFromCheapest)
+        if (car->carIndex == index) return car;
+    return nullptr;
+}
+
+std::string ShopHandler::IndexOfCarType(const CarScripObj* item) const {
+    const auto it = std::find(carsFromCheapest.begin(), carsFromCheapest.end(), item);
+    return it == carsFromCheapest.end() ? "-1" : std::to_string(it - carsFromCheapest.begin());
+}
+
+bool ShopHandler::IsExistingCarInCarsFromCheapest(const CarScripObj* obj) const {
+    return std::find(carsFromCheapest.begin(), carsFromCheapest.end(), obj) != carsFromCheapest.end();
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The market component: orders the tradeable catalogue, regenerates the used
+// and new markets (GameData.usedCarsInShop / newCarsInShop) from the player's
+// worth and the highest exposer level, and runs the once-a-second check of the
+// refresh clock kept by InternetHandler.
+//
+// Index
+//   ShopType, SINGLETON, settings         the market's scene values
+//   RefreshShop, GenerateCar(Item)        making offers
+//   GetDealershipIncome, MaxIndex...      what the player may be offered
+//   GetCarWhichIndexIs, IndexOfCarType    catalogue lookups in price order
+//   CheckIfIsNeededToRefreshShop          the clock check
+//   Links                                 where the market reaches the rest of the game
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Object.h"
+#include "game/core/CarGeneratedItem.h"
+#include "game/core/CarScripObj.h"
+
+class GameData;
+
+class ShopHandler : public eng::Component {
+public:
+    using CarGeneratedItem = ::CarGeneratedItem;
+    enum class ShopType : std::int32_t { Used = 1, New = 2 };
+
+    /// The market of the loaded game scene; set at creation, replacing any earlier one.
+    static eng::Ref<ShopHandler> SINGLETON;
+
+private:
+    /// The catalogue sorted by carPrice, cheapest first, ties in catalogue order.
+    /// The entries belong to the catalogue, which outlives the game scene's components.
+    std::vector<const CarScripObj*> carsFromCheapest;
+
+public:
+    // Scene values. With the shipped catalogue (4,900 $ to 445,000 $) and a
+    // starting wallet of 6,000 $ these keep both markets small enough to read
+    // on the computer screen yet varied; see the notes in the scene builder.
+    std::int32_t minCarsThatShow = 4;
+    std::int32_t maxCarsThatShow = 8; ///< never more than the market's stands and live pictures
+    std::int32_t minKilometerUsage = 5000;
+    std::int32_t maxKilometerUsage = 200000; ///< must be positive
+    std::int32_t middleKilometerUsage = 0;   ///< set at start; the customers' decision reads it
+    std::int32_t shopRefreshTimeInMinutes = 30;
+    std::int32_t carThatWillNowShow = 0;
+    ShopType currentPage = ShopType::Used;
+    std::int32_t selectedCarID = 0;
+    std::int32_t highestCarCost = 0;
+    std::int32_t dealershipIncome = 0;
+    std::int32_t indexOfMaxCarCanGet = 0;
+
+    void awake() override;
+    void start() override;
+    void onDestroy() override;
+
+    /// Regenerates both markets and saves. `offline` leaves the refresh date and the clock alone.
+    void RefreshShop(bool offline);
+    /// Draws one model among the first indexOfMaxCarCanGet and appends an offer of it to that market.
+    void GenerateCar(ShopType shopType);
+    void GenerateCarToShow(ShopType shopType) { GenerateCar(shopType); }
+    /// One offer of the model, not stored. Draws kilometres (used only), then red, green, blue.
+    CarGeneratedItem GenerateCarItem(ShopType shopType, const CarScripObj& car);
+    /// Resale chance in percent for a kilometre ratio (0..1) and a price.
+    std::int32_t GetCarBoughtChance(float KMUsageMedium, std::int32_t price) const;
+
+    /// Wallet + usable inventory cars + exposed cars, dollars.
+    std::int32_t GetDealershipIncome() const;
+    /// The last position of carsFromCheapest the player may be offered; 0 when none qualifies.
+    std::int32_t MaxIndexCarThatPlayerCanGet(bool usedShop) const;
+
+    /// First entry of carsFromCheapest with this carIndex, or nullptr.
+    const CarScripObj* GetCarWhichIndexIs(std::int32_t index) const;
+    /// Position of that very entry in carsFromCheapest as text, or "-1".
+    std::string IndexOfCarType(const CarScripObj* item) const;
+    bool IsExistingCarInCarsFromCheapest(const CarScripObj* obj) const;
+    const std::vector<const CarScripObj*>& GetAllTheCars() const { return carsFromCheapest; }
+
+    /// Run once a second: asks the clock for its text and refreshes when it is due.
+    void CheckIfIsNeededToRefreshShop();
+
+    /// The components the market talks to that live elsewhere. Each defaults to
+    /// the real one where it exists; the rest are wired by the scene (and by tests).
+    struct Links {
+        /// The live game record (the save store's DataHandler.data). Nothing happens without one.
+        std::function<GameData*()> record;
+        /// The tradeable catalogue in the asset loader's order (the game manager's existingCars).
+        std::function<std::int32_t()> catalogueSize;
+        std::function<const CarScripObj&(std::int32_t)> catalogueAt;
+        /// Writes the record (DataHandler.SaveGame).
+        std::function<void()> saveGame;
+        /// Shows the clock's text on the market screen (UIHandler.shopRefreshInfoText).
+        std::function<void(const std::string&)> showRefreshInfo;
+        /// The process-wide uniform generator: integers in [a, b), floats in [a, b].
+        std::function<std::int32_t(std::int32_t, std::int32_t)> randomInt;
+        std::function<float(float, float)> randomFloat;
+    };
+    static Links links;
+    /// Puts every link back to its default (tests call this between cases).
+    static void ResetLinks();
+
+private:
+    GameData* Record() const;
+    std::int32_t HighestExposerLevel() const;
+    std::int32_t DrawInt(std::int32_t a, std::int32_t b) const;
+    float DrawFloat(float a, float b) const;
+};

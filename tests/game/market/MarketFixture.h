@@ -1,0 +1,116 @@
+#pragma once
+// A game scene reduced to the market and the network clock, with the game
+// record, the catalogue and the random generator in the test's hands.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Prefab.h"
+#include "engine/scene/Runtime.h"
+#include "game/core/CarScripObj.h"
+#include "game/core/GameData.h"
+#include "game/market/ShopHandler.h"
+#include "game/online/InternetHandler.h"
+
+/// Answers the market's draws from a script and writes down every draw asked
+/// for, so a test can check both the arguments and the order. With the script
+/// used up, integer draws give their lower bound and float draws their upper one.
+struct ScriptedRandom {
+    std::vector<std::string> calls;
+    std::deque<double> answers;
+
+    std::int32_t Int(std::int32_t a, std::int32_t b) {
+        calls.push_back("int " + std::to_string(a) + " " + std::to_string(b));
+        return answers.empty() ? a : static_cast<std::int32_t>(Take());
+    }
+    float Float(float a, float b) {
+        calls.push_back("float " + std::to_string(static_cast<long long>(a)) + " " +
+                        std::to_string(static_cast<long long>(b)));
+        return answers.empty() ? b : static_cast<float>(Take());
+    }
+    double Take() {
+        const double v = answers.front();
+        answers.pop_front();
+        return v;
+    }
+};
+
+inline CarScripObj Car(std::int32_t index, std::int32_t price, std::int32_t level = 1, bool recolour = false) {
+    CarScripObj c;
+    c.carIndex = index;
+    c.carPrice = price;
+    c.carLevel = level;
+    c.canChangeColor = recolour;
+    c.carName = "Car" + std::to_string(index);
+    return c;
+}
+
+/// Keeps TZ as the test found it.
+class ZoneGuard {
+public:
+    explicit ZoneGuard(const char* zone) {
+        if (const char* old = std::getenv("TZ")) saved_ = old, had_ = true;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ZoneGuard() {
+        if (had_)
+            setenv("TZ", saved_.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::string saved_;
+    bool had_ = false;
+};
+
+class MarketTest : public ::testing::Test {
+protected:
+    GameData data;
+    std::vector<CarScripObj> catalogue;
+    ScriptedRandom random;
+    int saves = 0;
+    std::vector<std::string> shown; // texts the market screen was given
+
+    void SetUp() override {
+        eng::Runtime::reset();
+        ShopHandler::ResetLinks();
+        InternetHandler::ResetLinks();
+        data.hasToTutorial = false;
+        auto& l = ShopHandler::links;
+        l.record = [this] { return &data; };
+        l.catalogueSize = [this] { return static_cast<std::int32_t>(catalogue.size()); };
+        l.catalogueAt = [this](std::int32_t i) -> const CarScripObj& { return catalogue[static_cast<size_t>(i)]; };
+        l.saveGame = [this] { ++saves; };
+        l.showRefreshInfo = [this](const std::string& t) { shown.push_back(t); };
+        l.randomInt = [this](std::int32_t a, std::int32_t b) { return random.Int(a, b); };
+        l.randomFloat = [this](float a, float b) { return random.Float(a, b); };
+    }
+    void TearDown() override {
+        eng::Runtime::reset();
+        ShopHandler::ResetLinks();
+        InternetHandler::ResetLinks();
+    }
+
+    void frames(int n) { eng::Runtime::get().run(n, 1.0 / 60.0); }
+
+    /// A market (and clock) whose start has run; `setup` sets scene values before it.
+    template <class F> ShopHandler* MakeShop(F setup) {
+        eng::GameObject* go = eng::GameObject::create("Market");
+        net = go->addComponent<InternetHandler>();
+        ShopHandler* shop = go->addComponent<ShopHandler>();
+        setup(*shop);
+        frames(1);
+        return shop;
+    }
+    ShopHandler* MakeShop() {
+        return MakeShop([](ShopHandler&) {});
+    }
+
+    InternetHandler* net = nullptr;
+};
