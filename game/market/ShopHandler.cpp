@@ -6,6 +6,7 @@
 #include <random>
 
 #include "engine/scene/Log.h"
+#include "game/core/DataHandler.h"
 #include "game/core/DateText.h"
 #include "game/core/GameData.h"
 #include "game/online/InternetHandler.h"
@@ -99,7 +100,7 @@ void ShopHandler::start() {
     // wallet and the market screen are in the game.
 }
 
-GameData* ShopHandler::Record() const { return links.record ? links.record() : nullptr; }
+GameData* ShopHandler::Record() const { return links.record ? links.record() : DataHandler::data.get(); }
 
 std::int32_t ShopHandler::DrawInt(std::int32_t a, std::int32_t b) const {
     return links.randomInt ? links.randomInt(a, b) : DefaultRandomInt(a, b);
@@ -228,7 +229,10 @@ void ShopHandler::RefreshShop(bool offline) {
     // the market screen then also closes its confirmation panel and redraws
     // currentPage if it is open.
 
-    if (links.saveGame) links.saveGame();
+    if (links.saveGame)
+        links.saveGame();
+    else if (DataHandler::SINGLETON)
+        DataHandler::SINGLETON->SaveGame();
 }
 
 void ShopHandler::CheckIfIsNeededToRefreshShop() {

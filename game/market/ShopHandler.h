@@ -85,12 +85,12 @@ public:
     /// The components the market talks to that live elsewhere. Each defaults to
     /// the real one where it exists; the rest are wired by the scene (and by tests).
     struct Links {
-        /// The live game record (the save store's DataHandler.data). Nothing happens without one.
+        /// The live game record; unset means the save store's DataHandler::data. Nothing happens without one.
         std::function<GameData*()> record;
         /// The tradeable catalogue in the asset loader's order (the game manager's existingCars).
         std::function<std::int32_t()> catalogueSize;
         std::function<const CarScripObj&(std::int32_t)> catalogueAt;
-        /// Writes the record (DataHandler.SaveGame).
+        /// Writes the record; unset means DataHandler::SaveGame.
         std::function<void()> saveGame;
         /// Shows the clock's text on the market screen (UIHandler.shopRefreshInfoText).
         std::function<void(const std::string&)> showRefreshInfo;

@@ -6,6 +6,8 @@
 
 #include "engine/scene/Log.h"
 #include "engine/scene/Prefab.h"
+#include "game/core/DataHandler.h"
+#include "game/core/GameConfig.h"
 #include "game/market/ShopHandler.h"
 
 eng::Ref<InternetHandler> InternetHandler::SINGLETON;
@@ -35,10 +37,23 @@ void InternetHandler::awake() {
     }
     SINGLETON = this;
     nullDateTime = ParseDayFirstDateTime("01/01/2001 1:11:11").value_or(kNullDateTime);
+    timeServer = GameConfig().getString("net.timeServer", timeServer);
+    versionPage = GameConfig().getString("net.versionPage", versionPage);
+    // The save store arms the clock with the stored last refresh at the start
+    // of the game, and forgets it when the tutorial resets the market.
+    DataHandler::onInizialize = [](const LocalDateTime& when) {
+        if (SINGLETON) SINGLETON->Inizialize(when);
+    };
+    DataHandler::onResetRefreshTime = [] {
+        if (SINGLETON) SINGLETON->lastDateShopRefreshed = SINGLETON->nullDateTime;
+    };
 }
 
 void InternetHandler::onDestroy() {
-    if (SINGLETON == this) SINGLETON.reset();
+    if (SINGLETON != this) return;
+    SINGLETON.reset();
+    DataHandler::onInizialize = nullptr;
+    DataHandler::onResetRefreshTime = nullptr;
 }
 
 void InternetHandler::start() {

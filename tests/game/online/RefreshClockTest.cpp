@@ -1,5 +1,7 @@
 #include "tests/game/market/MarketFixture.h"
 
+#include "game/core/DataHandler.h"
+
 namespace {
 const std::string kDue = "Il mercato si e' appena aggiornato!";
 const std::string kWaiting = "Sto prendendo l'ora...";
@@ -181,4 +183,17 @@ TEST_F(ClockTest, SecondNetworkComponentRemovesItself) {
     frames(1);
     EXPECT_EQ(InternetHandler::SINGLETON.get(), net);
     EXPECT_EQ(eng::GameObject::find("Second"), nullptr);
+}
+
+TEST_F(ClockTest, SaveStoreArmsAndResetsTheClock) {
+    MakeShop();
+    ASSERT_TRUE(DataHandler::onInizialize);
+    DataHandler::onInizialize({2024, 3, 1, 10, 0, 0});
+    EXPECT_TRUE(net->IsInizialised());
+    EXPECT_EQ(net->lastDateShopRefreshed, (LocalDateTime{2024, 3, 1, 10, 0, 0}));
+    DataHandler::onResetRefreshTime();
+    EXPECT_EQ(net->lastDateShopRefreshed, net->nullDateTime);
+    eng::destroy(net->gameObject());
+    frames(1);
+    EXPECT_FALSE(DataHandler::onInizialize) << "a destroyed clock must not be called";
 }
