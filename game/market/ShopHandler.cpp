@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <random>
 
+#include "engine/math/Random.h"
 #include "engine/scene/Log.h"
 #include "game/core/DataHandler.h"
 #include "game/core/DateText.h"
@@ -16,23 +16,8 @@ ShopHandler::Links ShopHandler::links;
 
 namespace {
 
-// Stands in for the process-wide generator until the engine's one is in:
-// unseeded, integers in [a, b), floats in [a, b].
-std::mt19937& Generator() {
-    static std::mt19937 generator{std::random_device{}()};
-    return generator;
-}
-
-std::int32_t DefaultRandomInt(std::int32_t a, std::int32_t b) {
-    if (b <= a) return a;
-    return std::uniform_int_distribution<std::int32_t>(a, b - 1)(Generator());
-}
-
-float DefaultRandomFloat(float a, float b) {
-    if (!(b > a)) return a;
-    // nextafter makes the upper bound reachable.
-    return std::uniform_real_distribution<float>(a, std::nextafter(b, std::numeric_limits<float>::max()))(Generator());
-}
+std::int32_t DefaultRandomInt(std::int32_t a, std::int32_t b) { return eng::Random::range(a, b); }
+float DefaultRandomFloat(float a, float b) { return eng::Random::range(a, b); }
 
 // Float to int truncating toward zero; a value that does not fit (an infinite
 // ratio from a broken catalogue) would be undefined behaviour, so it saturates.

@@ -94,7 +94,7 @@ public:
         std::function<void()> saveGame;
         /// Shows the clock's text on the market screen (UIHandler.shopRefreshInfoText).
         std::function<void(const std::string&)> showRefreshInfo;
-        /// The process-wide uniform generator: integers in [a, b), floats in [a, b].
+        /// Uniform draws, integers in [a, b), floats in [a, b]; unset means eng::Random.
         std::function<std::int32_t(std::int32_t, std::int32_t)> randomInt;
         std::function<float(float, float)> randomFloat;
     };

@@ -1,5 +1,8 @@
 #include "tests/game/market/MarketFixture.h"
 
+#include <algorithm>
+
+#include "engine/math/Random.h"
 #include "game/core/Catalogue.h"
 
 using ShopType = ShopHandler::ShopType;
@@ -216,4 +219,44 @@ TEST_F(MarketTest, ShippedCatalogueStartingPlayer) {
         }
         for (const CarGeneratedItem& item : data.newCarsInShop) EXPECT_EQ(item.price, 4900);
     }
+}
+
+TEST_F(MarketTest, SeededGeneratorReplaysTheDrawOrder) {
+    // With the engine's generator seeded, replaying the draws by hand in the
+    // order position, kilometres, red, green, blue must give the same offers.
+    ShopHandler::links.randomInt = nullptr;
+    ShopHandler::links.randomFloat = nullptr;
+    catalogue = {Car(1, 1000, 1, true), Car(2, 3000), Car(3, 6000, 1, true)};
+    ShopHandler* shop = MakeShop([](ShopHandler& s) {
+        s.minCarsThatShow = 2;
+        s.maxCarsThatShow = 4;
+        s.minKilometerUsage = 1000;
+        s.maxKilometerUsage = 90000;
+    });
+    data.moneyInWallet = 4000; // new market: positions 0..1, used market: all three
+    eng::Random::seed(1234);
+    shop->RefreshShop(true);
+
+    eng::Random::seed(1234);
+    const int n = eng::Random::range(2, 5);
+    ASSERT_EQ(data.newCarsInShop.size(), static_cast<size_t>(n));
+    ASSERT_EQ(data.usedCarsInShop.size(), static_cast<size_t>(n));
+    auto replay = [&](const CarGeneratedItem& offer, int limit, bool used) {
+        const CarScripObj& car = *shop->GetAllTheCars()[static_cast<size_t>(eng::Random::range(0, limit))];
+        EXPECT_EQ(offer.carTypeIndex, car.carIndex);
+        if (used) {
+            const float lower = std::clamp(90000.0f / (4000.0f * 4.5f / static_cast<float>(car.carPrice)) + 1000.0f,
+                                           1000.0f, 90000.0f);
+            EXPECT_EQ(offer.madeKM, static_cast<std::int32_t>(eng::Random::range(lower, 90000.0f)));
+        }
+        CarColor colour;
+        if (car.canChangeColor) {
+            colour.r = static_cast<std::uint8_t>(eng::Random::range(0, 255));
+            colour.g = static_cast<std::uint8_t>(eng::Random::range(0, 255));
+            colour.b = static_cast<std::uint8_t>(eng::Random::range(0, 255));
+        }
+        EXPECT_EQ(offer.carColor, colour);
+    };
+    for (const CarGeneratedItem& offer : data.newCarsInShop) replay(offer, 2, false);
+    for (const CarGeneratedItem& offer : data.usedCarsInShop) replay(offer, 3, true);
 }
