@@ -16,8 +16,12 @@ ShopHandler::Links ShopHandler::links;
 
 namespace {
 
-std::int32_t DefaultRandomInt(std::int32_t a, std::int32_t b) { return eng::Random::range(a, b); }
-float DefaultRandomFloat(float a, float b) { return eng::Random::range(a, b); }
+std::int32_t DefaultRandomInt(std::int32_t a, std::int32_t b) {
+    return eng::Random::range(a, b);
+}
+float DefaultRandomFloat(float a, float b) {
+    return eng::Random::range(a, b);
+}
 
 // Float to int truncating toward zero; a value that does not fit (an infinite
 // ratio from a broken catalogue) would be undefined behaviour, so it saturates.
@@ -29,8 +33,8 @@ std::int32_t Trunc(float v) {
 }
 
 std::int32_t ClampToInt32(std::int64_t v) {
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 } // namespace
@@ -41,7 +45,9 @@ void ShopHandler::ResetLinks() {
     links.randomFloat = DefaultRandomFloat;
 }
 
-void ShopHandler::awake() { SINGLETON = this; }
+void ShopHandler::awake() {
+    SINGLETON = this;
+}
 
 void ShopHandler::onDestroy() {
     if (SINGLETON == this) SINGLETON.reset();
@@ -55,10 +61,12 @@ void ShopHandler::start() {
     const std::int32_t count = links.catalogueSize ? links.catalogueSize() : 0;
     std::vector<const CarScripObj*> catalogue;
     catalogue.reserve(static_cast<std::size_t>(std::max(count, 0)));
-    for (std::int32_t i = 0; i < count; ++i) catalogue.push_back(&links.catalogueAt(i));
+    for (std::int32_t i = 0; i < count; ++i)
+        catalogue.push_back(&links.catalogueAt(i));
 
     highestCarCost = 0;
-    for (const CarScripObj* car : catalogue) highestCarCost = std::max(highestCarCost, car->carPrice);
+    for (const CarScripObj* car : catalogue)
+        highestCarCost = std::max(highestCarCost, car->carPrice);
 
     currentPage = ShopType::Used;
 
@@ -75,7 +83,8 @@ void ShopHandler::start() {
         placed[best] = true;
         carsFromCheapest.push_back(catalogue[best]);
     }
-    if (carsFromCheapest.empty()) eng::logError("ShopHandler: the car catalogue is empty; the market cannot make offers");
+    if (carsFromCheapest.empty())
+        eng::logError("ShopHandler: the car catalogue is empty; the market cannot make offers");
 
     middleKilometerUsage = (minKilometerUsage + maxKilometerUsage) / 2;
 
@@ -85,7 +94,9 @@ void ShopHandler::start() {
     // wallet and the market screen are in the game.
 }
 
-GameData* ShopHandler::Record() const { return links.record ? links.record() : DataHandler::data.get(); }
+GameData* ShopHandler::Record() const {
+    return links.record ? links.record() : DataHandler::data.get();
+}
 
 std::int32_t ShopHandler::DrawInt(std::int32_t a, std::int32_t b) const {
     return links.randomInt ? links.randomInt(a, b) : DefaultRandomInt(a, b);
@@ -117,7 +128,8 @@ std::int32_t ShopHandler::GetDealershipIncome() const {
         const CarScripObj* car = GetCarWhichIndexIs(item.carTypeIndex);
         if (car && car->carLevel <= level) worth += item.price;
     }
-    for (const CarGeneratedItem& item : data->carsOnExposure) worth += item.price;
+    for (const CarGeneratedItem& item : data->carsOnExposure)
+        worth += item.price;
     return ClampToInt32(worth);
 }
 
@@ -134,9 +146,9 @@ std::int32_t ShopHandler::MaxIndexCarThatPlayerCanGet(bool usedShop) const {
 }
 
 std::int32_t ShopHandler::GetCarBoughtChance(float KMUsageMedium, std::int32_t price) const {
-    const float chance =
-        (KMUsageMedium / -15.0f + 1.0f + (static_cast<float>(price) / static_cast<float>(highestCarCost)) / -1.05f) *
-        100.0f;
+    const float chance = (KMUsageMedium / -15.0f + 1.0f +
+                          (static_cast<float>(price) / static_cast<float>(highestCarCost)) / -1.05f) *
+                         100.0f;
     return Trunc(chance);
 }
 
@@ -149,8 +161,8 @@ ShopHandler::CarGeneratedItem ShopHandler::GenerateCarItem(ShopType shopType, co
     if (shopType == ShopType::Used) {
         // A worth of 0 makes the divisor 0 and the bound infinite: the clamp
         // then gives the greatest mileage, as intended.
-        const float lower =
-            std::clamp(maxKm / (static_cast<float>(dealershipIncome) * 4.5f / listPrice) + minKm, minKm, maxKm);
+        const float lower = std::clamp(
+            maxKm / (static_cast<float>(dealershipIncome) * 4.5f / listPrice) + minKm, minKm, maxKm);
         kilometres = Trunc(DrawFloat(lower, maxKm));
     }
     const float ratio = shopType == ShopType::Used ? static_cast<float>(kilometres) / maxKm : 0.0f;
@@ -174,7 +186,8 @@ void ShopHandler::GenerateCar(ShopType shopType) {
     const std::int32_t limit =
         std::clamp<std::int32_t>(indexOfMaxCarCanGet, 1, static_cast<std::int32_t>(carsFromCheapest.size()));
     const std::int32_t position = DrawInt(0, limit);
-    const CarScripObj* car = GetCarWhichIndexIs(carsFromCheapest[static_cast<std::size_t>(position)]->carIndex);
+    const CarScripObj* car =
+        GetCarWhichIndexIs(carsFromCheapest[static_cast<std::size_t>(position)]->carIndex);
     if (!car) return;
     const CarGeneratedItem item = GenerateCarItem(shopType, *car);
     if (shopType == ShopType::Used)
@@ -189,14 +202,17 @@ void ShopHandler::RefreshShop(bool offline) {
         eng::logError("ShopHandler: no game record to refresh the market in");
         return;
     }
-    carThatWillNowShow = data->hasToTutorial ? maxCarsThatShow : DrawInt(minCarsThatShow, maxCarsThatShow + 1);
+    carThatWillNowShow =
+        data->hasToTutorial ? maxCarsThatShow : DrawInt(minCarsThatShow, maxCarsThatShow + 1);
     data->ResetAllShopLists();
     dealershipIncome = GetDealershipIncome();
 
     indexOfMaxCarCanGet = MaxIndexCarThatPlayerCanGet(false) + 1;
-    for (std::int32_t i = 0; i < carThatWillNowShow; ++i) GenerateCar(ShopType::New);
+    for (std::int32_t i = 0; i < carThatWillNowShow; ++i)
+        GenerateCar(ShopType::New);
     indexOfMaxCarCanGet = MaxIndexCarThatPlayerCanGet(true) + 1;
-    for (std::int32_t i = 0; i < carThatWillNowShow; ++i) GenerateCar(ShopType::Used);
+    for (std::int32_t i = 0; i < carThatWillNowShow; ++i)
+        GenerateCar(ShopType::Used);
 
     if (!offline) {
         if (InternetHandler* net = InternetHandler::SINGLETON.get()) {

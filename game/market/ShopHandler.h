@@ -24,19 +24,19 @@
 class GameData;
 
 class ShopHandler : public eng::Component {
-public:
+  public:
     using CarGeneratedItem = ::CarGeneratedItem;
     enum class ShopType : std::int32_t { Used = 1, New = 2 };
 
     /// The market of the loaded game scene; set at creation, replacing any earlier one.
     static eng::Ref<ShopHandler> SINGLETON;
 
-private:
+  private:
     /// The catalogue sorted by carPrice, cheapest first, ties in catalogue order.
     /// The entries belong to the catalogue, which outlives the game scene's components.
     std::vector<const CarScripObj*> carsFromCheapest;
 
-public:
+  public:
     // Scene values. With the shipped catalogue (4,900 $ to 445,000 $) and a
     // starting wallet of 6,000 $ these keep both markets small enough to read
     // on the computer screen yet varied; see the notes in the scene builder.
@@ -102,7 +102,7 @@ public:
     /// Puts every link back to its default (tests call this between cases).
     static void ResetLinks();
 
-private:
+  private:
     GameData* Record() const;
     std::int32_t HighestExposerLevel() const;
     std::int32_t DrawInt(std::int32_t a, std::int32_t b) const;

@@ -21,7 +21,8 @@ std::vector<std::string_view> SplitAtBlanks(std::string_view text) {
     std::size_t pos = 0;
     while (true) {
         const std::size_t blank = text.find(' ', pos);
-        parts.push_back(text.substr(pos, blank == std::string_view::npos ? std::string_view::npos : blank - pos));
+        parts.push_back(
+            text.substr(pos, blank == std::string_view::npos ? std::string_view::npos : blank - pos));
         if (blank == std::string_view::npos) break;
         pos = blank + 1;
     }
@@ -77,7 +78,8 @@ std::string InternetHandler::GetRemainingTimeForShopRefresh() {
     }
     const ShopHandler* shop = ShopHandler::SINGLETON.get();
     const std::int64_t period = shop ? std::int64_t{shop->shopRefreshTimeInMinutes} * 60 : 0;
-    const std::int64_t remaining = WallSecondsBetween(AddWallSeconds(lastDateShopRefreshed, period), networkTime);
+    const std::int64_t remaining =
+        WallSecondsBetween(AddWallSeconds(lastDateShopRefreshed, period), networkTime);
     if (remaining <= 0) return responseIfShopRefreshed;
 
     networkTime = AddWallSeconds(networkTime, 1);
@@ -116,9 +118,10 @@ std::optional<LocalDateTime> InternetHandler::ParseDateHeader(std::string_view h
     const std::vector<std::string_view> parts = SplitAtBlanks(header);
     if (parts.size() < 5) return std::nullopt;
     std::string month(parts[2]);
-    for (char& c : month) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const std::string composed = std::string(parts[1]) + "/" + std::to_string(FromMonthToNumber(month)) + "/" +
-                                 std::string(parts[3]) + " " + std::string(parts[4]);
+    for (char& c : month)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string composed = std::string(parts[1]) + "/" + std::to_string(FromMonthToNumber(month)) +
+                                 "/" + std::string(parts[3]) + " " + std::string(parts[4]);
     const std::optional<LocalDateTime> utc = ParseDayFirstDateTime(composed);
     if (!utc) return std::nullopt;
     return UtcToLocal(*utc);

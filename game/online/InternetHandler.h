@@ -21,7 +21,7 @@
 class MessageHandler;
 
 class InternetHandler : public eng::Component {
-public:
+  public:
     /// The one network component; a second one destroys its own object.
     static eng::Ref<InternetHandler> SINGLETON;
 
@@ -29,11 +29,11 @@ public:
     LocalDateTime nullDateTime = kNullDateTime;          ///< stands for "no time"
     LocalDateTime networkTime = kNullDateTime;           ///< the clock; nullDateTime while unknown
 
-private:
+  private:
     bool Inizialised = false;
     float latestVersion = 0; // latest game version from the version page; 0 until known
 
-public:
+  public:
     std::string responseIfShopRefreshed; ///< the text that means "refresh now"; set at start
     eng::Ref<MessageHandler> screenSpaceMessageHandler;
 

@@ -38,7 +38,8 @@ struct ScriptedRandom {
     }
 };
 
-inline CarScripObj Car(std::int32_t index, std::int32_t price, std::int32_t level = 1, bool recolour = false) {
+inline CarScripObj Car(std::int32_t index, std::int32_t price, std::int32_t level = 1,
+                       bool recolour = false) {
     CarScripObj c;
     c.carIndex = index;
     c.carPrice = price;
@@ -50,7 +51,7 @@ inline CarScripObj Car(std::int32_t index, std::int32_t price, std::int32_t leve
 
 /// Keeps TZ as the test found it.
 class ZoneGuard {
-public:
+  public:
     explicit ZoneGuard(const char* zone) {
         if (const char* old = std::getenv("TZ")) saved_ = old, had_ = true;
         setenv("TZ", zone, 1);
@@ -64,13 +65,13 @@ public:
         tzset();
     }
 
-private:
+  private:
     std::string saved_;
     bool had_ = false;
 };
 
 class MarketTest : public ::testing::Test {
-protected:
+  protected:
     GameData data;
     std::vector<CarScripObj> catalogue;
     ScriptedRandom random;
@@ -85,7 +86,9 @@ protected:
         auto& l = ShopHandler::links;
         l.record = [this] { return &data; };
         l.catalogueSize = [this] { return static_cast<std::int32_t>(catalogue.size()); };
-        l.catalogueAt = [this](std::int32_t i) -> const CarScripObj& { return catalogue[static_cast<size_t>(i)]; };
+        l.catalogueAt = [this](std::int32_t i) -> const CarScripObj& {
+            return catalogue[static_cast<size_t>(i)];
+        };
         l.saveGame = [this] { ++saves; };
         l.showRefreshInfo = [this](const std::string& t) { shown.push_back(t); };
         l.randomInt = [this](std::int32_t a, std::int32_t b) { return random.Int(a, b); };

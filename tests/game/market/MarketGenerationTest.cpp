@@ -31,7 +31,8 @@ TEST_F(MarketTest, OfferPricesAtTheMileageBounds) {
     shop->dealershipIncome = 1'000'000;
 
     random.answers = {1000};
-    EXPECT_EQ(shop->GenerateCarItem(ShopType::Used, catalogue[0]).price, 250) << "a quarter of 1001, truncated";
+    EXPECT_EQ(shop->GenerateCarItem(ShopType::Used, catalogue[0]).price, 250)
+        << "a quarter of 1001, truncated";
     random.answers = {0};
     const CarGeneratedItem fresh = shop->GenerateCarItem(ShopType::Used, catalogue[0]);
     EXPECT_EQ(fresh.price, 1001);
@@ -55,7 +56,8 @@ TEST_F(MarketTest, CatalogueSortedCheapestFirstKeepingTies) {
     catalogue = {Car(1, 500), Car(2, 300), Car(3, 500), Car(4, 100), Car(5, 300), Car(5, 900)};
     ShopHandler* shop = MakeShop();
     std::vector<std::int32_t> order;
-    for (const CarScripObj* c : shop->GetAllTheCars()) order.push_back(c->carIndex);
+    for (const CarScripObj* c : shop->GetAllTheCars())
+        order.push_back(c->carIndex);
     EXPECT_EQ(order, (std::vector<std::int32_t>{4, 2, 5, 1, 3, 5}));
     EXPECT_EQ(shop->highestCarCost, 900);
     EXPECT_EQ(shop->currentPage, ShopType::Used);
@@ -81,17 +83,17 @@ TEST_F(MarketTest, ModelLimitFollowsWorthAndExposerLevel) {
         bool used;
         std::int32_t expected;
     } cases[] = {
-        {500, {1}, false, 0},       // nothing qualifies
-        {1000, {1}, false, 0},      // equal to the worth is not below it
+        {500, {1}, false, 0},  // nothing qualifies
+        {1000, {1}, false, 0}, // equal to the worth is not below it
         {1001, {1}, false, 0},
-        {100000, {1}, false, 3},    // the dear level-1 model sets the limit over the level-3 one
+        {100000, {1}, false, 3}, // the dear level-1 model sets the limit over the level-3 one
         {100000, {2}, false, 3},
         {5000, {2}, false, 2},
-        {5000, {1}, false, 0},      // level-3 and level-2 models do not qualify
-        {1001, {1}, true, 0},       // used: a quarter of the price
-        {2001, {1}, true, 3},       // 8000 / 4 = 2000 < 2001
+        {5000, {1}, false, 0}, // level-3 and level-2 models do not qualify
+        {1001, {1}, true, 0},  // used: a quarter of the price
+        {2001, {1}, true, 3},  // 8000 / 4 = 2000 < 2001
         {2000, {1}, true, 0},
-        {100000, {}, false, 0},     // no exposer at all: level -1
+        {100000, {}, false, 0}, // no exposer at all: level -1
         {100000, {3, 1}, true, 3},
     };
     for (const Case& c : cases) {
@@ -128,14 +130,14 @@ TEST_F(MarketTest, RefreshDrawsInOrder) {
         s.maxKilometerUsage = 10000;
     });
     data.moneyInWallet = 10000;
-    random.answers = {2,          // two offers a market
-                      0, 0,       // new: position 0 twice (plain model, no colour)
+    random.answers = {2,                   // two offers a market
+                      0, 0,                // new: position 0 twice (plain model, no colour)
                       1, 6000, 10, 20, 30, // used: the recolourable model
-                      0, 4000};   // used: the plain model
+                      0, 4000};            // used: the plain model
     shop->RefreshShop(true);
-    EXPECT_EQ(random.calls, (std::vector<std::string>{"int 1 3", "int 0 1", "int 0 1", "int 0 2", "float 4444 10000",
-                                                      "int 0 255", "int 0 255", "int 0 255", "int 0 2",
-                                                      "float 1111 10000"}));
+    EXPECT_EQ(random.calls, (std::vector<std::string>{"int 1 3", "int 0 1", "int 0 1", "int 0 2",
+                                                      "float 4444 10000", "int 0 255", "int 0 255",
+                                                      "int 0 255", "int 0 2", "float 1111 10000"}));
     EXPECT_EQ(shop->carThatWillNowShow, 2);
     EXPECT_EQ(shop->dealershipIncome, 10000);
     ASSERT_EQ(data.newCarsInShop.size(), 2u);
@@ -165,7 +167,8 @@ TEST_F(MarketTest, TutorialAndOfflineRefresh) {
     EXPECT_EQ(data.newCarsInShop.size(), 5u);
     EXPECT_EQ(data.usedCarsInShop.size(), 5u);
     for (const auto* list : {&data.newCarsInShop, &data.usedCarsInShop})
-        for (const CarGeneratedItem& item : *list) EXPECT_EQ(item.carTypeIndex, 1);
+        for (const CarGeneratedItem& item : *list)
+            EXPECT_EQ(item.carTypeIndex, 1);
     EXPECT_EQ(random.calls.front(), "int 0 1") << "no draw for the number of offers in the tutorial";
     EXPECT_EQ(data.carsInInventory.size(), 1u);
     EXPECT_EQ(data.lastShopRefreshDate, "2020-05-05 10:00:00");
@@ -214,10 +217,13 @@ TEST_F(MarketTest, ShippedCatalogueStartingPlayer) {
             EXPECT_LE(item.price, car->carPrice);
             EXPECT_GT(item.boughtChance, 0);
             EXPECT_LE(item.boughtChance, 100);
-            if (car->canChangeColor) EXPECT_LT(item.carColor.r, 255) << "a drawn channel never reaches 255";
-            else EXPECT_EQ(item.carColor, CarColor{});
+            if (car->canChangeColor)
+                EXPECT_LT(item.carColor.r, 255) << "a drawn channel never reaches 255";
+            else
+                EXPECT_EQ(item.carColor, CarColor{});
         }
-        for (const CarGeneratedItem& item : data.newCarsInShop) EXPECT_EQ(item.price, 4900);
+        for (const CarGeneratedItem& item : data.newCarsInShop)
+            EXPECT_EQ(item.price, 4900);
     }
 }
 
@@ -245,8 +251,8 @@ TEST_F(MarketTest, SeededGeneratorReplaysTheDrawOrder) {
         const CarScripObj& car = *shop->GetAllTheCars()[static_cast<size_t>(eng::Random::range(0, limit))];
         EXPECT_EQ(offer.carTypeIndex, car.carIndex);
         if (used) {
-            const float lower = std::clamp(90000.0f / (4000.0f * 4.5f / static_cast<float>(car.carPrice)) + 1000.0f,
-                                           1000.0f, 90000.0f);
+            const float lower = std::clamp(
+                90000.0f / (4000.0f * 4.5f / static_cast<float>(car.carPrice)) + 1000.0f, 1000.0f, 90000.0f);
             EXPECT_EQ(offer.madeKM, static_cast<std::int32_t>(eng::Random::range(lower, 90000.0f)));
         }
         CarColor colour;
@@ -257,6 +263,8 @@ TEST_F(MarketTest, SeededGeneratorReplaysTheDrawOrder) {
         }
         EXPECT_EQ(offer.carColor, colour);
     };
-    for (const CarGeneratedItem& offer : data.newCarsInShop) replay(offer, 2, false);
-    for (const CarGeneratedItem& offer : data.usedCarsInShop) replay(offer, 3, true);
+    for (const CarGeneratedItem& offer : data.newCarsInShop)
+        replay(offer, 2, false);
+    for (const CarGeneratedItem& offer : data.usedCarsInShop)
+        replay(offer, 3, true);
 }

@@ -23,7 +23,7 @@ struct FakeTimeServer {
 } // namespace
 
 class ClockTest : public MarketTest {
-protected:
+  protected:
     ZoneGuard zone{"UTC0"};
     FakeTimeServer server;
 
@@ -31,14 +31,17 @@ protected:
         MarketTest::SetUp();
         catalogue = {Car(1, 4900, 1, true), Car(2, 6200)};
         data.moneyInWallet = 100000;
-        InternetHandler::links.startTimeRequest = [this](const std::string& url) { return server.Start(url); };
+        InternetHandler::links.startTimeRequest = [this](const std::string& url) {
+            return server.Start(url);
+        };
     }
 };
 
 TEST_F(ClockTest, MonthNames) {
-    const std::pair<const char*, std::int32_t> cases[] = {{"JAN", 1}, {"FEB", 2}, {"MAY", 5},  {"SEP", 9},
-                                                          {"DEC", 12}, {"jan", -1}, {"JANUARY", -1}, {"", -1}};
-    for (auto [month, number] : cases) EXPECT_EQ(InternetHandler::FromMonthToNumber(month), number) << month;
+    const std::pair<const char*, std::int32_t> cases[] = {
+        {"JAN", 1}, {"FEB", 2}, {"MAY", 5}, {"SEP", 9}, {"DEC", 12}, {"jan", -1}, {"JANUARY", -1}, {"", -1}};
+    for (auto [month, number] : cases)
+        EXPECT_EQ(InternetHandler::FromMonthToNumber(month), number) << month;
 }
 
 TEST_F(ClockTest, DateHeaderInZoneOneHourEast) {
@@ -47,11 +50,12 @@ TEST_F(ClockTest, DateHeaderInZoneOneHourEast) {
               (LocalDateTime{1994, 11, 6, 9, 49, 37}));
     EXPECT_EQ(InternetHandler::ParseDateHeader("Sat, 31 Dec 2022 23:30:00 GMT"),
               (LocalDateTime{2023, 1, 1, 0, 30, 0}));
-    EXPECT_EQ(InternetHandler::ParseDateHeader("Mon, 02 jan 2023 10:00:00 GMT"), (LocalDateTime{2023, 1, 2, 11, 0, 0}))
+    EXPECT_EQ(InternetHandler::ParseDateHeader("Mon, 02 jan 2023 10:00:00 GMT"),
+              (LocalDateTime{2023, 1, 2, 11, 0, 0}))
         << "the month is upper-cased first";
-    for (const char* bad : {"Mon, 02 JANUARY 2023 10:00:00 GMT", "", "Sun,", "Sun, 06 Nov 1994", "garbage text here !",
-                            "Sun, 31 Nov 1994 08:49:37 GMT", "Sun, 06 Nov 1994 25:49:37 GMT",
-                            "Sun,  06 Nov 1994 08:49:37 GMT"})
+    for (const char* bad :
+         {"Mon, 02 JANUARY 2023 10:00:00 GMT", "", "Sun,", "Sun, 06 Nov 1994", "garbage text here !",
+          "Sun, 31 Nov 1994 08:49:37 GMT", "Sun, 06 Nov 1994 25:49:37 GMT", "Sun,  06 Nov 1994 08:49:37 GMT"})
         EXPECT_EQ(InternetHandler::ParseDateHeader(bad), std::nullopt) << '"' << bad << '"';
 }
 
@@ -64,16 +68,37 @@ TEST_F(ClockTest, CountdownTexts) {
         std::string text;
         LocalDateTime after;
     } cases[] = {
-        {"one second left", {2024, 3, 1, 10, 0, 0}, 60, {2024, 3, 1, 10, 59, 59}, "Il mercato si aggiornera' in 0:0:1",
+        {"one second left",
+         {2024, 3, 1, 10, 0, 0},
+         60,
+         {2024, 3, 1, 10, 59, 59},
+         "Il mercato si aggiornera' in 0:0:1",
          {2024, 3, 1, 11, 0, 0}},
-        {"due, the clock stands", {2024, 3, 1, 10, 0, 0}, 60, {2024, 3, 1, 11, 0, 0}, kDue, {2024, 3, 1, 11, 0, 0}},
+        {"due, the clock stands",
+         {2024, 3, 1, 10, 0, 0},
+         60,
+         {2024, 3, 1, 11, 0, 0},
+         kDue,
+         {2024, 3, 1, 11, 0, 0}},
         {"long past due", {2001, 1, 1, 1, 11, 11}, 60, {2024, 3, 1, 9, 0, 0}, kDue, {2024, 3, 1, 9, 0, 0}},
-        {"across midnight", {2024, 3, 1, 23, 50, 0}, 30, {2024, 3, 2, 0, 5, 0}, "Il mercato si aggiornera' in 0:15:0",
+        {"across midnight",
+         {2024, 3, 1, 23, 50, 0},
+         30,
+         {2024, 3, 2, 0, 5, 0},
+         "Il mercato si aggiornera' in 0:15:0",
          {2024, 3, 2, 0, 5, 1}},
-        {"whole days dropped", {2024, 3, 1, 9, 59, 59}, 1500, {2024, 3, 1, 10, 0, 0},
-         "Il mercato si aggiornera' in 0:59:59", {2024, 3, 1, 10, 0, 1}},
-        {"end of February in a leap year", {2024, 2, 29, 23, 0, 0}, 120, {2024, 3, 1, 0, 0, 0},
-         "Il mercato si aggiornera' in 1:0:0", {2024, 3, 1, 0, 0, 1}},
+        {"whole days dropped",
+         {2024, 3, 1, 9, 59, 59},
+         1500,
+         {2024, 3, 1, 10, 0, 0},
+         "Il mercato si aggiornera' in 0:59:59",
+         {2024, 3, 1, 10, 0, 1}},
+        {"end of February in a leap year",
+         {2024, 2, 29, 23, 0, 0},
+         120,
+         {2024, 3, 1, 0, 0, 0},
+         "Il mercato si aggiornera' in 1:0:0",
+         {2024, 3, 1, 0, 0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,7 +159,8 @@ TEST_F(ClockTest, UnknownTimeNeverCountsDownNorRefreshes) {
     server.header = std::nullopt; // every request fails
     frames(60 * 5 + 10);
     ASSERT_EQ(shown.size(), 5u);
-    for (const std::string& t : shown) EXPECT_EQ(t, kWaiting);
+    for (const std::string& t : shown)
+        EXPECT_EQ(t, kWaiting);
     EXPECT_EQ(server.requests, 5) << "a new request every check";
     EXPECT_EQ(saves, 0);
     EXPECT_TRUE(data.newCarsInShop.empty());
