@@ -1,0 +1,72 @@
+#include "engine/audio/AudioClip.h"
+
+#include "engine/scene/Log.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace eng {
+
+namespace {
+std::atomic<std::uint64_t> g_nextClipId{1};
+
+// Returns false (after logging) when the shape cannot be used at all.
+template <class T> bool trimToFrames(const std::string& name, std::vector<T>& s, int& channels, int& frequency) {
+    if (channels < 1 || channels > 2) {
+        logWarning("AudioClip '", name, "': ", channels, " channels not supported; clip left empty");
+        s.clear();
+        channels = 1;
+        return false;
+    }
+    if (frequency <= 0) {
+        logWarning("AudioClip '", name, "': frequency ", frequency, " Hz; clip left empty");
+        s.clear();
+        frequency = 44100;
+        return false;
+    }
+    if (s.size() % static_cast<size_t>(channels) != 0) {
+        logWarning("AudioClip '", name, "': partial last frame dropped");
+        s.resize(s.size() - s.size() % static_cast<size_t>(channels));
+    }
+    return true;
+}
+} // namespace
+
+AudioClip::AudioClip(std::string name, int channels, int frequency)
+    : name_(std::move(name)), channels_(channels), frequency_(frequency), id_(g_nextClipId++) {}
+
+AudioClipPtr AudioClip::fromFloat(std::string name, std::vector<float> samples, int channels, int frequency) {
+    trimToFrames(name, samples, channels, frequency);
+    for (float& v : samples)
+        if (!std::isfinite(v)) v = 0.0f;
+    auto clip = std::make_shared<AudioClip>(std::move(name), channels, frequency);
+    clip->floats_ = std::move(samples);
+    return clip;
+}
+
+AudioClipPtr AudioClip::fromInt16(std::string name, std::vector<std::int16_t> samples, int channels,
+                                  int frequency) {
+    trimToFrames(name, samples, channels, frequency);
+    auto clip = std::make_shared<AudioClip>(std::move(name), channels, frequency);
+    clip->ints_ = std::move(samples);
+    return clip;
+}
+
+std::size_t AudioClip::frames() const { return sampleCount() / static_cast<size_t>(channels_); }
+
+float AudioClip::length() const { return static_cast<float>(frames()) / static_cast<float>(frequency_); }
+
+float AudioClip::sample(std::size_t i) const {
+    return isFloat() ? floats_[i] : static_cast<float>(ints_[i]) / 32768.0f;
+}
+
+std::vector<std::int16_t> AudioClip::toInt16() const {
+    if (!isFloat()) return ints_;
+    std::vector<std::int16_t> out(floats_.size());
+    for (size_t i = 0; i < floats_.size(); ++i)
+        out[i] = static_cast<std::int16_t>(std::lround(std::clamp(floats_[i], -1.0f, 1.0f) * 32767.0f));
+    return out;
+}
+
+} // namespace eng
