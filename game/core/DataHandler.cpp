@@ -8,6 +8,7 @@
 #include "engine/scene/Time.h"
 #include "game/core/DateText.h"
 #include "game/core/SaveCodec.h"
+#include "game/ui/SoundHandler.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -146,7 +147,10 @@ eng::Task DataHandler::GetData() {
         data = std::make_unique<GameData>();
         SaveGame();
     }
-    // Volumes of the sound sources follow the record once the sound component exists.
+    if (SoundHandler* sound = SoundHandler::SINGLETON.get()) {
+        if (sound->musicSource) sound->musicSource->volume = data->musicVolume;
+        if (sound->gameSource) sound->gameSource->volume = data->gameVolume;
+    }
 }
 
 bool DataHandler::CannotLoadPath(const fs::path& path) const { return !LoadGame(path).has_value(); }

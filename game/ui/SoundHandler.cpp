@@ -1,0 +1,82 @@
+#include "game/ui/SoundHandler.h"
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Prefab.h"
+#include "game/core/DataHandler.h"
+
+#include <random>
+
+eng::Ref<SoundHandler> SoundHandler::SINGLETON;
+
+namespace {
+float effectPitch() {
+    // TODO(random): draw from eng::Random once it is on main.
+    static std::mt19937 gen;
+    return std::uniform_real_distribution<float>(0.9f, 1.1f)(gen);
+}
+} // namespace
+
+void SoundHandler::awake() {
+    if (SINGLETON && SINGLETON.get() != this) {
+        eng::destroy(gameObject());
+        return;
+    }
+    SINGLETON = this;
+    gameSource = gameObject()->addComponent<eng::AudioSource>();
+    musicSource = gameObject()->addComponent<eng::AudioSource>();
+    // The save store sets the volumes when it loads the record, but that happens
+    // once, in the first scene; a later scene's fresh sources would otherwise
+    // ignore the player's setting until the slider moves.
+    if (DataHandler::data) {
+        gameSource->volume = DataHandler::data->gameVolume;
+        musicSource->volume = DataHandler::data->musicVolume;
+    }
+}
+
+void SoundHandler::start() {
+    if (SINGLETON.get() != this || !musicSource) return;
+    musicSource->setClip(musicClip);
+    musicSource->loop = true;
+    if (musicClip) musicSource->play();
+}
+
+void SoundHandler::PlayEffect(const eng::AudioClipPtr& clip) {
+    if (!gameSource) return;
+    gameSource->setPitch(effectPitch());
+    if (clip) gameSource->playOneShot(clip);
+}
+
+void SoundHandler::PlayMouseClip() { PlayEffect(mouseClickClip); }
+void SoundHandler::PlayMessaggioAvvisoClip() { PlayEffect(messaggioAvvisoClip); }
+void SoundHandler::PlayEsposizioneMacchinaClip() { PlayEffect(esposizioneMacchinaClip); }
+void SoundHandler::PlayInfoRicevutaClip() { PlayEffect(infoRicevutaClip); }
+void SoundHandler::PlayOggettoVendutoClip() { PlayEffect(oggettoVendutoClip); }
+void SoundHandler::PlayOggettoComperatoClip() { PlayEffect(oggettoComperatoClip); }
+void SoundHandler::PlayMettiInMagazzinoClip() { PlayEffect(mettiInMagazzinoClip); }
+void SoundHandler::PlayMessaggioSuccessoClip() { PlayEffect(messaggioSuccessoClip); }
+void SoundHandler::PlayMessaggioErroreClip() { PlayEffect(messaggioErroreClip); }
+void SoundHandler::PlayWinSoundClip() { PlayEffect(winSoundClip); }
+void SoundHandler::PlayScrollClip() { PlayEffect(scrollSoundClip); }
+void SoundHandler::PlayMessaggioRicevutoClip() { PlayEffect(messaggioRicevutoClip); }
+
+void SoundHandler::SetNightToMusicClip() {
+    if (!musicSource) return;
+    musicSource->setClip(nightSoundClip);
+    musicSource->volume = 0.5f;
+    if (nightSoundClip) musicSource->play();
+}
+
+void SoundHandler::SetBackMusicClip() {
+    if (!musicSource) return;
+    if (DataHandler::data) musicSource->volume = DataHandler::data->musicVolume;
+    musicSource->setClip(musicClip);
+    if (musicClip) musicSource->play();
+}
+
+void SoundHandler::SetMusicVolume(float volume) {
+    if (musicSource) musicSource->volume = volume;
+}
+
+void SoundHandler::SetGameVolume(float volume) {
+    if (gameSource) gameSource->volume = volume;
+}
