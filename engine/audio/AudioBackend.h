@@ -13,7 +13,7 @@ namespace eng {
 using VoiceId = std::uint64_t; ///< 0 = no voice
 
 struct AudioVoiceParams {
-    float gain = 1.0f;  ///< source volume × one-shot scale; 0 when muted (master volume is the listener's)
+    float gain = 1.0f; ///< source volume × one-shot scale; 0 when muted (master volume is the listener's)
     float pitch = 1.0f;
     bool loop = false;
     bool relative = true; ///< position relative to the listener (2D sounds sit at 0)
@@ -35,7 +35,7 @@ struct AudioListenerParams {
 };
 
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     virtual const char* name() const = 0;
     /// Starts `clip` with `p`; returns 0 when no voice could be had.
@@ -50,7 +50,7 @@ public:
 
 /// Silence: hands out ids and does nothing. The default, and the headless backend.
 class NullAudioBackend final : public AudioBackend {
-public:
+  public:
     const char* name() const override { return "null"; }
     VoiceId startVoice(const AudioClipPtr&, const AudioVoiceParams&) override { return next_++; }
     void updateVoice(VoiceId, const AudioVoiceParams&) override {}
@@ -58,7 +58,7 @@ public:
     void stopVoice(VoiceId) override {}
     void setListener(const AudioListenerParams&) override {}
 
-private:
+  private:
     VoiceId next_ = 1;
 };
 

@@ -12,7 +12,8 @@ namespace {
 std::atomic<std::uint64_t> g_nextClipId{1};
 
 // Returns false (after logging) when the shape cannot be used at all.
-template <class T> bool trimToFrames(const std::string& name, std::vector<T>& s, int& channels, int& frequency) {
+template <class T>
+bool trimToFrames(const std::string& name, std::vector<T>& s, int& channels, int& frequency) {
     if (channels < 1 || channels > 2) {
         logWarning("AudioClip '", name, "': ", channels, " channels not supported; clip left empty");
         s.clear();
@@ -53,9 +54,13 @@ AudioClipPtr AudioClip::fromInt16(std::string name, std::vector<std::int16_t> sa
     return clip;
 }
 
-std::size_t AudioClip::frames() const { return sampleCount() / static_cast<size_t>(channels_); }
+std::size_t AudioClip::frames() const {
+    return sampleCount() / static_cast<size_t>(channels_);
+}
 
-float AudioClip::length() const { return static_cast<float>(frames()) / static_cast<float>(frequency_); }
+float AudioClip::length() const {
+    return static_cast<float>(frames()) / static_cast<float>(frequency_);
+}
 
 float AudioClip::sample(std::size_t i) const {
     return isFloat() ? floats_[i] : static_cast<float>(ints_[i]) / 32768.0f;

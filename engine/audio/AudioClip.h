@@ -14,7 +14,7 @@ class AudioClip;
 using AudioClipPtr = std::shared_ptr<const AudioClip>;
 
 class AudioClip {
-public:
+  public:
     /// Samples are interleaved by channel; frequency in Hz. Bad shapes (no
     /// channels, a partial frame) are trimmed and logged, never kept.
     static AudioClipPtr fromFloat(std::string name, std::vector<float> samples, int channels, int frequency);
@@ -41,7 +41,7 @@ public:
 
     AudioClip(std::string name, int channels, int frequency);
 
-private:
+  private:
     std::string name_;
     int channels_ = 1;
     int frequency_ = 44100;

@@ -14,9 +14,13 @@ std::vector<AudioListener*>& AudioListener::registry() {
     return r;
 }
 
-AudioListener::AudioListener() { registry().push_back(this); }
+AudioListener::AudioListener() {
+    registry().push_back(this);
+}
 
-AudioListener::~AudioListener() { std::erase(registry(), this); }
+AudioListener::~AudioListener() {
+    std::erase(registry(), this);
+}
 
 AudioListener* AudioListener::active() {
     for (AudioListener* l : registry())
@@ -30,7 +34,9 @@ int AudioListener::activeCount() {
     }));
 }
 
-float AudioListener::volume() { return g_masterVolume; }
+float AudioListener::volume() {
+    return g_masterVolume;
+}
 
 void AudioListener::setVolume(float v) {
     if (std::isfinite(v)) g_masterVolume = std::clamp(v, 0.0f, 1.0f);

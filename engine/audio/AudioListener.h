@@ -8,7 +8,7 @@
 namespace eng {
 
 class AudioListener : public Component {
-public:
+  public:
     AudioListener();
     ~AudioListener() override;
 
@@ -21,7 +21,7 @@ public:
     static float volume();
     static void setVolume(float v);
 
-private:
+  private:
     static std::vector<AudioListener*>& registry();
 };
 

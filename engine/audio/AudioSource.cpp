@@ -14,7 +14,9 @@ std::vector<AudioSource*>& registry() {
     return r;
 }
 std::uint64_t g_nextSourceId = 1;
-double now() { return Time::timeAsDouble(); }
+double now() {
+    return Time::timeAsDouble();
+}
 } // namespace
 
 AudioSource::AudioSource() : audioId_(g_nextSourceId++) {
@@ -30,7 +32,9 @@ AudioSource::~AudioSource() {
     r.pop_back();
 }
 
-const std::vector<AudioSource*>& AudioSource::all() { return registry(); }
+const std::vector<AudioSource*>& AudioSource::all() {
+    return registry();
+}
 
 double AudioSource::clock() const {
     if (paused_) return anchorClock_;
@@ -100,7 +104,8 @@ bool AudioSource::clipSounding(double c) const {
 
 void AudioSource::pruneOneShots() {
     const double c = clock();
-    std::erase_if(oneShots_, [c](const OneShot& s) { return c - s.start >= static_cast<double>(s.clip->length()); });
+    std::erase_if(oneShots_,
+                  [c](const OneShot& s) { return c - s.start >= static_cast<double>(s.clip->length()); });
 }
 
 bool AudioSource::isPlaying() const {
@@ -131,6 +136,8 @@ void AudioSource::onEnable() {
     if (playOnAwake && clip_) play();
 }
 
-void AudioSource::onDisable() { stop(); }
+void AudioSource::onDisable() {
+    stop();
+}
 
 } // namespace eng

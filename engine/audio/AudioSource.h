@@ -15,21 +15,21 @@ namespace eng {
 enum class AudioRolloff { Logarithmic, Linear, Custom };
 
 class AudioSource : public Component {
-public:
+  public:
     AudioSource();
     ~AudioSource() override;
 
     // Plain settings, read by the audio system each frame.
-    float volume = 1.0f;          ///< 0..1
+    float volume = 1.0f; ///< 0..1
     bool loop = false;
     bool mute = false;
-    bool playOnAwake = true;      ///< plays the clip whenever the source becomes enabled
-    float spatialBlend = 0.0f;    ///< 0 = flat 2D, 1 = fully positioned in 3D
-    float minDistance = 1.0f;     ///< metres of full volume
-    float maxDistance = 500.0f;   ///< metres beyond which the volume stops falling
+    bool playOnAwake = true;    ///< plays the clip whenever the source becomes enabled
+    float spatialBlend = 0.0f;  ///< 0 = flat 2D, 1 = fully positioned in 3D
+    float minDistance = 1.0f;   ///< metres of full volume
+    float maxDistance = 500.0f; ///< metres beyond which the volume stops falling
     AudioRolloff rolloff = AudioRolloff::Logarithmic;
     float dopplerLevel = 1.0f;
-    int priority = 128;           ///< 0 most important, 256 least; decides who loses a voice
+    int priority = 128; ///< 0 most important, 256 least; decides who loses a voice
 
     const AudioClipPtr& clip() const { return clip_; }
     /// Changing the clip stops what the source is playing (one-shots go on).
@@ -61,7 +61,7 @@ public:
     /// Every AudioSource alive, enabled or not (for the audio system).
     static const std::vector<AudioSource*>& all();
 
-private:
+  private:
     friend class AudioSystem;
     struct OneShot {
         std::uint64_t id;

@@ -53,7 +53,8 @@ void AudioSystem::render() {
         lastListenerPosition_ = lp.position;
         hasListenerPosition_ = true;
         if (!warnedListeners_ && AudioListener::activeCount() > 1) {
-            logWarning("Audio: ", AudioListener::activeCount(), " audio listeners are enabled; only the first is heard");
+            logWarning("Audio: ", AudioListener::activeCount(),
+                       " audio listeners are enabled; only the first is heard");
             warnedListeners_ = true;
         }
     } else {

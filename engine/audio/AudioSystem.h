@@ -13,7 +13,7 @@
 namespace eng {
 
 class AudioSystem final : public System {
-public:
+  public:
     /// Takes the backend (the null backend when empty) and hooks into the runtime.
     explicit AudioSystem(std::unique_ptr<AudioBackend> backend = nullptr);
     /// Stops every voice and unhooks from the runtime.
@@ -29,7 +29,7 @@ public:
 
     void render() override;
 
-private:
+  private:
     struct Mirror {
         VoiceId clipVoice = 0;
         std::uint64_t clipSerial = 0; // the play() the voice belongs to; 0 = none started

@@ -20,15 +20,20 @@ struct SineTable {
     static constexpr int kSize = 1 << kBits;
     std::array<float, kSize> v{};
     SineTable() {
-        for (int i = 0; i < kSize; ++i) v[static_cast<size_t>(i)] = static_cast<float>(std::sin(kTwoPi * i / kSize));
+        for (int i = 0; i < kSize; ++i)
+            v[static_cast<size_t>(i)] = static_cast<float>(std::sin(kTwoPi * i / kSize));
     }
 };
 const SineTable& table() {
     static const SineTable t;
     return t;
 }
-inline float sineAt(std::uint32_t phase) { return table().v[phase >> (32 - SineTable::kBits)]; }
-inline std::uint32_t phaseStep(double hz) { return static_cast<std::uint32_t>(hz / kRate * 4294967296.0); }
+inline float sineAt(std::uint32_t phase) {
+    return table().v[phase >> (32 - SineTable::kBits)];
+}
+inline std::uint32_t phaseStep(double hz) {
+    return static_cast<std::uint32_t>(hz / kRate * 4294967296.0);
+}
 
 // Fixed-seed noise, so every run makes the same clips.
 struct Noise {
@@ -41,8 +46,12 @@ struct Noise {
     }
 };
 
-double midiHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
-size_t samples(double seconds) { return static_cast<size_t>(seconds * kRate); }
+double midiHz(int note) {
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
+size_t samples(double seconds) {
+    return static_cast<size_t>(seconds * kRate);
+}
 
 using Buffer = std::vector<float>;
 
@@ -52,14 +61,14 @@ struct Partial {
 };
 
 struct Note {
-    double start;     // s
-    double duration;  // s, before the release
+    double start;    // s
+    double duration; // s, before the release
     double hz;
     float amp;
     double attack = 0.005;
-    double decay = 0.3;   // time constant of the fall after the attack; <= 0 holds
+    double decay = 0.3; // time constant of the fall after the attack; <= 0 holds
     double release = 0.05;
-    double glideTo = 0;   // end frequency of a slide over the note, 0 for none
+    double glideTo = 0; // end frequency of a slide over the note, 0 for none
 };
 
 // Adds a note built from partials. With `wrap` the tail folds back to the
@@ -112,8 +121,8 @@ void addNote(Buffer& b, const Note& n, std::initializer_list<Partial> partials, 
 }
 
 // A burst of noise through a resonant low-pass whose cutoff slides from f0 to f1.
-void addNoise(Buffer& b, Noise& rng, double start, double duration, float amp, double f0, double f1, double decay,
-              float resonance = 0.3f) {
+void addNoise(Buffer& b, Noise& rng, double start, double duration, float amp, double f0, double f1,
+              double decay, float resonance = 0.3f) {
     const size_t begin = samples(start), len = samples(duration);
     float low = 0, band = 0, env = 1, k = 0;
     const float decayPerSample = decay > 0 ? static_cast<float>(std::exp(-1.0 / (decay * kRate))) : 1.0f;
@@ -140,13 +149,17 @@ void addNoise(Buffer& b, Noise& rng, double start, double duration, float amp, d
 // milliseconds so a clip never starts or ends with a click.
 void finish(Buffer& b, float peak, bool fadeEdges = true) {
     float m = 0;
-    for (float v : b) m = std::max(m, std::abs(v));
+    for (float v : b)
+        m = std::max(m, std::abs(v));
     if (m > 0)
-        for (float& v : b) v *= peak / m;
+        for (float& v : b)
+            v *= peak / m;
     if (!fadeEdges) return;
     const size_t in = std::min(b.size() / 2, samples(0.003)), out = std::min(b.size() / 2, samples(0.015));
-    for (size_t i = 0; i < in; ++i) b[i] *= static_cast<float>(i) / static_cast<float>(in);
-    for (size_t i = 0; i < out; ++i) b[b.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(out);
+    for (size_t i = 0; i < in; ++i)
+        b[i] *= static_cast<float>(i) / static_cast<float>(in);
+    for (size_t i = 0; i < out; ++i)
+        b[b.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(out);
 }
 
 // Makes `b` (rendered `overlap` seconds longer than wanted) loop seamlessly by
@@ -161,34 +174,48 @@ void foldLoop(Buffer& b, double overlap) {
     b.resize(n);
 }
 
-eng::AudioClipPtr clip(const char* name, Buffer b) { return eng::AudioClip::fromFloat(name, std::move(b), 1, kRate); }
+eng::AudioClipPtr clip(const char* name, Buffer b) {
+    return eng::AudioClip::fromFloat(name, std::move(b), 1, kRate);
+}
 
 // Bell: a few inharmonic partials, as small struck metal rings.
 const std::initializer_list<Partial> kBell = {{1.0, 1.0f}, {2.0, 0.35f}, {2.76, 0.25f}, {5.4, 0.08f}};
 const std::initializer_list<Partial> kSoft = {{1.0, 1.0f}, {2.0, 0.2f}, {3.0, 0.05f}};
-const std::initializer_list<Partial> kBrass = {{1, 1.0f}, {2, 0.6f}, {3, 0.45f}, {4, 0.3f}, {5, 0.2f}, {6, 0.12f}};
+const std::initializer_list<Partial> kBrass = {{1, 1.0f}, {2, 0.6f}, {3, 0.45f},
+                                               {4, 0.3f}, {5, 0.2f}, {6, 0.12f}};
 
 Buffer music() {
     // Twelve bars at 96 beats a minute: a gentle pad, a soft bass and a
     // plucked arpeggio over a progression that leads back to its first chord.
     constexpr double bar = 4 * 60.0 / 96.0;
     const std::array<std::array<int, 4>, 12> chords = {{
-        {60, 64, 67, 71}, {57, 60, 64, 67}, {53, 57, 60, 64}, {55, 59, 62, 67},
-        {60, 64, 67, 71}, {52, 55, 59, 64}, {53, 57, 60, 64}, {55, 59, 62, 65},
-        {57, 60, 64, 67}, {53, 57, 60, 65}, {50, 53, 57, 60}, {55, 59, 62, 67},
+        {60, 64, 67, 71},
+        {57, 60, 64, 67},
+        {53, 57, 60, 64},
+        {55, 59, 62, 67},
+        {60, 64, 67, 71},
+        {52, 55, 59, 64},
+        {53, 57, 60, 64},
+        {55, 59, 62, 65},
+        {57, 60, 64, 67},
+        {53, 57, 60, 65},
+        {50, 53, 57, 60},
+        {55, 59, 62, 67},
     }};
     Buffer b(samples(bar * 12), 0.0f);
     const int arp[8] = {0, 1, 2, 3, 2, 1, 2, 1};
     for (size_t c = 0; c < chords.size(); ++c) {
         const double t0 = bar * static_cast<double>(c);
         for (int n : chords[c]) // pad, overlapping into the next bar
-            addNote(b, {t0, bar, midiHz(n), 0.07f, 0.45, 0, 0.6}, {{1.0, 1.0f}, {1.0015, 0.6f}, {2.0, 0.15f}}, true);
+            addNote(b, {t0, bar, midiHz(n), 0.07f, 0.45, 0, 0.6}, {{1.0, 1.0f}, {1.0015, 0.6f}, {2.0, 0.15f}},
+                    true);
         const int root = chords[c][0] % 12 + 36;
         addNote(b, {t0, bar * 0.7, midiHz(root), 0.22f, 0.01, 0.9, 0.25}, kSoft, true);
         addNote(b, {t0 + bar * 0.75, bar * 0.25, midiHz(root + 7), 0.14f, 0.01, 0.5, 0.15}, kSoft, true);
         for (int k = 0; k < 8; ++k)
-            addNote(b, {t0 + k * bar / 8, 0.35, midiHz(chords[c][static_cast<size_t>(arp[k])] + 12), 0.06f, 0.004,
-                        0.22, 0.2},
+            addNote(b,
+                    {t0 + k * bar / 8, 0.35, midiHz(chords[c][static_cast<size_t>(arp[k])] + 12), 0.06f,
+                     0.004, 0.22, 0.2},
                     {{1.0, 1.0f}, {3.0, 0.12f}}, true);
     }
     finish(b, 0.6f, false); // the seam is folded, not faded
@@ -200,12 +227,14 @@ Buffer night() {
     Buffer b(samples(8.5), 0.0f);
     // Wind: slow-swelling low-passed noise.
     addNoise(b, rng, 0, 8.5, 0.5f, 300, 300, 0, 0.1f);
-    for (size_t i = 0; i < b.size(); ++i) b[i] *= 0.6f + 0.4f * static_cast<float>(std::sin(kTwoPi * i / (4.25 * kRate)));
+    for (size_t i = 0; i < b.size(); ++i)
+        b[i] *= 0.6f + 0.4f * static_cast<float>(std::sin(kTwoPi * i / (4.25 * kRate)));
     // Crickets: trains of three quick chirps.
     for (int k = 0; k < 9; ++k) {
         const double t = 0.3 + k * 0.93 + (k % 3) * 0.11;
         for (int c = 0; c < 3; ++c)
-            addNote(b, {t + c * 0.06, 0.03, 4400.0 + (k % 2) * 180.0, 0.12f, 0.005, 0.02, 0.01}, {{1.0, 1.0f}});
+            addNote(b, {t + c * 0.06, 0.03, 4400.0 + (k % 2) * 180.0, 0.12f, 0.005, 0.02, 0.01},
+                    {{1.0, 1.0f}});
     }
     foldLoop(b, 0.5);
     finish(b, 0.5f, false);
@@ -219,7 +248,8 @@ Buffer engine() {
     for (size_t i = 0; i < b.size(); ++i) {
         const double t = static_cast<double>(i) / kRate;
         double v = 0;
-        for (int h = 1; h <= 8; ++h) v += std::sin(kTwoPi * 54 * h * t) / h + 0.5 * std::sin(kTwoPi * 55 * h * t) / (h * h);
+        for (int h = 1; h <= 8; ++h)
+            v += std::sin(kTwoPi * 54 * h * t) / h + 0.5 * std::sin(kTwoPi * 55 * h * t) / (h * h);
         const double firing = 0.75 + 0.25 * std::sin(kTwoPi * 27 * t);
         b[i] = static_cast<float>(v * firing);
     }
@@ -293,7 +323,8 @@ SoundBank::SoundBank() {
     {
         // Two short low buzzes: odd harmonics of a square, kept few so it stays soft.
         Buffer b(samples(0.38), 0.0f);
-        const std::initializer_list<Partial> square = {{1, 1.0f}, {3, 0.33f}, {5, 0.2f}, {7, 0.14f}, {9, 0.1f}};
+        const std::initializer_list<Partial> square = {
+            {1, 1.0f}, {3, 0.33f}, {5, 0.2f}, {7, 0.14f}, {9, 0.1f}};
         addNote(b, {0.00, 0.12, 185, 0.6f, 0.005, 0, 0.03}, square);
         addNote(b, {0.18, 0.14, 155, 0.6f, 0.005, 0, 0.04}, square);
         finish(b, 0.6f);
@@ -332,8 +363,10 @@ SoundBank::SoundBank() {
         // Fanfare: three pick-up notes and a held major chord.
         Buffer b(samples(1.7), 0.0f);
         const int lead[] = {67, 72, 76};
-        for (int i = 0; i < 3; ++i) addNote(b, {0.12 * i, 0.1, midiHz(lead[i]), 0.5f, 0.02, 0, 0.04}, kBrass);
-        for (int n : {72, 76, 79, 84}) addNote(b, {0.38, 0.9, midiHz(n), 0.35f, 0.03, 1.2, 0.35}, kBrass);
+        for (int i = 0; i < 3; ++i)
+            addNote(b, {0.12 * i, 0.1, midiHz(lead[i]), 0.5f, 0.02, 0, 0.04}, kBrass);
+        for (int n : {72, 76, 79, 84})
+            addNote(b, {0.38, 0.9, midiHz(n), 0.35f, 0.03, 1.2, 0.35}, kBrass);
         finish(b, 0.75f);
         winSoundClip = clip("winSound", std::move(b));
     }
@@ -410,11 +443,30 @@ SoundBank::SoundBank() {
 }
 
 std::vector<eng::AudioClipPtr> SoundBank::all() const {
-    return {musicClip,        walkClip,           mouseClickClip,   oggettoVendutoClip, oggettoComperatoClip,
-            mettiInMagazzinoClip, nightSoundClip, messaggioSuccessoClip, messaggioErroreClip, messaggioAvvisoClip,
-            infoRicevutaClip, esposizioneMacchinaClip, messaggioRicevutoClip, winSoundClip, scrollSoundClip,
-            jumpSoundClip,    fallSoundClip,      engineClip,       carDoorClip,        gearShiftClip,
-            nitroClip,        skidClip,           rollClip,         tickClip};
+    return {musicClip,
+            walkClip,
+            mouseClickClip,
+            oggettoVendutoClip,
+            oggettoComperatoClip,
+            mettiInMagazzinoClip,
+            nightSoundClip,
+            messaggioSuccessoClip,
+            messaggioErroreClip,
+            messaggioAvvisoClip,
+            infoRicevutaClip,
+            esposizioneMacchinaClip,
+            messaggioRicevutoClip,
+            winSoundClip,
+            scrollSoundClip,
+            jumpSoundClip,
+            fallSoundClip,
+            engineClip,
+            carDoorClip,
+            gearShiftClip,
+            nitroClip,
+            skidClip,
+            rollClip,
+            tickClip};
 }
 
 void SoundBank::applyTo(SoundHandler& h) const {

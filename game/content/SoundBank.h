@@ -10,7 +10,7 @@
 class SoundHandler;
 
 class SoundBank {
-public:
+  public:
     /// The bank, made on first use and kept for the run.
     static const SoundBank& get();
     /// Makes every clip now (what get() does once).
@@ -20,32 +20,32 @@ public:
     static constexpr int kRate = 22050;
 
     // The sound component's clips.
-    eng::AudioClipPtr musicClip;            ///< looping background music, about 30 s
-    eng::AudioClipPtr walkClip;             ///< two footsteps, loops while walking
+    eng::AudioClipPtr musicClip; ///< looping background music, about 30 s
+    eng::AudioClipPtr walkClip;  ///< two footsteps, loops while walking
     eng::AudioClipPtr mouseClickClip;
     eng::AudioClipPtr oggettoVendutoClip;   ///< coins
     eng::AudioClipPtr oggettoComperatoClip; ///< cash register
     eng::AudioClipPtr mettiInMagazzinoClip;
-    eng::AudioClipPtr nightSoundClip;       ///< looping crickets and wind
+    eng::AudioClipPtr nightSoundClip; ///< looping crickets and wind
     eng::AudioClipPtr messaggioSuccessoClip;
     eng::AudioClipPtr messaggioErroreClip;
     eng::AudioClipPtr messaggioAvvisoClip;
     eng::AudioClipPtr infoRicevutaClip;
     eng::AudioClipPtr esposizioneMacchinaClip;
     eng::AudioClipPtr messaggioRicevutoClip;
-    eng::AudioClipPtr winSoundClip;         ///< fanfare
+    eng::AudioClipPtr winSoundClip; ///< fanfare
     eng::AudioClipPtr scrollSoundClip;
     eng::AudioClipPtr jumpSoundClip;
-    eng::AudioClipPtr fallSoundClip;        ///< landing thud
+    eng::AudioClipPtr fallSoundClip; ///< landing thud
 
     // Vehicles and the reward wheel.
-    eng::AudioClipPtr engineClip;   ///< 1 s seamless loop; meant to be pitched from 1 up
+    eng::AudioClipPtr engineClip; ///< 1 s seamless loop; meant to be pitched from 1 up
     eng::AudioClipPtr carDoorClip;
     eng::AudioClipPtr gearShiftClip;
-    eng::AudioClipPtr nitroClip;    ///< looping hiss
-    eng::AudioClipPtr skidClip;     ///< looping tyre squeal
-    eng::AudioClipPtr rollClip;     ///< looping tyre rumble
-    eng::AudioClipPtr tickClip;     ///< reward wheel tick
+    eng::AudioClipPtr nitroClip; ///< looping hiss
+    eng::AudioClipPtr skidClip;  ///< looping tyre squeal
+    eng::AudioClipPtr rollClip;  ///< looping tyre rumble
+    eng::AudioClipPtr tickClip;  ///< reward wheel tick
 
     /// Every clip above, with its name.
     std::vector<eng::AudioClipPtr> all() const;

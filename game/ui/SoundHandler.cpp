@@ -1,20 +1,11 @@
 #include "game/ui/SoundHandler.h"
 
+#include "engine/math/Random.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Prefab.h"
 #include "game/core/DataHandler.h"
 
-#include <random>
-
 eng::Ref<SoundHandler> SoundHandler::SINGLETON;
-
-namespace {
-float effectPitch() {
-    // TODO(random): draw from eng::Random once it is on main.
-    static std::mt19937 gen;
-    return std::uniform_real_distribution<float>(0.9f, 1.1f)(gen);
-}
-} // namespace
 
 void SoundHandler::awake() {
     if (SINGLETON && SINGLETON.get() != this) {
@@ -42,22 +33,46 @@ void SoundHandler::start() {
 
 void SoundHandler::PlayEffect(const eng::AudioClipPtr& clip) {
     if (!gameSource) return;
-    gameSource->setPitch(effectPitch());
+    gameSource->setPitch(eng::Random::range(0.9f, 1.1f));
     if (clip) gameSource->playOneShot(clip);
 }
 
-void SoundHandler::PlayMouseClip() { PlayEffect(mouseClickClip); }
-void SoundHandler::PlayMessaggioAvvisoClip() { PlayEffect(messaggioAvvisoClip); }
-void SoundHandler::PlayEsposizioneMacchinaClip() { PlayEffect(esposizioneMacchinaClip); }
-void SoundHandler::PlayInfoRicevutaClip() { PlayEffect(infoRicevutaClip); }
-void SoundHandler::PlayOggettoVendutoClip() { PlayEffect(oggettoVendutoClip); }
-void SoundHandler::PlayOggettoComperatoClip() { PlayEffect(oggettoComperatoClip); }
-void SoundHandler::PlayMettiInMagazzinoClip() { PlayEffect(mettiInMagazzinoClip); }
-void SoundHandler::PlayMessaggioSuccessoClip() { PlayEffect(messaggioSuccessoClip); }
-void SoundHandler::PlayMessaggioErroreClip() { PlayEffect(messaggioErroreClip); }
-void SoundHandler::PlayWinSoundClip() { PlayEffect(winSoundClip); }
-void SoundHandler::PlayScrollClip() { PlayEffect(scrollSoundClip); }
-void SoundHandler::PlayMessaggioRicevutoClip() { PlayEffect(messaggioRicevutoClip); }
+void SoundHandler::PlayMouseClip() {
+    PlayEffect(mouseClickClip);
+}
+void SoundHandler::PlayMessaggioAvvisoClip() {
+    PlayEffect(messaggioAvvisoClip);
+}
+void SoundHandler::PlayEsposizioneMacchinaClip() {
+    PlayEffect(esposizioneMacchinaClip);
+}
+void SoundHandler::PlayInfoRicevutaClip() {
+    PlayEffect(infoRicevutaClip);
+}
+void SoundHandler::PlayOggettoVendutoClip() {
+    PlayEffect(oggettoVendutoClip);
+}
+void SoundHandler::PlayOggettoComperatoClip() {
+    PlayEffect(oggettoComperatoClip);
+}
+void SoundHandler::PlayMettiInMagazzinoClip() {
+    PlayEffect(mettiInMagazzinoClip);
+}
+void SoundHandler::PlayMessaggioSuccessoClip() {
+    PlayEffect(messaggioSuccessoClip);
+}
+void SoundHandler::PlayMessaggioErroreClip() {
+    PlayEffect(messaggioErroreClip);
+}
+void SoundHandler::PlayWinSoundClip() {
+    PlayEffect(winSoundClip);
+}
+void SoundHandler::PlayScrollClip() {
+    PlayEffect(scrollSoundClip);
+}
+void SoundHandler::PlayMessaggioRicevutoClip() {
+    PlayEffect(messaggioRicevutoClip);
+}
 
 void SoundHandler::SetNightToMusicClip() {
     if (!musicSource) return;

@@ -6,7 +6,7 @@
 #include "engine/scene/Component.h"
 
 class SoundHandler : public eng::Component {
-public:
+  public:
     /// The registered instance of the current scene (empty when there is none).
     static eng::Ref<SoundHandler> SINGLETON;
 
@@ -59,6 +59,6 @@ public:
     void SetMusicVolume(float volume);
     void SetGameVolume(float volume);
 
-private:
+  private:
     void PlayEffect(const eng::AudioClipPtr& clip);
 };

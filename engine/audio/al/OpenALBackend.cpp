@@ -15,10 +15,12 @@ namespace eng {
 namespace {
 
 // OpenAL is right-handed and ours is left-handed (+z forward): mirror z.
-void put3(ALuint src, ALenum what, glm::vec3 v) { alSource3f(src, what, v.x, v.y, -v.z); }
+void put3(ALuint src, ALenum what, glm::vec3 v) {
+    alSource3f(src, what, v.x, v.y, -v.z);
+}
 
 class OpenALBackend final : public AudioBackend {
-public:
+  public:
     OpenALBackend(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {
         perSourceModel_ = alIsExtensionPresent("AL_EXT_source_distance_model") == AL_TRUE;
         if (perSourceModel_) alEnable(AL_SOURCE_DISTANCE_MODEL);
@@ -39,7 +41,8 @@ public:
             alSourcei(s.source, AL_BUFFER, 0);
             alDeleteSources(1, &s.source);
         }
-        for (auto& [id, b] : buffers_) alDeleteBuffers(1, &b.buffer);
+        for (auto& [id, b] : buffers_)
+            alDeleteBuffers(1, &b.buffer);
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(context_);
         alcCloseDevice(device_);
@@ -107,7 +110,7 @@ public:
         check("frame");
     }
 
-private:
+  private:
     static constexpr int kMaxVoices = 32;
     struct Slot {
         ALuint source = 0;
@@ -165,7 +168,8 @@ private:
         alSourcef(src, AL_ROLLOFF_FACTOR, 1.0f);
         if (perSourceModel_)
             alSourcei(src, AL_DISTANCE_MODEL,
-                      p.rolloff == AudioRolloff::Logarithmic ? AL_INVERSE_DISTANCE_CLAMPED : AL_LINEAR_DISTANCE_CLAMPED);
+                      p.rolloff == AudioRolloff::Logarithmic ? AL_INVERSE_DISTANCE_CLAMPED
+                                                             : AL_LINEAR_DISTANCE_CLAMPED);
     }
 
     ALuint bufferFor(const AudioClipPtr& clip) {

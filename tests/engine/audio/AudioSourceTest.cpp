@@ -1,5 +1,5 @@
-#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
 
@@ -15,7 +15,7 @@ AudioClipPtr silentClip(float seconds, int frequency = 1000) {
 }
 
 class AudioSourceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Runtime::reset();
         src = GameObject::create("speaker")->addComponent<AudioSource>();

@@ -1,6 +1,6 @@
+#include "engine/audio/AudioSystem.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/audio/al/OpenALBackend.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Log.h"
@@ -17,7 +17,7 @@ namespace {
 
 // Writes down every call, one line each, and remembers the latest parameters per voice.
 class RecordingBackend final : public AudioBackend {
-public:
+  public:
     std::vector<std::string> calls;
     std::vector<std::pair<VoiceId, AudioVoiceParams>> last;
     AudioListenerParams listener;
@@ -50,7 +50,7 @@ AudioClipPtr clip(const char* name, float seconds) {
 }
 
 class AudioSystemTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Runtime::reset();
         auto b = std::make_unique<RecordingBackend>();
@@ -165,8 +165,10 @@ TEST(OpenALBackendTest, NullDevicePlaysAndStepsWithoutErrors) {
         s->setClip(clip("tone", 0.2f));
         s->play();
         std::vector<AudioClipPtr> shots;
-        for (int i = 0; i < 40; ++i) shots.push_back(clip("shot", 0.05f)); // more than the voice pool
-        for (auto& c : shots) s->playOneShot(c);
+        for (int i = 0; i < 40; ++i)
+            shots.push_back(clip("shot", 0.05f)); // more than the voice pool
+        for (auto& c : shots)
+            s->playOneShot(c);
         for (int i = 0; i < 30; ++i) {
             go->transform().setPosition({static_cast<float>(i), 0, 2});
             s->setPitch(1.0f + 0.05f * static_cast<float>(i));

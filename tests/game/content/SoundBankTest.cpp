@@ -8,12 +8,14 @@ namespace {
 
 float peak(const eng::AudioClip& c) {
     float m = 0;
-    for (size_t i = 0; i < c.sampleCount(); ++i) m = std::max(m, std::abs(c.sample(i)));
+    for (size_t i = 0; i < c.sampleCount(); ++i)
+        m = std::max(m, std::abs(c.sample(i)));
     return m;
 }
 float rms(const eng::AudioClip& c) {
     double s = 0;
-    for (size_t i = 0; i < c.sampleCount(); ++i) s += c.sample(i) * c.sample(i);
+    for (size_t i = 0; i < c.sampleCount(); ++i)
+        s += c.sample(i) * c.sample(i);
     return static_cast<float>(std::sqrt(s / std::max<size_t>(1, c.sampleCount())));
 }
 
@@ -36,7 +38,7 @@ TEST(SoundBankTest, EveryClipIsAudibleUnclippedAndShort) {
 TEST(SoundBankTest, OneShotsStartAndEndInSilence) {
     const SoundBank& bank = SoundBank::get();
     const eng::AudioClipPtr loops[] = {bank.musicClip, bank.nightSoundClip, bank.engineClip, bank.walkClip,
-                                       bank.nitroClip, bank.skidClip, bank.rollClip};
+                                       bank.nitroClip, bank.skidClip,       bank.rollClip};
     for (const auto& c : bank.all()) {
         if (std::find(std::begin(loops), std::end(loops), c) != std::end(loops)) continue;
         SCOPED_TRACE(c->name());
@@ -52,7 +54,8 @@ TEST(SoundBankTest, LoopsJoinWithoutAJump) {
         SCOPED_TRACE(c->name());
         // The step across the seam is no larger than the clip's ordinary steps.
         float largest = 0;
-        for (size_t i = 1; i < c->sampleCount(); ++i) largest = std::max(largest, std::abs(c->sample(i) - c->sample(i - 1)));
+        for (size_t i = 1; i < c->sampleCount(); ++i)
+            largest = std::max(largest, std::abs(c->sample(i) - c->sample(i - 1)));
         const float seam = std::abs(c->sample(0) - c->sample(c->sampleCount() - 1));
         EXPECT_LE(seam, largest);
     }

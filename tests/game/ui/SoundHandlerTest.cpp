@@ -1,16 +1,17 @@
+#include "game/ui/SoundHandler.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/math/Random.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
 #include "game/content/SoundBank.h"
 #include "game/core/DataHandler.h"
-#include "game/ui/SoundHandler.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 class SoundHandlerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         eng::Runtime::reset();
         DataHandler::data.reset();
@@ -51,6 +52,7 @@ TEST_F(SoundHandlerTest, SecondHandlerDestroysItsObjectAndTheFirstKeepsPlaying) 
 }
 
 TEST_F(SoundHandlerTest, EffectsOverlapAndDrawPitchInRange) {
+    eng::Random::seed(7);
     SoundHandler* h = make();
     frames(1);
     float lo = 2, hi = 0;
