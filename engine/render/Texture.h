@@ -1,5 +1,6 @@
 #pragma once
 // A 2D RGBA8 picture kept in memory; the backend uploads it when `version` changes.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
