@@ -167,8 +167,12 @@ void EventSystem::pointerMove(int id, glm::vec2 screen) {
         // A drag that belongs to something else (a list scrolling under a button) cancels the click.
         if (p.press != p.drag) {
             p.eligibleForClick = false;
-            const PointerEventData e = eventFor(id, p, screen);
-            if (auto* h = asHandler(p.press.get())) h->onPointerUp(e);
+            PointerEventData up;
+            up.fingerId = id;
+            up.screenPosition = screen;
+            up.canvas = p.canvas.get();
+            up.position = p.lastCanvas;
+            if (auto* h = asHandler(p.press.get())) h->onPointerUp(up);
             p.press.reset();
         }
         PointerEventData e = eventFor(id, p, screen);
