@@ -1,5 +1,6 @@
 #pragma once
 // A value in [minValue, maxValue] set by dragging; the fill and handle follow it.
+#include "engine/math/Color.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiEvent.h"
 
@@ -36,6 +37,14 @@ public:
     /// When set, the fill image (and the handle's graphic) take this colour of
     /// the normalized value; pass a gradient's evaluate.
     std::function<glm::vec4(float)> fillGradient;
+    /// Colours the fill and handle from `g` (copied) at the normalized value.
+    void setFillGradient(const eng::Gradient& g) {
+        fillGradient = [g](float t) {
+            const eng::Color c = g.evaluate(t);
+            return glm::vec4(c.r, c.g, c.b, c.a);
+        };
+        updateVisuals();
+    }
 
     bool wantsDrag() const override { return isInteractable(); }
     void onPointerDown(const PointerEventData& e) override;

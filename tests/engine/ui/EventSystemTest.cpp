@@ -101,7 +101,7 @@ TEST_F(EventTest, SliderClampsRoundsAndColoursItsFill) {
     s->setMaxValue(10);
     std::vector<float> seen;
     s->onValueChanged.addListener([&seen](float v) { seen.push_back(v); });
-    s->fillGradient = [](float t) { return glm::vec4(1 - t, t, 0, 1); };
+    s->setFillGradient(eng::Gradient({{eng::Color{1, 0, 0, 1}, 0.0f}, {eng::Color{0, 1, 0, 1}, 1.0f}}, {{1.0f, 0.0f}}));
     s->setValue(25);
     EXPECT_EQ(s->value(), 10);
     s->setValue(-3);
