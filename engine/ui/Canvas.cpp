@@ -1,0 +1,163 @@
+#include "engine/ui/Canvas.h"
+
+#include "engine/scene/GameObject.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/RectTransform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace eng::ui {
+namespace {
+
+std::vector<Canvas*>& registry() {
+    static std::vector<Canvas*> r;
+    return r;
+}
+
+struct ScreenState {
+    glm::vec2 size{1280, 720};
+    std::function<glm::vec2()> source;
+};
+ScreenState& screen() {
+    static ScreenState s;
+    return s;
+}
+
+struct WalkState {
+    Rect clip;
+    float alpha;
+    bool blocks;
+    bool interactable;
+};
+
+void walk(Transform& t, const WalkState& parent, const std::function<void(const Canvas::Visit&)>& fn) {
+    GameObject* go = t.gameObject();
+    if (!go->activeInHierarchy()) return;
+    WalkState s = parent;
+    if (auto* g = go->getComponent<CanvasGroup>(); g && g->enabled()) {
+        if (g->ignoreParentGroups) s = {parent.clip, 1.0f, true, true};
+        s.alpha *= g->alpha;
+        s.blocks = s.blocks && g->blocksRaycasts;
+        s.interactable = s.interactable && g->interactable;
+    }
+    auto* rt = go->getComponent<RectTransform>();
+    const Rect r = rt ? rt->rect() : Rect{};
+    if (auto* g = go->getComponent<Graphic>(); g && g->enabled())
+        fn({g, r, s.clip, glm::vec4(1, 1, 1, s.alpha) * g->stateTint(), s.blocks, s.interactable});
+    if (rt)
+        if (auto* m = go->getComponent<RectMask2D>(); m && m->enabled()) s.clip = s.clip.intersect(r);
+    for (Transform* c : t.children()) {
+        if (c->gameObject()->getComponent<Canvas>()) continue; // nested canvases draw themselves
+        walk(*c, s, fn);
+    }
+}
+
+void layoutWalk(Transform& t) {
+    GameObject* go = t.gameObject();
+    if (!go->activeInHierarchy()) return;
+    if (auto* f = go->getComponent<ContentSizeFitter>(); f && f->enabled()) f->fit();
+    if (auto* l = go->getComponent<LayoutGroup>(); l && l->enabled()) l->arrange();
+    for (Transform* c : t.children()) layoutWalk(*c);
+}
+
+} // namespace
+
+void Canvas::awake() { rectOf(gameObject()); }
+
+void Canvas::onEnable() {
+    auto& r = registry();
+    if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);
+}
+
+void Canvas::onDisable() { std::erase(registry(), this); }
+void Canvas::onDestroy() { std::erase(registry(), this); }
+
+const std::vector<Canvas*>& Canvas::active() { return registry(); }
+
+glm::vec2 Canvas::screenSize() {
+    auto& s = screen();
+    if (s.source) return s.source();
+    return s.size;
+}
+void Canvas::setScreenSize(glm::vec2 pixels) { screen().size = pixels; }
+void Canvas::setScreenSizeSource(std::function<glm::vec2()> source) { screen().source = std::move(source); }
+
+float Canvas::effectiveScale() const {
+    if (renderMode == RenderMode::WorldSpace) return 1.0f;
+    if (scaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1.0f;
+    const glm::vec2 s = screenSize();
+    if (s.x <= 0 || s.y <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
+    // Blend in log space so that doubling one side and halving the other cancel out.
+    const float lw = std::log2(s.x / referenceResolution.x);
+    const float lh = std::log2(s.y / referenceResolution.y);
+    const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+    return std::exp2(lw + (lh - lw) * m);
+}
+
+glm::vec2 Canvas::size() const {
+    if (renderMode == RenderMode::WorldSpace) return worldSize;
+    return screenSize() / effectiveScale();
+}
+
+glm::mat4 Canvas::modelMatrix() const {
+    if (renderMode != RenderMode::WorldSpace) return glm::mat4(1.0f);
+    const float upp = pixelsPerUnit > 0 ? 1.0f / pixelsPerUnit : 0.01f;
+    glm::mat4 m = transform().localToWorldMatrix();
+    m = glm::scale(m, glm::vec3(upp, upp, upp));
+    return glm::translate(m, glm::vec3(-worldSize * 0.5f, 0.0f));
+}
+
+void Canvas::visitGraphics(const std::function<void(const Visit&)>& fn) {
+    WalkState s{unboundedRect(), 1.0f, true, true};
+    auto* go = gameObject();
+    if (auto* g = go->getComponent<CanvasGroup>(); g && g->enabled()) {
+        s.alpha = g->alpha;
+        s.blocks = g->blocksRaycasts;
+        s.interactable = g->interactable;
+    }
+    if (auto* g = go->getComponent<Graphic>(); g && g->enabled())
+        fn({g, {glm::vec2(0), size()}, s.clip, glm::vec4(1, 1, 1, s.alpha) * g->stateTint(), s.blocks, s.interactable});
+    for (Transform* c : transform().children())
+        if (!c->gameObject()->getComponent<Canvas>()) walk(*c, s, fn);
+}
+
+void Canvas::layout() { layoutWalk(transform()); }
+
+const OverlayBatch& Canvas::build() {
+    batch_.worldSpace = renderMode == RenderMode::WorldSpace;
+    batch_.model = modelMatrix();
+    batch_.sortOrder = sortOrder;
+    mesh_.begin(&batch_, effectiveScale());
+    visitGraphics([this](const Visit& v) {
+        mesh_.setClip(v.clip);
+        v.graphic->populate(mesh_, v.rect, v.tint);
+    });
+    return batch_;
+}
+
+void Canvas::layoutAll() {
+    for (Canvas* c : registry()) c->layout();
+}
+
+void Canvas::collectBatches(std::vector<const OverlayBatch*>& out) {
+    // Copy: a canvas could be disabled by code running during layout.
+    static std::vector<Canvas*> order;
+    order.assign(registry().begin(), registry().end());
+    std::stable_sort(order.begin(), order.end(), [](const Canvas* a, const Canvas* b) {
+        const bool aw = a->renderMode == RenderMode::WorldSpace, bw = b->renderMode == RenderMode::WorldSpace;
+        if (aw != bw) return aw;
+        return a->sortOrder < b->sortOrder;
+    });
+    for (Canvas* c : order) {
+        c->layout();
+        out.push_back(&c->build());
+    }
+}
+
+} // namespace eng::ui

@@ -1,0 +1,129 @@
+#include "engine/ui/Font.h"
+
+#include "engine/scene/Log.h"
+
+#define STB_RECT_PACK_IMPLEMENTATION
+#include <stb/stb_rect_pack.h>
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb/stb_truetype.h>
+
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace eng::ui {
+namespace {
+
+constexpr int kAtlasW = 1024, kAtlasH = 1024;
+constexpr int kWhiteRows = 4; // bottom rows kept free for the white block
+constexpr const char* kPaths[2] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                   "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+// Beyond Latin-1: the euro, dashes, quotes, bullet and ellipsis.
+constexpr std::array<int, 12> kExtra = {0x20AC, 0x2013, 0x2014, 0x2018, 0x2019, 0x201A,
+                                        0x201C, 0x201D, 0x201E, 0x2022, 0x2026, 0xFFFD};
+
+std::vector<unsigned char> readFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+struct FontAtlasBuilder {
+    Font faces[2];
+    Texture texture{kAtlasW, kAtlasH};
+
+    FontAtlasBuilder() {
+        std::vector<unsigned char> alpha(static_cast<size_t>(kAtlasW) * kAtlasH, 0);
+        stbtt_pack_context pc;
+        // Pack into the upper rows only; the last rows hold the white block.
+        if (!stbtt_PackBegin(&pc, alpha.data(), kAtlasW, kAtlasH - kWhiteRows, kAtlasW, 1, nullptr)) {
+            logError("Font: cannot start the glyph atlas");
+        } else {
+            for (int f = 0; f < 2; ++f) load(pc, f);
+            stbtt_PackEnd(&pc);
+        }
+        for (int y = kAtlasH - kWhiteRows; y < kAtlasH; ++y)
+            for (int x = 0; x < kWhiteRows; ++x) alpha[static_cast<size_t>(y) * kAtlasW + x] = 255;
+        auto& px = texture.pixels();
+        for (size_t i = 0; i < alpha.size(); ++i) {
+            px[i * 4 + 0] = px[i * 4 + 1] = px[i * 4 + 2] = 255;
+            px[i * 4 + 3] = alpha[i];
+        }
+        texture.apply();
+    }
+
+    void load(stbtt_pack_context& pc, int f) {
+        Font& font = faces[f];
+        font.ttf_ = readFile(kPaths[f]);
+        font.info_.resize(sizeof(stbtt_fontinfo));
+        auto* info = reinterpret_cast<stbtt_fontinfo*>(font.info_.data());
+        if (font.ttf_.empty() || !stbtt_InitFont(info, font.ttf_.data(), stbtt_GetFontOffsetForIndex(font.ttf_.data(), 0))) {
+            logError("Font: cannot read ", kPaths[f], "; text will not be drawn");
+            font.ttf_.clear();
+            return;
+        }
+        font.scale_ = stbtt_ScaleForPixelHeight(info, Font::kBaseSize);
+        int asc, desc, gap;
+        stbtt_GetFontVMetrics(info, &asc, &desc, &gap);
+        font.ascent_ = static_cast<float>(asc) * font.scale_;
+        font.descent_ = static_cast<float>(desc) * font.scale_;
+        font.lineGap_ = static_cast<float>(gap) * font.scale_;
+
+        std::vector<int> cps;
+        for (int c = 32; c < 127; ++c) cps.push_back(c);
+        for (int c = 160; c < 256; ++c) cps.push_back(c);
+        cps.insert(cps.end(), kExtra.begin(), kExtra.end());
+        std::vector<stbtt_packedchar> packed(cps.size());
+        stbtt_pack_range range{};
+        range.font_size = Font::kBaseSize;
+        range.array_of_unicode_codepoints = cps.data();
+        range.num_chars = static_cast<int>(cps.size());
+        range.chardata_for_range = packed.data();
+        if (!stbtt_PackFontRanges(&pc, font.ttf_.data(), 0, &range, 1))
+            logWarning("Font: some glyphs of ", kPaths[f], " did not fit the atlas");
+        for (size_t i = 0; i < cps.size(); ++i) {
+            const stbtt_packedchar& p = packed[i];
+            if (p.x1 == 0 && p.y1 == 0 && p.xadvance == 0) continue; // not packed
+            Glyph g;
+            g.advance = p.xadvance;
+            g.q0 = {p.xoff, -p.yoff2};
+            g.q1 = {p.xoff2, -p.yoff};
+            g.uv0 = {static_cast<float>(p.x0) / kAtlasW, static_cast<float>(p.y1) / kAtlasH};
+            g.uv1 = {static_cast<float>(p.x1) / kAtlasW, static_cast<float>(p.y0) / kAtlasH};
+            font.glyphs_[static_cast<char32_t>(cps[i])] = g;
+        }
+    }
+};
+
+namespace {
+FontAtlasBuilder& atlas() {
+    static std::unique_ptr<FontAtlasBuilder> a = std::make_unique<FontAtlasBuilder>();
+    return *a;
+}
+} // namespace
+
+const Font& Font::get(Style style) { return atlas().faces[style == Style::Bold ? 1 : 0]; }
+const Texture* Font::atlasTexture() { return &atlas().texture; }
+glm::vec2 Font::whiteUv() {
+    return {(kWhiteRows * 0.5f) / kAtlasW, (kAtlasH - kWhiteRows * 0.5f) / kAtlasH};
+}
+
+const Glyph* Font::glyph(char32_t cp) const {
+    auto it = glyphs_.find(cp);
+    return it == glyphs_.end() ? nullptr : &it->second;
+}
+
+float Font::kerning(char32_t a, char32_t b) const {
+    if (ttf_.empty()) return 0;
+    const unsigned long long key = (static_cast<unsigned long long>(a) << 32) | b;
+    if (auto it = kernCache_.find(key); it != kernCache_.end()) return it->second;
+    auto* info = reinterpret_cast<const stbtt_fontinfo*>(info_.data());
+    const float k = static_cast<float>(stbtt_GetCodepointKernAdvance(info, static_cast<int>(a), static_cast<int>(b))) * scale_;
+    kernCache_[key] = k;
+    return k;
+}
+
+} // namespace eng::ui

@@ -1,0 +1,149 @@
+#include "Fixture.h"
+
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+using namespace eng::ui;
+using eng::OverlayBatch;
+using eng::Texture;
+
+namespace {
+std::u32string shown(const std::vector<TextQuad>& q) {
+    std::u32string s;
+    for (auto& g : q) s.push_back(g.sprite >= 0 ? U'#' : g.codepoint);
+    return s;
+}
+} // namespace
+
+TEST(RichTextTest, NestedTagsColourSizeAndBoldRuns) {
+    std::vector<RichChar> out;
+    RichText::parse("a<color=#FF0000>b<size=50%><b>c</b>d</size></color><color=#00FF0080>e</color><color=blue>f</color>",
+                    {glm::vec4(1), 20.0f, false}, true, out);
+    ASSERT_EQ(out.size(), 6u);
+    EXPECT_EQ(out[0].color, glm::vec4(1));
+    EXPECT_EQ(out[1].color, glm::vec4(1, 0, 0, 1));
+    EXPECT_FLOAT_EQ(out[2].size, 10.0f);
+    EXPECT_TRUE(out[2].bold);
+    EXPECT_FALSE(out[3].bold);
+    EXPECT_EQ(out[3].color, glm::vec4(1, 0, 0, 1));
+    EXPECT_FLOAT_EQ(out[4].size, 20.0f);
+    EXPECT_NEAR(out[4].color.a, 128.0f / 255.0f, 1e-6f);
+    EXPECT_EQ(out[5].color, glm::vec4(0, 0, 1, 1));
+}
+
+TEST(RichTextTest, UnknownMalformedAndUnmatchedTagsStayText) {
+    const char* cases[] = {"<foo>", "<color=#12345>", "<color=notacolour>", "</b>", "<size=abc>", "<sprite=x>", "<b", "a<b=1>"};
+    for (const char* c : cases) {
+        SCOPED_TRACE(c);
+        std::vector<RichChar> out;
+        RichText::parse(c, {}, true, out);
+        std::u32string s;
+        for (auto& ch : out) s.push_back(ch.codepoint);
+        EXPECT_EQ(s, RichText::decodeUtf8(c));
+    }
+    std::vector<RichChar> out;
+    RichText::parse("<b>x</b>", {}, false, out);
+    EXPECT_EQ(out.size(), 8u); // rich text off: all literal
+}
+
+TEST(RichTextTest, Utf8DecodingRejectsBrokenBytes) {
+    EXPECT_EQ(RichText::decodeUtf8("è€"), U"è€");
+    EXPECT_EQ(RichText::decodeUtf8("a\xC3"), U"a\uFFFD");
+    EXPECT_EQ(RichText::decodeUtf8("\xC0\xAF"), U"\uFFFD\uFFFD"); // overlong '/'
+    EXPECT_EQ(RichText::decodeUtf8("\xED\xA0\x80"), U"\uFFFD\uFFFD\uFFFD"); // surrogate
+}
+
+TEST(FontTest, ItalianLettersAndPunctuationHaveGlyphs) {
+    for (auto style : {Font::Style::Regular, Font::Style::Bold}) {
+        const Font& f = Font::get(style);
+        ASSERT_TRUE(f.loaded());
+        for (char32_t c : std::u32string(U"àèéìòùÀÈÉÌÒÙ€…‘’“”Aa")) {
+            const Glyph* g = f.glyph(c);
+            ASSERT_NE(g, nullptr) << static_cast<unsigned>(c);
+            EXPECT_GT(g->advance, 0.0f);
+            EXPECT_GT(g->q1.y, g->q0.y);
+        }
+    }
+    const Texture* atlas = Font::atlasTexture();
+    const glm::vec2 w = Font::whiteUv();
+    const int x = static_cast<int>(w.x * atlas->width()), y = static_cast<int>(w.y * atlas->height());
+    EXPECT_EQ(atlas->pixels()[(static_cast<size_t>(y) * atlas->width() + x) * 4 + 3], 255);
+}
+
+TEST_F(UiTest, SizeTagHalvesGlyphsAndSpriteTagMakesAQuadWithTheSpriteUv) {
+    auto* go = element(canvasGo, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {600, 100})->gameObject();
+    auto* t = go->addComponent<Text>();
+    auto sheet = std::make_shared<SpriteAsset>();
+    sheet->texture = std::make_shared<eng::Texture>(64, 32);
+    sheet->rects = {{0, 0, 32, 32}, {32, 0, 32, 32}};
+    t->spriteAsset = sheet;
+    t->fontSize = 40;
+    t->setText("H<size=50%>H</size><sprite=1><unknown>");
+    const auto& q = t->quads();
+    ASSERT_EQ(shown(q), U"HH#<unknown>");
+    EXPECT_NEAR(q[1].rect.height(), q[0].rect.height() * 0.5f, 0.5f);
+    EXPECT_EQ(q[1].rect.min.y, q[0].rect.min.y); // same baseline
+    EXPECT_EQ(q[2].sprite, 1);
+    EXPECT_EQ(q[2].uv, glm::vec4(0.5f, 1.0f, 1.0f, 0.0f));
+    EXPECT_FLOAT_EQ(q[2].rect.height(), 40.0f);
+    EXPECT_GT(q[2].rect.min.x, q[1].rect.max.x - 1.0f);
+
+    // Draw data: atlas glyphs, then the sprite sheet, then atlas again (order kept).
+    const OverlayBatch& b = canvas->build();
+    ASSERT_EQ(b.commands.size(), 3u);
+    EXPECT_EQ(b.commands[0].texture, Font::atlasTexture());
+    EXPECT_EQ(b.commands[1].texture, sheet->texture.get());
+    EXPECT_EQ(b.commands[1].indexCount, 6u);
+    EXPECT_EQ(b.indices.size(), q.size() * 6);
+    // Counter-clockwise with y up.
+    const auto& v = b.vertices;
+    for (size_t i = 0; i < b.indices.size(); i += 3) {
+        const glm::vec2 a = v[b.indices[i]].pos, c1 = v[b.indices[i + 1]].pos, c2 = v[b.indices[i + 2]].pos;
+        EXPECT_GT((c1 - a).x * (c2 - a).y - (c1 - a).y * (c2 - a).x, 0.0f);
+    }
+}
+
+TEST_F(UiTest, WrappingBreaksAtSpacesAndAlignmentMovesLines) {
+    auto* go = element(canvasGo, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {10, 200})->gameObject();
+    auto* t = go->addComponent<Text>();
+    t->fontSize = 20;
+    t->setText("uno due tre");
+    const float oneWord = t->preferredWidth() / 3.0f;
+    go->getComponent<RectTransform>()->setSizeDelta({oneWord * 2.2f, 200});
+    ASSERT_EQ(t->lineCount(), 2); // "uno due" / "tre"
+    const auto& q = t->quads();
+    ASSERT_EQ(shown(q), U"unoduetre");
+    EXPECT_EQ(q[5].line, 0);
+    EXPECT_EQ(q[6].line, 1);
+    EXPECT_LT(q[6].rect.max.y, q[0].rect.min.y);
+    EXPECT_NEAR(q[6].rect.min.x, q[0].rect.min.x, 2.0f);
+
+    t->alignment = TextAnchor::LowerRight;
+    const auto& r = t->quads();
+    EXPECT_NEAR(r.back().rect.max.x, oneWord * 2.2f, 3.0f);
+    EXPECT_LT(r.back().rect.min.y, 10.0f);
+
+    t->horizontalOverflow = HorizontalWrapMode::Overflow;
+    EXPECT_EQ(t->lineCount(), 1);
+    t->setText("a\nb\nc");
+    go->getComponent<RectTransform>()->setSizeDelta({200, 30});
+    EXPECT_EQ(t->quads().size(), 1u); // truncated to the line that fits
+    t->verticalOverflow = VerticalWrapMode::Overflow;
+    EXPECT_EQ(t->quads().size(), 3u);
+}
+
+TEST_F(UiTest, FilledImageCoversItsShareOfTheRect) {
+    auto* go = element(canvasGo, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {200, 20})->gameObject();
+    auto* img = go->addComponent<Image>();
+    img->type = Image::Type::Filled;
+    img->fillAmount = 0.25f;
+    const OverlayBatch& b = canvas->build();
+    ASSERT_EQ(b.vertices.size(), 4u);
+    float maxX = 0;
+    for (auto& v : b.vertices) maxX = std::max(maxX, v.pos.x);
+    EXPECT_FLOAT_EQ(maxX, 50.0f);
+    img->fillMethod = Image::FillMethod::Radial360;
+    img->fillAmount = 0.5f;
+    canvas->build();
+    EXPECT_EQ(b.indices.size(), 16u * 3u);
+}
