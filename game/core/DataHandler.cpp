@@ -8,7 +8,6 @@
 #include "engine/scene/Time.h"
 #include "game/core/DateText.h"
 #include "game/core/SaveCodec.h"
-#include "game/ui/SoundHandler.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -147,10 +146,7 @@ eng::Task DataHandler::GetData() {
         data = std::make_unique<GameData>();
         SaveGame();
     }
-    if (SoundHandler* sound = SoundHandler::SINGLETON.get()) {
-        if (sound->musicSource) sound->musicSource->volume = data->musicVolume;
-        if (sound->gameSource) sound->gameSource->volume = data->gameVolume;
-    }
+    // Volumes of the sound sources follow the record once the sound component exists.
 }
 
 bool DataHandler::CannotLoadPath(const fs::path& path) const { return !LoadGame(path).has_value(); }

@@ -7,6 +7,7 @@
 #include "engine/math/Random.h"
 #include "engine/scene/Log.h"
 #include "game/core/DataHandler.h"
+#include "game/core/GameManager.h"
 #include "game/core/DateText.h"
 #include "game/core/GameData.h"
 #include "game/online/InternetHandler.h"
@@ -58,11 +59,15 @@ void ShopHandler::start() {
     // manager's DealershipShopStruct.shopRefreshTime for currentDealership - 2);
     // that list is not in the game yet, so every building keeps the scene value.
 
-    const std::int32_t count = links.catalogueSize ? links.catalogueSize() : 0;
+    // The game manager's catalogue, unless a test feeds its own.
+    GameManager* gm = GameManager::SINGLETON;
+    const std::int32_t count = links.catalogueSize ? links.catalogueSize()
+                               : gm                ? gm->GetExistingCarsNumber()
+                                                   : 0;
     std::vector<const CarScripObj*> catalogue;
     catalogue.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (std::int32_t i = 0; i < count; ++i)
-        catalogue.push_back(&links.catalogueAt(i));
+        catalogue.push_back(links.catalogueAt ? &links.catalogueAt(i) : &gm->GetExistingCarAtIndex(i));
 
     highestCarCost = 0;
     for (const CarScripObj* car : catalogue)

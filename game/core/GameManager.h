@@ -1,0 +1,62 @@
+#pragma once
+// Reacts to every scene load: on entering the game it loads the car catalogues,
+// derives the top personal-car statistics, starts the start-of-game steps and
+// the once-a-second cloud-save trigger. Lives for the whole run.
+#include "engine/scene/Component.h"
+#include "game/core/CarScripObj.h"
+#include "game/core/PersCarScripObj.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace eng {
+class Scene;
+}
+
+class GameManager : public eng::Component {
+public:
+    static GameManager* SINGLETON;
+
+    /// Seconds of play between two cloud saves; positive.
+    int saveInterval = 60;
+
+    void awake() override;
+    void onDestroy() override;
+    void onApplicationPause(bool paused) override;
+    void onApplicationFocus(bool focused) override;
+
+    int GetExistingCarsNumber() const { return static_cast<int>(existingCars.size()); }
+    /// By position in the catalogue, not by carIndex.
+    const CarScripObj& GetExistingCarAtIndex(int index) const { return existingCars.at(static_cast<size_t>(index)); }
+    /// The first personal car with this carIndex, or nullptr.
+    const PersCarScripObj* GetPersonalCarWithID(std::int32_t ID) const;
+    int PersonalCarsCount() const { return static_cast<int>(personalCars.size()); }
+    const PersCarScripObj& GetPersonalCarAt(int index) const { return personalCars.at(static_cast<size_t>(index)); }
+    std::int32_t GetMaxPersCarPower() const { return topPersCarStats.carPower; }
+    std::int32_t GetMaxPersCarWeight() const { return topPersCarStats.carWeight; }
+    std::int32_t GetMaxPersCarCapacity() const { return topPersCarStats.carCapacity; }
+
+    /// Re-renders the dealership's reflections (after a car was placed or removed).
+    void BakeReflectionPrope();
+    void GotoMenu();
+    /// Starts the customer bus once no tutorial is pending and the start-up window is closed.
+    void StartGame();
+    /// Seconds since the current scene loaded, rounded with halves to even.
+    int GetPlayTime() const;
+    void SaveGameOnCloud();
+
+    /// Cloud saves asked for so far in this run (diagnostics and tests).
+    int CloudSaveRequests() const { return cloudSaveRequests; }
+    int ReflectionBakes() const { return reflectionBakes; }
+
+private:
+    void OnSceneLoaded(eng::Scene& scene);
+    void ResetNetworkClockOutsideMenu();
+
+    std::vector<PersCarScripObj> personalCars;
+    PersCarScripObj topPersCarStats;
+    std::vector<CarScripObj> existingCars;
+    int cloudSaveRequests = 0;
+    int reflectionBakes = 0;
+};

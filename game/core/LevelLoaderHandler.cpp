@@ -1,0 +1,50 @@
+#include "game/core/LevelLoaderHandler.h"
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/core/DataHandler.h"
+
+#include <algorithm>
+#include <charconv>
+#include <glm/gtc/quaternion.hpp>
+
+void LevelLoaderHandler::start() { startCoroutine(LoadData()); }
+
+void LevelLoaderHandler::LoadLevel(int level) { startCoroutine(LoadAsynchronously(level)); }
+
+float LevelLoaderHandler::ProgressValue(float loadProgress) { return std::clamp(loadProgress / 0.9f, 0.0f, 1.0f); }
+
+std::string LevelLoaderHandler::ProgressText(float value) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value * 100.0f);
+    if (ec != std::errc()) return "0%";
+    return std::string(buf, end) + "%";
+}
+
+eng::Task LevelLoaderHandler::LoadData() {
+    if (!DataHandler::data) {
+        if (InfoText) InfoText->setText("Caricamento dati...");
+        if (DataHandler::SINGLETON) DataHandler::SINGLETON->GetUserData();
+        while (!DataHandler::data) co_await eng::nextFrame();
+    }
+    const Levels next = DataHandler::data->hasNeverSeenAnimation ? Levels::Intro : Levels::Game;
+    co_await LoadAsynchronously(static_cast<int>(next));
+}
+
+eng::Task LevelLoaderHandler::LoadAsynchronously(int level) {
+    auto op = eng::SceneManager::loadSceneAsync(level);
+    if (InfoText) InfoText->setText("Caricamento mondo...");
+    while (!op->isDone) {
+        const float value = ProgressValue(op->progress);
+        if (LoadingText) LoadingText->setText(ProgressText(value));
+        if (LoadingSlider) LoadingSlider->setValue(value);
+        if (LoadingImage) {
+            auto& t = LoadingImage->gameObject()->transform();
+            t.setLocalRotation(t.localRotation() * glm::angleAxis(glm::radians(10.0f), glm::vec3(0, 0, 1)));
+        }
+        co_await eng::nextFrame();
+    }
+}

@@ -1,0 +1,89 @@
+#include "game/market/CurrencyHandler.h"
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Prefab.h"
+#include "engine/scene/Time.h"
+#include "game/core/DataHandler.h"
+#include "game/online/InternetHandler.h"
+#include "game/ui/MessageHandler.h"
+
+#include <cmath>
+#include <limits>
+
+CurrencyHandler* CurrencyHandler::SINGLETON = nullptr;
+eng::Event<> CurrencyHandler::OnMoneyChanged;
+
+namespace {
+void toScreenPanel(MittenteMessaggio who, TipiDiMessaggio type, const std::string& text, int seconds) {
+    if (InternetHandler::SINGLETON && InternetHandler::SINGLETON->screenSpaceMessageHandler)
+        InternetHandler::SINGLETON->screenSpaceMessageHandler->SendMessageToUser(who, type, text, seconds);
+}
+
+std::int32_t truncToInt(float v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483647.0f) return std::numeric_limits<std::int32_t>::max();
+    if (v <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+} // namespace
+
+void CurrencyHandler::awake() {
+    if (SINGLETON && SINGLETON != this) {
+        eng::destroy(gameObject());
+        return;
+    }
+    SINGLETON = this;
+}
+
+void CurrencyHandler::onDestroy() {
+    if (SINGLETON == this) SINGLETON = nullptr;
+}
+
+void CurrencyHandler::AddMoneys(std::int32_t add) {
+    if (!DataHandler::data) return;
+    DataHandler::data->AddMoneyInWallet(add);
+    OnMoneyChanged.raise();
+}
+
+bool CurrencyHandler::RemoveMoneys(std::int32_t rem) {
+    if (!DataHandler::data || DataHandler::data->moneyInWallet < rem) return false;
+    DataHandler::data->RemoveMoneyInWallet(rem);
+    OnMoneyChanged.raise();
+    return true;
+}
+
+std::int32_t CurrencyHandler::Incentive(std::int32_t rem, std::int32_t money, float rate) {
+    // Left to right in 32-bit floats: (rem / money) * rate * rem. A zero balance
+    // (only with rem 0) gives 0/0; that incentive is 0, not NaN's undefined cast.
+    const float share = static_cast<float>(rem) / static_cast<float>(money);
+    return truncToInt(share * rate * static_cast<float>(rem));
+}
+
+bool CurrencyHandler::RemoveMoneys(std::int32_t rem, float incentiviRate, const std::string& motivoIncentivi) {
+    if (!DataHandler::data || DataHandler::data->moneyInWallet < rem) return false;
+    const std::int32_t incentive = Incentive(rem, DataHandler::data->moneyInWallet, incentiviRate);
+    DataHandler::data->RemoveMoneyInWallet(rem - incentive);
+    OnMoneyChanged.raise();
+    toScreenPanel(MittenteMessaggio::Banca, TipiDiMessaggio::Successo,
+                  "Hai ricevuto un incentivo di " + std::to_string(incentive) + "$ " + motivoIncentivi, 6);
+    return true;
+}
+
+std::int32_t CurrencyHandler::GetMoneys() const { return DataHandler::data ? DataHandler::data->moneyInWallet : 0; }
+
+bool CurrencyHandler::HasEnoughtMoneysToReach(std::int32_t target) const { return GetMoneys() >= target; }
+
+void CurrencyHandler::CheckIfPlayerIsBrokeOnNextFrame() {
+    invoke("CheckIfPlayerIsBroke", eng::Time::deltaTime(), [this] { CheckIfPlayerIsBroke(); });
+}
+
+void CurrencyHandler::CheckIfPlayerIsBroke() {
+    if (!DataHandler::data) return;
+    const std::int32_t money = DataHandler::data->moneyInWallet;
+    if (money >= 0) return;
+    AddMoneys(500000 - money);
+    toScreenPanel(MittenteMessaggio::Bug, TipiDiMessaggio::Errore,
+                  "Mi dispiace, sei andato in banca rotta per colpa di un bug, verrai rimesso in positivo con "
+                  "500.000$ bonus per scusarmi del disagio.",
+                  10);
+}
