@@ -1,0 +1,176 @@
+#include "Geometry.h"
+
+#include "engine/nav/NavMesh.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using eng::NavMesh;
+using eng::NavMeshPath;
+using eng::NavMeshPathStatus;
+
+namespace {
+
+std::shared_ptr<NavMesh> bakeOrDie(const std::vector<eng::NavGeometry>& geo,
+                                   const std::filesystem::path& cache = {}) {
+    auto m = NavMesh::bake(geo, {}, cache);
+    EXPECT_NE(m, nullptr);
+    return m;
+}
+
+// A 20 m floor with a wall across x = 0 that leaves a gap at z in [6, 10].
+std::vector<eng::NavGeometry> walledFloor() {
+    return {floorPlate({0, 0, 0}, 20), box({-0.3f, 0, -10}, {0.3f, 3, 6})};
+}
+
+} // namespace
+
+TEST(NavMesh, OpenFloorGivesStraightCompletePath) {
+    auto mesh = bakeOrDie({floorPlate({0, 0, 0}, 20)});
+    ASSERT_TRUE(mesh);
+    NavMeshPath path;
+    ASSERT_EQ(mesh->calculatePath({-8, 0, -8}, {8, 0, 8}, path), NavMeshPathStatus::Complete);
+    ASSERT_GE(path.corners.size(), 2u);
+    EXPECT_NEAR(path.corners.front().x, -8, 0.2f);
+    EXPECT_NEAR(path.corners.back().z, 8, 0.2f);
+    EXPECT_NEAR(path.length(), glm::distance(glm::vec3(-8, 0, -8), glm::vec3(8, 0, 8)), 0.3f);
+
+    eng::NavMeshHit hit;
+    EXPECT_FALSE(mesh->raycast({-8, 0, 0}, {8, 0, 0}, hit));
+}
+
+TEST(NavMesh, WallIsWalkedAroundAndBlocksRays) {
+    auto mesh = bakeOrDie(walledFloor());
+    ASSERT_TRUE(mesh);
+    NavMeshPath path;
+    ASSERT_EQ(mesh->calculatePath({-5, 0, -5}, {5, 0, -5}, path), NavMeshPathStatus::Complete);
+    // Around the wall's end at z = 6 (plus the agent's radius): far longer than 10 m.
+    EXPECT_GT(path.length(), 2 * glm::distance(glm::vec2(-5, -5), glm::vec2(0, 6.4f)) - 0.5f);
+    bool throughGap = false;
+    for (glm::vec3 c : path.corners) throughGap |= c.z > 6.0f;
+    EXPECT_TRUE(throughGap);
+
+    eng::NavMeshHit hit;
+    ASSERT_TRUE(mesh->raycast({-5, 0, -5}, {5, 0, -5}, hit));
+    EXPECT_NEAR(hit.position.x, -0.7f, 0.3f); // wall face less the agent radius
+    EXPECT_FALSE(mesh->raycast({-5, 0, 8}, {5, 0, 8}, hit));
+}
+
+TEST(NavMesh, SeparateIslandIsNotReachedInFull) {
+    auto mesh = bakeOrDie({floorPlate({-6, 0, 0}, 10), floorPlate({10, 0, 0}, 10)});
+    ASSERT_TRUE(mesh);
+    NavMeshPath path;
+    const NavMeshPathStatus st = mesh->calculatePath({-8, 0, 0}, {10, 0, 0}, path);
+    ASSERT_NE(st, NavMeshPathStatus::Complete);
+    if (st == NavMeshPathStatus::Partial) {
+        ASSERT_FALSE(path.corners.empty());
+        EXPECT_LT(path.corners.back().x, -0.5f); // stops at the edge of the start island
+    }
+}
+
+TEST(NavMesh, OffMeshPointsGiveInvalidPaths) {
+    auto mesh = bakeOrDie({floorPlate({0, 0, 0}, 20)});
+    ASSERT_TRUE(mesh);
+    NavMeshPath path;
+    EXPECT_EQ(mesh->calculatePath({-8, 0, -8}, {60, 0, 60}, path), NavMeshPathStatus::Invalid);
+    EXPECT_TRUE(path.corners.empty());
+    EXPECT_EQ(mesh->calculatePath({NAN, 0, 0}, {0, 0, 0}, path), NavMeshPathStatus::Invalid);
+}
+
+TEST(NavMesh, SamplePositionSnapsToTheSurface) {
+    auto mesh = bakeOrDie({floorPlate({0, 0, 0}, 20), box({3, 0, 3}, {7, 1, 7})});
+    ASSERT_TRUE(mesh);
+    struct Case {
+        glm::vec3 p;
+        float reach;
+        bool found;
+        float y;
+    } cases[] = {
+        {{2, 1.0f, -2}, 2, true, 0},     // above the floor
+        {{5, 1.6f, 5}, 2, true, 1},      // above the box top
+        {{2, 0, -9.9f}, 2, true, 0},     // near the edge: moves in by the agent radius
+        {{2, 5, 2}, 2, false, 0},        // too high for the reach
+        {{40, 0, 40}, 5, false, 0},      // far off the mesh
+        {{0, 0, 0}, -1, false, 0},       // nonsense reach
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.p.x << "," << c.p.y << "," << c.p.z);
+        eng::NavMeshHit hit;
+        ASSERT_EQ(mesh->samplePosition(c.p, c.reach, hit), c.found);
+        if (!c.found) continue;
+        EXPECT_NEAR(hit.position.y, c.y, 0.25f);
+        EXPECT_LE(hit.distance, c.reach);
+        EXPECT_GE(hit.position.z, -10 + 0.35f);
+    }
+}
+
+TEST(NavMesh, FloorsOfEitherWindingAreWalkable) {
+    eng::NavGeometry flipped = floorPlate({0, 0, 0}, 10);
+    for (size_t i = 0; i < flipped.indices.size(); i += 3) std::swap(flipped.indices[i + 1], flipped.indices[i + 2]);
+    auto mesh = bakeOrDie({flipped});
+    ASSERT_TRUE(mesh);
+    NavMeshPath path;
+    EXPECT_EQ(mesh->calculatePath({-3, 0, -3}, {3, 0, 3}, path), NavMeshPathStatus::Complete);
+}
+
+TEST(NavMesh, TransformsPlaceTheGeometry) {
+    eng::NavGeometry g = floorPlate({0, 0, 0}, 10);
+    g.transform = glm::translate(glm::mat4(1.0f), glm::vec3(100, 2, 0));
+    auto mesh = bakeOrDie({g});
+    ASSERT_TRUE(mesh);
+    eng::NavMeshHit hit;
+    ASSERT_TRUE(mesh->samplePosition({100, 2.5f, 0}, 1, hit));
+    EXPECT_NEAR(hit.position.y, 2, 0.25f);
+    EXPECT_FALSE(mesh->samplePosition({0, 0, 0}, 1, hit));
+}
+
+TEST(NavMesh, NothingWalkableGivesNoMesh) {
+    EXPECT_EQ(NavMesh::bake({}), nullptr);
+    EXPECT_EQ(NavMesh::bake({box({0, 0, 0}, {0.2f, 5, 0.2f})}), nullptr); // a post is too small to stand on
+}
+
+TEST(NavMesh, BakesAreCachedByContent) {
+    const auto dir = std::filesystem::path(AUTOSALONE_BINARY_DIR) / "test-navcache";
+    std::filesystem::remove_all(dir);
+    auto geo = walledFloor();
+
+    auto first = bakeOrDie(geo, dir);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->loadedFromCache());
+    auto again = bakeOrDie(geo, dir);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->loadedFromCache());
+    EXPECT_EQ(again->polygonCount(), first->polygonCount());
+    NavMeshPath a, b;
+    first->calculatePath({-5, 0, -5}, {5, 0, -5}, a);
+    again->calculatePath({-5, 0, -5}, {5, 0, -5}, b);
+    EXPECT_FLOAT_EQ(a.length(), b.length());
+
+    // Moved geometry or other settings are another key.
+    auto moved = geo;
+    moved[1].transform = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, 1));
+    EXPECT_NE(NavMesh::contentHash(moved, {}), NavMesh::contentHash(geo, {}));
+    eng::NavMeshSettings wide;
+    wide.agentRadius = 0.6f;
+    EXPECT_NE(NavMesh::contentHash(geo, wide), NavMesh::contentHash(geo, {}));
+
+    // A damaged cache file is baked over, not trusted.
+    for (auto& f : std::filesystem::directory_iterator(dir)) {
+        std::ofstream out(f.path(), std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(40);
+        out.write("garbage-garbage-garbage-garbage", 31);
+    }
+    auto repaired = bakeOrDie(geo, dir);
+    ASSERT_TRUE(repaired);
+    EXPECT_FALSE(repaired->loadedFromCache());
+    NavMeshPath c;
+    EXPECT_EQ(repaired->calculatePath({-5, 0, -5}, {5, 0, -5}, c), NavMeshPathStatus::Complete);
+    // Cut short.
+    for (auto& f : std::filesystem::directory_iterator(dir)) std::filesystem::resize_file(f.path(), 30);
+    auto cut = bakeOrDie(geo, dir);
+    ASSERT_TRUE(cut);
+    EXPECT_FALSE(cut->loadedFromCache());
+    std::filesystem::remove_all(dir);
+}
