@@ -12,8 +12,10 @@ eng::NavGeometry box(glm::vec3 lo, glm::vec3 hi) {
     eng::NavGeometry g;
     for (int i = 0; i < 8; ++i)
         g.vertices.push_back({(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z});
-    const uint32_t quads[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
-    for (auto& q : quads) g.indices.insert(g.indices.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+    const uint32_t quads[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
+                                  {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+    for (auto& q : quads)
+        g.indices.insert(g.indices.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
     return g;
 }
 
@@ -24,7 +26,7 @@ std::vector<eng::NavGeometry> town() {
     for (int i = 0; i < 7; ++i)
         for (int j = 0; j < 7; ++j) {
             const float x = -98 + i * (block + street), z = -98 + j * (block + street);
-            geo.push_back(box({x, 0, z}, {x + block, 0.15f, z + block}));           // sidewalk
+            geo.push_back(box({x, 0, z}, {x + block, 0.15f, z + block}));                  // sidewalk
             geo.push_back(box({x + 2, 0.15f, z + 2}, {x + block - 2, 12, z + block - 2})); // building
         }
     return geo;
@@ -35,8 +37,10 @@ void BM_BakeTown(benchmark::State& state) {
     int polys = 0;
     for (auto _ : state) {
         auto mesh = eng::NavMesh::bake(geo);
-        if (!mesh) state.SkipWithError("bake failed");
-        else polys = mesh->polygonCount();
+        if (!mesh)
+            state.SkipWithError("bake failed");
+        else
+            polys = mesh->polygonCount();
     }
     state.counters["polygons"] = polys;
 }

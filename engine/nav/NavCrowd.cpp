@@ -34,7 +34,8 @@ NavCrowd::NavCrowd(Scene* scene, std::shared_ptr<NavMesh> mesh, int maxAgents)
 NavCrowd::~NavCrowd() {
     Runtime::get().removeSystem(this);
     std::erase(crowds(), this);
-    for (NavMeshAgent* a : std::vector<NavMeshAgent*>(agents_)) a->crowdGone();
+    for (NavMeshAgent* a : std::vector<NavMeshAgent*>(agents_))
+        a->crowdGone();
     dtFreeCrowd(crowd_);
 }
 
@@ -50,17 +51,21 @@ NavCrowd* NavCrowd::forScene(Scene* scene) {
     return nullptr;
 }
 
-void NavCrowd::detach(NavMeshAgent* a) { std::erase(agents_, a); }
+void NavCrowd::detach(NavMeshAgent* a) {
+    std::erase(agents_, a);
+}
 
 void NavCrowd::physicsStep(float dt) {
     if (!crowd_ || agents_.empty() || dt <= 0) return;
     crowd_->update(dt, nullptr);
-    for (NavMeshAgent* a : std::vector<NavMeshAgent*>(agents_)) a->crowdStepped(dt);
+    for (NavMeshAgent* a : std::vector<NavMeshAgent*>(agents_))
+        a->crowdStepped(dt);
 }
 
 void NavCrowd::sceneUnloading(Scene& s) {
     if (&s != scene_) return;
-    for (NavMeshAgent* a : std::vector<NavMeshAgent*>(agents_)) a->crowdGone();
+    for (NavMeshAgent* a : std::vector<NavMeshAgent*>(agents_))
+        a->crowdGone();
     agents_.clear();
 }
 

@@ -17,7 +17,7 @@ class NavMeshAgent;
 class Scene;
 
 class NavCrowd : public System {
-public:
+  public:
     /// Registers with the runtime; `scene` is the scene whose agents walk here.
     NavCrowd(Scene* scene, std::shared_ptr<NavMesh> mesh, int maxAgents = 128);
     ~NavCrowd() override;
@@ -39,7 +39,7 @@ public:
     void attach(NavMeshAgent* a) { agents_.push_back(a); }
     void detach(NavMeshAgent* a);
 
-private:
+  private:
     Scene* scene_;
     std::shared_ptr<NavMesh> mesh_;
     dtCrowd* crowd_ = nullptr;

@@ -57,10 +57,12 @@ Soup collect(const std::vector<NavGeometry>& geometry) {
             // Recast calls a triangle a floor only when (b-a)x(c-a) points up; turn
             // downward ones over so the winding of the source mesh does not matter.
             glm::vec3 pa = g.vertices[a], pb = g.vertices[b], pc = g.vertices[c];
-            glm::vec3 wa = glm::vec3(g.transform * glm::vec4(pa, 1)), wb = glm::vec3(g.transform * glm::vec4(pb, 1)),
+            glm::vec3 wa = glm::vec3(g.transform * glm::vec4(pa, 1)),
+                      wb = glm::vec3(g.transform * glm::vec4(pb, 1)),
                       wc = glm::vec3(g.transform * glm::vec4(pc, 1));
             if (glm::cross(wb - wa, wc - wa).y < 0) std::swap(b, c);
-            s.tris.insert(s.tris.end(), {base + static_cast<int>(a), base + static_cast<int>(b), base + static_cast<int>(c)});
+            s.tris.insert(s.tris.end(), {base + static_cast<int>(a), base + static_cast<int>(b),
+                                         base + static_cast<int>(c)});
         }
     }
     return s;
@@ -113,13 +115,14 @@ unsigned char* buildData(const Soup& soup, const NavMeshSettings& st, int& outSi
 
     RecastParts p;
     p.solid = rcAllocHeightfield();
-    if (!p.solid || !rcCreateHeightfield(&ctx, *p.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+    if (!p.solid ||
+        !rcCreateHeightfield(&ctx, *p.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
         return nullptr;
     std::vector<unsigned char> areas(static_cast<size_t>(ntris), 0);
     rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, soup.verts.data(), nverts, soup.tris.data(), ntris,
                             areas.data());
-    if (!rcRasterizeTriangles(&ctx, soup.verts.data(), nverts, soup.tris.data(), areas.data(), ntris, *p.solid,
-                              cfg.walkableClimb))
+    if (!rcRasterizeTriangles(&ctx, soup.verts.data(), nverts, soup.tris.data(), areas.data(), ntris,
+                              *p.solid, cfg.walkableClimb))
         return nullptr;
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *p.solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *p.solid);
@@ -140,8 +143,8 @@ unsigned char* buildData(const Soup& soup, const NavMeshSettings& st, int& outSi
     p.pmesh = rcAllocPolyMesh();
     if (!p.pmesh || !rcBuildPolyMesh(&ctx, *p.cset, cfg.maxVertsPerPoly, *p.pmesh)) return nullptr;
     p.dmesh = rcAllocPolyMeshDetail();
-    if (!p.dmesh || !rcBuildPolyMeshDetail(&ctx, *p.pmesh, *p.chf, cfg.detailSampleDist, cfg.detailSampleMaxError,
-                                           *p.dmesh))
+    if (!p.dmesh || !rcBuildPolyMeshDetail(&ctx, *p.pmesh, *p.chf, cfg.detailSampleDist,
+                                           cfg.detailSampleMaxError, *p.dmesh))
         return nullptr;
     if (p.pmesh->npolys == 0) return nullptr;
 
@@ -246,7 +249,8 @@ void writeCache(const std::filesystem::path& file, uint64_t key, const unsigned 
 
 float NavMeshPath::length() const {
     float d = 0;
-    for (size_t i = 1; i < corners.size(); ++i) d += glm::distance(corners[i - 1], corners[i]);
+    for (size_t i = 1; i < corners.size(); ++i)
+        d += glm::distance(corners[i - 1], corners[i]);
     return d;
 }
 
@@ -258,9 +262,9 @@ NavMesh::~NavMesh() {
 uint64_t NavMesh::contentHash(const std::vector<NavGeometry>& geometry, const NavMeshSettings& s) {
     Hasher h;
     h.value(kCacheVersion);
-    const float fields[] = {s.cellSize,      s.cellHeight,      s.agentRadius,          s.agentHeight,
-                            s.agentMaxClimb, s.agentMaxSlope,   s.regionMinSize,        s.regionMergeSize,
-                            s.edgeMaxLength, s.edgeMaxError,    s.detailSampleDistance, s.detailSampleMaxError};
+    const float fields[] = {s.cellSize,      s.cellHeight,    s.agentRadius,          s.agentHeight,
+                            s.agentMaxClimb, s.agentMaxSlope, s.regionMinSize,        s.regionMergeSize,
+                            s.edgeMaxLength, s.edgeMaxError,  s.detailSampleDistance, s.detailSampleMaxError};
     h.bytes(fields, sizeof fields);
     Soup soup = collect(geometry);
     h.bytes(soup.verts.data(), soup.verts.size() * sizeof(float));
@@ -278,7 +282,8 @@ bool NavMesh::initFromData(unsigned char* data, int size) {
     return query_ && !dtStatusFailed(query_->init(mesh_, kQueryNodes));
 }
 
-std::shared_ptr<NavMesh> NavMesh::bake(const std::vector<NavGeometry>& geometry, const NavMeshSettings& settings,
+std::shared_ptr<NavMesh> NavMesh::bake(const std::vector<NavGeometry>& geometry,
+                                       const NavMeshSettings& settings,
                                        const std::filesystem::path& cacheFolder) {
     std::shared_ptr<NavMesh> nm(new NavMesh());
     nm->settings_ = settings;
@@ -352,7 +357,8 @@ NavMeshPathStatus NavMesh::calculatePath(glm::vec3 start, glm::vec3 end, NavMesh
     float s[3], e[3];
     if (dtStatusFailed(query_->findNearestPoly(&start.x, &ext.x, &filter, &startRef, s)) || !startRef)
         return path.status;
-    if (dtStatusFailed(query_->findNearestPoly(&end.x, &ext.x, &filter, &endRef, e)) || !endRef) return path.status;
+    if (dtStatusFailed(query_->findNearestPoly(&end.x, &ext.x, &filter, &endRef, e)) || !endRef)
+        return path.status;
 
     std::vector<dtPolyRef> polys(kMaxPathPolys);
     int npolys = 0;
@@ -366,12 +372,14 @@ NavMeshPathStatus NavMesh::calculatePath(glm::vec3 start, glm::vec3 end, NavMesh
 
     std::vector<float> pts(static_cast<size_t>(kMaxPathPolys) * 3);
     int npts = 0;
-    dtStatus sst = query_->findStraightPath(s, target, polys.data(), npolys, pts.data(), nullptr, nullptr, &npts,
-                                            kMaxPathPolys);
+    dtStatus sst = query_->findStraightPath(s, target, polys.data(), npolys, pts.data(), nullptr, nullptr,
+                                            &npts, kMaxPathPolys);
     if (dtStatusFailed(sst) || npts == 0) return path.status;
-    for (int i = 0; i < npts; ++i) path.corners.emplace_back(pts[i * 3], pts[i * 3 + 1], pts[i * 3 + 2]);
+    for (int i = 0; i < npts; ++i)
+        path.corners.emplace_back(pts[i * 3], pts[i * 3 + 1], pts[i * 3 + 2]);
 
-    const bool partial = dtStatusDetail(st, DT_PARTIAL_RESULT) || polys[static_cast<size_t>(npolys - 1)] != endRef ||
+    const bool partial = dtStatusDetail(st, DT_PARTIAL_RESULT) ||
+                         polys[static_cast<size_t>(npolys - 1)] != endRef ||
                          dtStatusDetail(st, DT_BUFFER_TOO_SMALL) || dtStatusDetail(st, DT_OUT_OF_NODES) ||
                          dtStatusDetail(sst, DT_BUFFER_TOO_SMALL);
     path.status = partial ? NavMeshPathStatus::Partial : NavMeshPathStatus::Complete;
@@ -406,7 +414,8 @@ bool NavMesh::raycast(glm::vec3 start, glm::vec3 end, NavMeshHit& hit) const {
     hit.position = from + (end - from) * t;
     if (npolys > 0) { // put the point on the surface height of the last polygon crossed
         float h = hit.position.y;
-        if (dtStatusSucceed(query_->getPolyHeight(polys[npolys - 1], &hit.position.x, &h))) hit.position.y = h;
+        if (dtStatusSucceed(query_->getPolyHeight(polys[npolys - 1], &hit.position.x, &h)))
+            hit.position.y = h;
     }
     hit.distance = glm::distance(from, hit.position);
     hit.hit = true;

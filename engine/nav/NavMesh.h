@@ -29,16 +29,16 @@ struct NavGeometry {
 
 /// Baking settings; the defaults fit a walking person.
 struct NavMeshSettings {
-    float cellSize = 0.15f;   ///< horizontal voxel size, metres
-    float cellHeight = 0.2f;  ///< vertical voxel size, metres
+    float cellSize = 0.15f;  ///< horizontal voxel size, metres
+    float cellHeight = 0.2f; ///< vertical voxel size, metres
     float agentRadius = 0.4f;
     float agentHeight = 1.8f;
-    float agentMaxClimb = 0.4f;   ///< highest step walked up, metres
-    float agentMaxSlope = 45.0f;  ///< degrees
-    float regionMinSize = 8.0f;   ///< cells; smaller islands are dropped
+    float agentMaxClimb = 0.4f;  ///< highest step walked up, metres
+    float agentMaxSlope = 45.0f; ///< degrees
+    float regionMinSize = 8.0f;  ///< cells; smaller islands are dropped
     float regionMergeSize = 20.0f;
-    float edgeMaxLength = 12.0f;  ///< metres
-    float edgeMaxError = 1.3f;    ///< cells
+    float edgeMaxLength = 12.0f;       ///< metres
+    float edgeMaxError = 1.3f;         ///< cells
     float detailSampleDistance = 6.0f; ///< cells
     float detailSampleMaxError = 1.0f; ///< cells of height
 };
@@ -60,7 +60,7 @@ struct NavMeshHit {
 };
 
 class NavMesh {
-public:
+  public:
     ~NavMesh();
     NavMesh(const NavMesh&) = delete;
     NavMesh& operator=(const NavMesh&) = delete;
@@ -92,7 +92,7 @@ public:
     dtNavMesh* detourMesh() const { return mesh_; }
     dtNavMeshQuery* detourQuery() const { return query_; }
 
-private:
+  private:
     NavMesh() = default;
     bool initFromData(unsigned char* data, int size); // takes the data (Detour allocator)
 

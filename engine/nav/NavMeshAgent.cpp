@@ -29,11 +29,17 @@ bool pending(unsigned char state) {
 
 } // namespace
 
-NavMeshAgent::~NavMeshAgent() { leave(); }
+NavMeshAgent::~NavMeshAgent() {
+    leave();
+}
 
-void NavMeshAgent::onEnable() { join(); }
+void NavMeshAgent::onEnable() {
+    join();
+}
 
-void NavMeshAgent::onDisable() { leave(); }
+void NavMeshAgent::onDisable() {
+    leave();
+}
 
 bool NavMeshAgent::join() {
     if (index_ >= 0) return true;
@@ -128,8 +134,8 @@ bool NavMeshAgent::setDestination(glm::vec3 target) {
     const glm::vec3 ext = mesh.queryExtents();
     dtPolyRef ref = 0;
     glm::vec3 onMesh;
-    if (dtStatusFailed(mesh.detourQuery()->findNearestPoly(&target.x, &ext.x, &filter, &ref, &onMesh.x)) || !ref ||
-        !c->requestMoveTarget(index_, ref, &onMesh.x)) {
+    if (dtStatusFailed(mesh.detourQuery()->findNearestPoly(&target.x, &ext.x, &filter, &ref, &onMesh.x)) ||
+        !ref || !c->requestMoveTarget(index_, ref, &onMesh.x)) {
         status_ = NavMeshPathStatus::Invalid;
         return false;
     }
@@ -213,7 +219,8 @@ void NavMeshAgent::crowdStepped(float dt) {
                 d += glm::distance(prev, cnr);
                 prev = cnr;
             }
-            const bool endSeen = ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END);
+            const bool endSeen =
+                ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END);
             if (!endSeen) {
                 const float* t = ag->corridor.getTarget();
                 d += glm::distance(prev, glm::vec3(t[0], t[1], t[2]));
@@ -235,8 +242,10 @@ void NavMeshAgent::crowdStepped(float dt) {
         const glm::vec3 f = transform().forward();
         const float have = std::atan2(f.x, f.z);
         float delta = want - have;
-        while (delta > glm::pi<float>()) delta -= glm::two_pi<float>();
-        while (delta < -glm::pi<float>()) delta += glm::two_pi<float>();
+        while (delta > glm::pi<float>())
+            delta -= glm::two_pi<float>();
+        while (delta < -glm::pi<float>())
+            delta += glm::two_pi<float>();
         const float maxTurn = glm::radians(angularSpeed) * dt;
         delta = std::clamp(delta, -maxTurn, maxTurn);
         transform().setRotation(glm::angleAxis(delta, glm::vec3(0, 1, 0)) * transform().rotation());

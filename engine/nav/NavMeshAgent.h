@@ -17,7 +17,7 @@ namespace eng {
 class NavCrowd;
 
 class NavMeshAgent : public Component {
-public:
+  public:
     ~NavMeshAgent() override;
 
     float speed = 3.5f;          ///< top speed, metres per second
@@ -57,7 +57,7 @@ public:
     void crowdStepped(float dt);
     void crowdGone();
 
-private:
+  private:
     bool join();
     void leave();
     void applyParams();
@@ -69,7 +69,7 @@ private:
     glm::vec3 written_{0.0f}; // the position we last gave the Transform
     NavMeshPathStatus status_ = NavMeshPathStatus::Invalid;
     float remaining_ = 0;
-    bool moving_ = false;     // a move target is set and not yet reached
+    bool moving_ = false; // a move target is set and not yet reached
     bool stopped_ = false;
     bool warnedNoCrowd_ = false;
 };

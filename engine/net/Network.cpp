@@ -20,7 +20,8 @@ std::string g_ipv6Path = "/proc/net/ipv6_route";
 std::vector<std::string> fields(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> out;
-    for (std::string f; in >> f;) out.push_back(f);
+    for (std::string f; in >> f;)
+        out.push_back(f);
     return out;
 }
 
@@ -32,7 +33,9 @@ unsigned long hex(const std::string& s) {
     }
 }
 
-bool allZero(const std::string& s) { return !s.empty() && s.find_first_not_of('0') == std::string::npos; }
+bool allZero(const std::string& s) {
+    return !s.empty() && s.find_first_not_of('0') == std::string::npos;
+}
 
 // Iface Destination Gateway Flags RefCnt Use Metric Mask ...
 bool ipv4Default(std::string_view table) {
@@ -90,7 +93,9 @@ void Network::setReachabilityOverride(std::string_view value) {
     g_override = "auto";
 }
 
-const std::string& Network::reachabilityOverride() { return g_override; }
+const std::string& Network::reachabilityOverride() {
+    return g_override;
+}
 
 void Network::setRouteFiles(std::string ipv4Path, std::string ipv6Path) {
     g_ipv4Path = ipv4Path.empty() ? "/proc/net/route" : std::move(ipv4Path);

@@ -7,7 +7,7 @@
 namespace eng {
 
 class Network {
-public:
+  public:
     /// True when a default route is up, or when the override says "yes".
     static bool internetReachable();
     /// "auto" (the default) reads the routing tables; "yes" and "no" force the answer.

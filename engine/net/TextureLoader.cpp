@@ -24,8 +24,12 @@ TextureLoad fail(Result r, std::string why) {
     return t;
 }
 
-bool isPng(const std::string& d) { return d.size() >= 8 && std::memcmp(d.data(), "\x89PNG\r\n\x1a\n", 8) == 0; }
-bool isJpg(const std::string& d) { return d.size() >= 3 && std::memcmp(d.data(), "\xff\xd8\xff", 3) == 0; }
+bool isPng(const std::string& d) {
+    return d.size() >= 8 && std::memcmp(d.data(), "\x89PNG\r\n\x1a\n", 8) == 0;
+}
+bool isJpg(const std::string& d) {
+    return d.size() >= 3 && std::memcmp(d.data(), "\xff\xd8\xff", 3) == 0;
+}
 
 } // namespace
 
@@ -47,8 +51,10 @@ TextureLoad TextureLoader::load(std::string_view pathOrUrl) {
     }
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status)) return fail(Result::ConnectionError, "Picture file not found: " + path);
-    if (!std::filesystem::is_regular_file(status)) return fail(Result::ConnectionError, "Not a file: " + path);
+    if (!std::filesystem::exists(status))
+        return fail(Result::ConnectionError, "Picture file not found: " + path);
+    if (!std::filesystem::is_regular_file(status))
+        return fail(Result::ConnectionError, "Not a file: " + path);
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return fail(Result::ConnectionError, "Cannot read " + path + ": " + ec.message());
     if (size > kMaxFileBytes) return fail(Result::DataProcessingError, "Picture file too large: " + path);
@@ -60,7 +66,8 @@ TextureLoad TextureLoader::load(std::string_view pathOrUrl) {
     if (in.gcount() != static_cast<std::streamsize>(size))
         return fail(Result::ConnectionError, "Cannot read " + path + ": cut short");
 
-    if (!isPng(data) && !isJpg(data)) return fail(Result::DataProcessingError, "Not a PNG or JPG picture: " + path);
+    if (!isPng(data) && !isJpg(data))
+        return fail(Result::DataProcessingError, "Not a PNG or JPG picture: " + path);
     const auto* bytes = reinterpret_cast<const stbi_uc*>(data.data());
     const int len = static_cast<int>(data.size());
     int w = 0, h = 0, comp = 0;
@@ -68,10 +75,11 @@ TextureLoad TextureLoader::load(std::string_view pathOrUrl) {
     if (!stbi_info_from_memory(bytes, len, &w, &h, &comp))
         return fail(Result::DataProcessingError, "Damaged picture " + path + ": " + stbi_failure_reason());
     if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
-        return fail(Result::DataProcessingError,
-                    "Picture too large: " + path + " (" + std::to_string(w) + " x " + std::to_string(h) + ")");
+        return fail(Result::DataProcessingError, "Picture too large: " + path + " (" + std::to_string(w) +
+                                                     " x " + std::to_string(h) + ")");
     stbi_uc* px = stbi_load_from_memory(bytes, len, &w, &h, &comp, 4);
-    if (!px) return fail(Result::DataProcessingError, "Damaged picture " + path + ": " + stbi_failure_reason());
+    if (!px)
+        return fail(Result::DataProcessingError, "Damaged picture " + path + ": " + stbi_failure_reason());
 
     TextureLoad t;
     t.result = Result::Success;

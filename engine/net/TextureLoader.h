@@ -34,7 +34,7 @@ struct TextureLoad {
 };
 
 class TextureRequest {
-public:
+  public:
     bool isDone() const { return state_->done.load(std::memory_order_acquire); }
     bool isOk() const { return isDone() && state_->load.ok(); }
     /// Valid once isDone().
@@ -49,12 +49,12 @@ public:
     };
     explicit TextureRequest(std::shared_ptr<State> s) : state_(std::move(s)) {}
 
-private:
+  private:
     std::shared_ptr<State> state_;
 };
 
 class TextureLoader {
-public:
+  public:
     static constexpr int kMaxSide = 8192;
     static constexpr size_t kMaxFileBytes = 64u << 20;
 

@@ -15,14 +15,18 @@ struct WebRequest::Access {
         auto* r = static_cast<WebRequest*>(self);
         const size_t bytes = size * n;
         // Returning less than given makes curl stop with CURLE_WRITE_ERROR.
-        if (r->body_.size() + bytes > maxBodyBytes) return 0;
+        if (r->body_.size() + bytes > maxBodyBytes) {
+            r->tooLarge_ = true;
+            return 0;
+        }
         r->body_.append(data, bytes);
         return bytes;
     }
     static size_t onHeader(char* data, size_t size, size_t n, void* self) {
         auto* r = static_cast<WebRequest*>(self);
         std::string_view line(data, size * n);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.remove_suffix(1);
         // Each reply of a redirect chain (or a 100 Continue) starts with a status line.
         if (line.starts_with("HTTP/")) {
             r->headers_.clear();
@@ -31,9 +35,12 @@ struct WebRequest::Access {
         const size_t colon = line.find(':');
         if (colon == std::string_view::npos || colon == 0) return size * n;
         std::string_view value = line.substr(colon + 1);
-        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-        if (r->headers_.size() < 256) r->headers_.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+            value.remove_prefix(1);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+            value.remove_suffix(1);
+        if (r->headers_.size() < 256)
+            r->headers_.emplace_back(std::string(line.substr(0, colon)), std::string(value));
         return size * n;
     }
     static void completed(WebRequest& r, CURLcode code) {
@@ -41,19 +48,19 @@ struct WebRequest::Access {
         curl_easy_getinfo(static_cast<CURL*>(r.easy_), CURLINFO_RESPONSE_CODE, &status);
         r.code_ = status;
         if (code == CURLE_OK) {
-            if (status >= 400) r.finish(Result::ProtocolError, "HTTP/1.1 " + std::to_string(status));
-            else r.finish(Result::Success, {});
+            if (status >= 400)
+                r.finish(Result::ProtocolError, "HTTP/1.1 " + std::to_string(status));
+            else
+                r.finish(Result::Success, {});
             return;
         }
         std::string why = r.curlError_[0] ? r.curlError_ : curl_easy_strerror(code);
         switch (code) {
         case CURLE_WRITE_ERROR:
-            r.finish(Result::DataProcessingError,
-                     r.body_.size() >= maxBodyBytes / 2 ? "Reply body too large" : std::move(why));
+            r.finish(Result::DataProcessingError, r.tooLarge_ ? "Reply body too large" : std::move(why));
             break;
         case CURLE_BAD_CONTENT_ENCODING:
-        case CURLE_RECV_ERROR:
-            r.finish(status > 0 ? Result::DataProcessingError : Result::ConnectionError, std::move(why));
+            r.finish(Result::DataProcessingError, std::move(why));
             break;
         case CURLE_OPERATION_TIMEDOUT:
             r.finish(Result::ConnectionError, "Request timeout");
@@ -68,7 +75,8 @@ struct WebRequest::Access {
 namespace {
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -78,7 +86,8 @@ bool plausibleUrl(const std::string& url) {
     for (char c : url)
         if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return false;
     std::string lower(url.substr(0, 8));
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     const bool http = lower.starts_with("http://"), https = lower.starts_with("https://");
     const size_t hostStart = http ? 7 : https ? 8 : 0;
     return hostStart > 0 && url.size() > hostStart && url[hostStart] != '/' && url[hostStart] != ':';
@@ -87,11 +96,16 @@ bool plausibleUrl(const std::string& url) {
 
 const char* resultName(WebRequest::Result r) {
     switch (r) {
-    case WebRequest::Result::InProgress: return "InProgress";
-    case WebRequest::Result::Success: return "Success";
-    case WebRequest::Result::ConnectionError: return "ConnectionError";
-    case WebRequest::Result::ProtocolError: return "ProtocolError";
-    case WebRequest::Result::DataProcessingError: return "DataProcessingError";
+    case WebRequest::Result::InProgress:
+        return "InProgress";
+    case WebRequest::Result::Success:
+        return "Success";
+    case WebRequest::Result::ConnectionError:
+        return "ConnectionError";
+    case WebRequest::Result::ProtocolError:
+        return "ProtocolError";
+    case WebRequest::Result::DataProcessingError:
+        return "DataProcessingError";
     }
     return "?";
 }
@@ -157,7 +171,9 @@ detail::WaitAwaiter WebRequest::wait() {
     return until([self] { return self->isDone(); });
 }
 
-void WebRequest::abort() { finish(Result::ConnectionError, "Aborted"); }
+void WebRequest::abort() {
+    finish(Result::ConnectionError, "Aborted");
+}
 
 // --- the system ---
 
@@ -179,7 +195,9 @@ WebRequestSystem::~WebRequestSystem() {
     if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
-void* WebRequestSystem::multi() { return multi_; }
+void* WebRequestSystem::multi() {
+    return multi_;
+}
 
 void WebRequestSystem::add(std::shared_ptr<WebRequest> r) {
     // Runtime::reset drops systems; joining again each time keeps requests moving.

@@ -21,14 +21,15 @@
 namespace eng {
 
 class WebRequest : public std::enable_shared_from_this<WebRequest> {
-public:
+  public:
     enum class Result { InProgress, Success, ConnectionError, ProtocolError, DataProcessingError };
 
     static constexpr double kDefaultTimeout = 30.0;
     static constexpr size_t maxBodyBytes = 16u << 20;
 
     /// Starts a GET. The request keeps running while the returned handle lives or
-    /// until it finishes, whichever is later. `timeoutSeconds` bounds the whole transfer.
+    /// until it finishes, whichever is later. `timeoutSeconds` bounds the whole
+    /// transfer (0 or less: no bound beyond a 15 s connect limit).
     static std::shared_ptr<WebRequest> get(const std::string& url, double timeoutSeconds = kDefaultTimeout);
 
     const std::string& url() const { return url_; }
@@ -56,7 +57,7 @@ public:
     // internal: used by WebRequestSystem and curl callbacks
     struct Access;
 
-private:
+  private:
     friend class WebRequestSystem;
     WebRequest() = default;
     void finish(Result r, std::string error);
@@ -68,6 +69,7 @@ private:
     std::string body_, error_;
     std::vector<std::pair<std::string, std::string>> headers_;
     char curlError_[256] = {};
+    bool tooLarge_ = false;
 };
 
 /// The name of a result kind as the game shows it ("ConnectionError", ...).

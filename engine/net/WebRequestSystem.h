@@ -11,7 +11,7 @@ namespace eng {
 class WebRequest;
 
 class WebRequestSystem : public System {
-public:
+  public:
     static WebRequestSystem& get();
 
     void input() override { poll(); }
@@ -24,7 +24,7 @@ public:
     void add(std::shared_ptr<WebRequest> r);
     void remove(WebRequest* r);
 
-private:
+  private:
     WebRequestSystem();
     ~WebRequestSystem() override;
     void* multi_ = nullptr; // CURLM*

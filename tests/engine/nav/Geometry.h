@@ -10,8 +10,10 @@ inline eng::NavGeometry box(glm::vec3 lo, glm::vec3 hi) {
     for (int i = 0; i < 8; ++i)
         g.vertices.push_back({(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z});
     // Quads wound counter-clockwise seen from outside in a y-up right-handed frame.
-    const uint32_t quads[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
-    for (auto& q : quads) g.indices.insert(g.indices.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+    const uint32_t quads[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
+                                  {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+    for (auto& q : quads)
+        g.indices.insert(g.indices.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
     return g;
 }
 

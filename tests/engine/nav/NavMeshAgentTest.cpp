@@ -16,15 +16,17 @@ using eng::NavMeshPathStatus;
 
 namespace {
 
-float flatDistance(glm::vec3 a, glm::vec3 b) { return glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z)); }
+float flatDistance(glm::vec3 a, glm::vec3 b) {
+    return glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z));
+}
 
 class AgentTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         eng::Runtime::reset();
         // Main floor, a wall to walk around, and an island out of reach.
-        mesh = eng::NavMesh::bake({floorPlate({0, 0, 0}, 20), box({-0.3f, 0, -10}, {0.3f, 3, 6}),
-                                   floorPlate({30, 0, 0}, 6)});
+        mesh = eng::NavMesh::bake(
+            {floorPlate({0, 0, 0}, 20), box({-0.3f, 0, -10}, {0.3f, 3, 6}), floorPlate({30, 0, 0}, 6)});
         ASSERT_TRUE(mesh);
         crowd = std::make_unique<eng::NavCrowd>(&eng::SceneManager::activeScene(), mesh);
     }

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 using eng::NavMesh;
 using eng::NavMeshPath;
 using eng::NavMeshPathStatus;
@@ -49,7 +51,8 @@ TEST(NavMesh, WallIsWalkedAroundAndBlocksRays) {
     // Around the wall's end at z = 6 (plus the agent's radius): far longer than 10 m.
     EXPECT_GT(path.length(), 2 * glm::distance(glm::vec2(-5, -5), glm::vec2(0, 6.4f)) - 0.5f);
     bool throughGap = false;
-    for (glm::vec3 c : path.corners) throughGap |= c.z > 6.0f;
+    for (glm::vec3 c : path.corners)
+        throughGap |= c.z > 6.0f;
     EXPECT_TRUE(throughGap);
 
     eng::NavMeshHit hit;
@@ -88,12 +91,12 @@ TEST(NavMesh, SamplePositionSnapsToTheSurface) {
         bool found;
         float y;
     } cases[] = {
-        {{2, 1.0f, -2}, 2, true, 0},     // above the floor
-        {{5, 1.6f, 5}, 2, true, 1},      // above the box top
-        {{2, 0, -9.9f}, 2, true, 0},     // near the edge: moves in by the agent radius
-        {{2, 5, 2}, 2, false, 0},        // too high for the reach
-        {{40, 0, 40}, 5, false, 0},      // far off the mesh
-        {{0, 0, 0}, -1, false, 0},       // nonsense reach
+        {{2, 1.0f, -2}, 2, true, 0}, // above the floor
+        {{5, 1.6f, 5}, 2, true, 1},  // above the box top
+        {{2, 0, -9.9f}, 2, true, 0}, // near the edge: moves in by the agent radius
+        {{2, 5, 2}, 2, false, 0},    // too high for the reach
+        {{40, 0, 40}, 5, false, 0},  // far off the mesh
+        {{0, 0, 0}, -1, false, 0},   // nonsense reach
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.p.x << "," << c.p.y << "," << c.p.z);
@@ -108,7 +111,8 @@ TEST(NavMesh, SamplePositionSnapsToTheSurface) {
 
 TEST(NavMesh, FloorsOfEitherWindingAreWalkable) {
     eng::NavGeometry flipped = floorPlate({0, 0, 0}, 10);
-    for (size_t i = 0; i < flipped.indices.size(); i += 3) std::swap(flipped.indices[i + 1], flipped.indices[i + 2]);
+    for (size_t i = 0; i < flipped.indices.size(); i += 3)
+        std::swap(flipped.indices[i + 1], flipped.indices[i + 2]);
     auto mesh = bakeOrDie({flipped});
     ASSERT_TRUE(mesh);
     NavMeshPath path;
@@ -132,7 +136,8 @@ TEST(NavMesh, NothingWalkableGivesNoMesh) {
 }
 
 TEST(NavMesh, BakesAreCachedByContent) {
-    const auto dir = std::filesystem::path(AUTOSALONE_BINARY_DIR) / "test-navcache";
+    const auto dir =
+        std::filesystem::path(AUTOSALONE_BINARY_DIR) / ("test-navcache-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     auto geo = walledFloor();
 
@@ -168,7 +173,8 @@ TEST(NavMesh, BakesAreCachedByContent) {
     NavMeshPath c;
     EXPECT_EQ(repaired->calculatePath({-5, 0, -5}, {5, 0, -5}, c), NavMeshPathStatus::Complete);
     // Cut short.
-    for (auto& f : std::filesystem::directory_iterator(dir)) std::filesystem::resize_file(f.path(), 30);
+    for (auto& f : std::filesystem::directory_iterator(dir))
+        std::filesystem::resize_file(f.path(), 30);
     auto cut = bakeOrDie(geo, dir);
     ASSERT_TRUE(cut);
     EXPECT_FALSE(cut->loadedFromCache());

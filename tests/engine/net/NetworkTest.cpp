@@ -5,28 +5,34 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 using eng::Network;
 
 namespace {
 
-const char* kV4Header = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+const char* kV4Header =
+    "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
 const std::string kV4Default = std::string(kV4Header) +
                                "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n"
                                "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n";
-const std::string kV4LocalOnly = std::string(kV4Header) + "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n";
-const std::string kV4DefaultDown = std::string(kV4Header) + "eth0\t00000000\t010200C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n";
-const std::string kV6Default =
-    "00000000000000000000000000000000 00 00000000000000000000000000000000 00 fd000000000000000000000000000001 "
-    "00000400 00000002 00000000 00000003     eth0\n";
+const std::string kV4LocalOnly =
+    std::string(kV4Header) + "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n";
+const std::string kV4DefaultDown =
+    std::string(kV4Header) + "eth0\t00000000\t010200C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n";
+const std::string kV6Default = "00000000000000000000000000000000 00 00000000000000000000000000000000 00 "
+                               "fd000000000000000000000000000001 "
+                               "00000400 00000002 00000000 00000003     eth0\n";
 // The kernel's own "unreachable" default on lo, present on every machine.
-const std::string kV6LoReject =
-    "00000000000000000000000000000000 00 00000000000000000000000000000000 00 00000000000000000000000000000000 "
-    "ffffffff 00000001 00000000 00200200       lo\n"
-    "fe800000000000000000000000000000 40 00000000000000000000000000000000 00 00000000000000000000000000000000 "
-    "00000100 00000002 00000000 00000001     eth0\n";
+const std::string kV6LoReject = "00000000000000000000000000000000 00 00000000000000000000000000000000 00 "
+                                "00000000000000000000000000000000 "
+                                "ffffffff 00000001 00000000 00200200       lo\n"
+                                "fe800000000000000000000000000000 40 00000000000000000000000000000000 00 "
+                                "00000000000000000000000000000000 "
+                                "00000100 00000002 00000000 00000001     eth0\n";
 
 class NetworkTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         Network::setReachabilityOverride("auto");
         Network::setRouteFiles({}, {});
@@ -55,7 +61,8 @@ TEST_F(NetworkTest, DefaultRouteIsFoundInEitherTable) {
 }
 
 TEST_F(NetworkTest, OverrideBeatsTheRoutingTables) {
-    const auto dir = std::filesystem::temp_directory_path() / "autosalone-net-test";
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("autosalone-net-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "route") << kV4LocalOnly;
     std::ofstream(dir / "route6") << kV6LoReject;

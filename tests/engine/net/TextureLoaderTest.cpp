@@ -15,13 +15,16 @@ using Result = eng::WebRequest::Result;
 namespace {
 
 class TextureLoaderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir = std::filesystem::path(AUTOSALONE_BINARY_DIR) / "test-textures";
+        // Tests run in parallel processes: each gets its own folder.
+        dir =
+            std::filesystem::path(AUTOSALONE_BINARY_DIR) /
+            ("test-textures-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(dir);
         // 3 x 2: top row red, green, blue; bottom row white, black, half-clear grey.
-        const uint8_t px[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
-                              255, 255, 255, 255, 0, 0, 0, 255, 128, 128, 128, 128};
+        const uint8_t px[] = {255, 0,   0,   255, 0, 255, 0, 255, 0,   0,   255, 255,
+                              255, 255, 255, 255, 0, 0,   0, 255, 128, 128, 128, 128};
         ASSERT_TRUE(stbi_write_png(path("pic.png").c_str(), 3, 2, 4, px, 3 * 4));
         std::vector<uint8_t> grey(16 * 8 * 3, 200);
         ASSERT_TRUE(stbi_write_jpg(path("pic.jpg").c_str(), 16, 8, 3, grey.data(), 95));

@@ -24,14 +24,15 @@ constexpr const char* kDate = "Sun, 06 Nov 1994 08:49:37 GMT";
 
 // A local web server on an ephemeral loopback port, for the whole suite.
 class WebRequestTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         server = new httplib::Server();
         server->Get("/time", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("Date", kDate);
             res.set_content("ciao", "text/plain");
         });
-        server->Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/time"); });
+        server->Get("/moved",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/time"); });
         server->Get("/slow", [](const httplib::Request&, httplib::Response& res) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             res.set_content("late", "text/plain");
@@ -39,12 +40,12 @@ protected:
         server->Get("/big", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(WebRequest::maxBodyBytes + 1024, 'x'), "text/plain");
         });
-        server->set_error_handler([](const httplib::Request&, httplib::Response& res) {
-            res.set_content("niente", "text/plain");
-        });
+        server->set_error_handler(
+            [](const httplib::Request&, httplib::Response& res) { res.set_content("niente", "text/plain"); });
         port = server->bind_to_any_port("127.0.0.1");
         thread = new std::thread([] { server->listen_after_bind(); });
-        for (int i = 0; i < 500 && !server->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int i = 0; i < 500 && !server->is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     static void TearDownTestSuite() {
         server->stop();
@@ -55,7 +56,9 @@ protected:
     void SetUp() override { eng::Runtime::reset(); }
     void TearDown() override { eng::Runtime::reset(); }
 
-    static std::string url(const std::string& path) { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    static std::string url(const std::string& path) {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
 
     // Steps frames until the request is done; returns the frames it took.
     static int runUntilDone(const std::shared_ptr<WebRequest>& r, int maxFrames = 1000) {
@@ -127,7 +130,8 @@ TEST_F(WebRequestTest, RedirectsAreFollowedAndKeepOnlyTheLastHeaders) {
     EXPECT_EQ(req->result(), Result::Success);
     EXPECT_EQ(req->text(), "ciao");
     int locations = 0;
-    for (auto& [k, v] : req->responseHeaders()) locations += k == "Location";
+    for (auto& [k, v] : req->responseHeaders())
+        locations += k == "Location";
     EXPECT_EQ(locations, 0);
 }
 
@@ -173,8 +177,9 @@ TEST_F(WebRequestTest, ProtocolErrorKeepsTheBody) {
 }
 
 TEST_F(WebRequestTest, MalformedAddressesFailCleanly) {
-    for (std::string bad : {"", "not a url", "http://", "http:///x", "ftp://127.0.0.1/x", "file:///etc/passwd",
-                            "http://exa mple.com/", "http://[::1", "http://127.0.0.1:99999/"}) {
+    for (std::string bad :
+         {"", "not a url", "http://", "http:///x", "ftp://127.0.0.1/x", "file:///etc/passwd",
+          "http://exa mple.com/", "http://[::1", "http://127.0.0.1:99999/"}) {
         SCOPED_TRACE(bad);
         auto req = WebRequest::get(bad);
         runUntilDone(req, 200);
