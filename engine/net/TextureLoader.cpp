@@ -2,8 +2,9 @@
 
 #include "engine/scene/Log.h"
 
-#include <stb_image.h>
+#include <stb/stb_image.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -83,9 +84,8 @@ TextureLoad TextureLoader::load(std::string_view pathOrUrl) {
 
     TextureLoad t;
     t.result = Result::Success;
-    t.image.width = w;
-    t.image.height = h;
-    t.image.rgba.assign(px, px + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    t.texture.resize(w, h);
+    std::copy(px, px + t.texture.pixels().size(), t.texture.pixels().begin());
     stbi_image_free(px);
     return t;
 }

@@ -1,12 +1,13 @@
 #pragma once
-// Loads a local picture (PNG or JPG) into RGBA8 pixels, from a plain path or a
+// Loads a local picture (PNG or JPG) into an RGBA8 Texture, from a plain path or a
 // "file://" URL. Failures carry a request-style result kind so the caller can
 // report them like any web request.
 //
 //   auto req = eng::TextureLoader::request("file:///home/me/photo.jpg");
 //   co_await req->wait();
-//   if (req->isOk()) upload(req->image());
+//   if (req->isOk()) show(req->texture());
 #include "engine/net/WebRequest.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Task.h"
 
 #include <atomic>
@@ -18,18 +19,11 @@
 
 namespace eng {
 
-/// Pixels in rows from the top, four bytes (r, g, b, a) each.
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-};
-
 struct TextureLoad {
     WebRequest::Result result = WebRequest::Result::InProgress;
     long responseCode = 0; ///< always 0: files have no status
     std::string error;     ///< empty after a success
-    Image image;
+    Texture texture;       ///< rows from the top; empty on failure
     bool ok() const { return result == WebRequest::Result::Success; }
 };
 
@@ -39,7 +33,7 @@ class TextureRequest {
     bool isOk() const { return isDone() && state_->load.ok(); }
     /// Valid once isDone().
     const TextureLoad& load() const { return state_->load; }
-    const Image& image() const { return state_->load.image; }
+    const Texture& texture() const { return state_->load.texture; }
     detail::WaitAwaiter wait() const;
 
     // internal

@@ -1,7 +1,7 @@
 #include "engine/net/TextureLoader.h"
 #include "engine/scene/Runtime.h"
 
-#include <stb_image_write.h>
+#include <stb/stb_image_write.h>
 
 #include <gtest/gtest.h>
 
@@ -49,12 +49,12 @@ TEST_F(TextureLoaderTest, PngDecodesToRgbaRowsFromTheTop) {
         ASSERT_TRUE(t.ok()) << t.error;
         EXPECT_EQ(t.result, Result::Success);
         EXPECT_TRUE(t.error.empty());
-        ASSERT_EQ(t.image.width, 3);
-        ASSERT_EQ(t.image.height, 2);
-        ASSERT_EQ(t.image.rgba.size(), 3u * 2u * 4u);
-        const std::vector<uint8_t> first(t.image.rgba.begin(), t.image.rgba.begin() + 4);
+        ASSERT_EQ(t.texture.width(), 3);
+        ASSERT_EQ(t.texture.height(), 2);
+        ASSERT_EQ(t.texture.pixels().size(), 3u * 2u * 4u);
+        const std::vector<uint8_t> first(t.texture.pixels().begin(), t.texture.pixels().begin() + 4);
         EXPECT_EQ(first, (std::vector<uint8_t>{255, 0, 0, 255}));
-        const std::vector<uint8_t> last(t.image.rgba.end() - 4, t.image.rgba.end());
+        const std::vector<uint8_t> last(t.texture.pixels().end() - 4, t.texture.pixels().end());
         EXPECT_EQ(last, (std::vector<uint8_t>{128, 128, 128, 128}));
     }
 }
@@ -62,10 +62,10 @@ TEST_F(TextureLoaderTest, PngDecodesToRgbaRowsFromTheTop) {
 TEST_F(TextureLoaderTest, JpgDecodesOpaque) {
     eng::TextureLoad t = TextureLoader::load("file://" + path("pic.jpg"));
     ASSERT_TRUE(t.ok()) << t.error;
-    EXPECT_EQ(t.image.width, 16);
-    EXPECT_EQ(t.image.height, 8);
-    EXPECT_NEAR(t.image.rgba[0], 200, 3);
-    EXPECT_EQ(t.image.rgba[3], 255);
+    EXPECT_EQ(t.texture.width(), 16);
+    EXPECT_EQ(t.texture.height(), 8);
+    EXPECT_NEAR(t.texture.pixels()[0], 200, 3);
+    EXPECT_EQ(t.texture.pixels()[3], 255);
 }
 
 TEST_F(TextureLoaderTest, BadSourcesFailWithAClearError) {
@@ -87,8 +87,8 @@ TEST_F(TextureLoaderTest, BadSourcesFailWithAClearError) {
         EXPECT_FALSE(t.ok());
         EXPECT_EQ(t.result, c.result);
         EXPECT_NE(t.error.find(c.says), std::string::npos) << t.error;
-        EXPECT_TRUE(t.image.rgba.empty());
-        EXPECT_EQ(t.image.width, 0);
+        EXPECT_TRUE(t.texture.pixels().empty());
+        EXPECT_EQ(t.texture.width(), 0);
     }
 }
 
@@ -100,7 +100,7 @@ TEST_F(TextureLoaderTest, RequestDecodesOffTheFrameAndCanBeAwaited) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(ok->isDone());
     EXPECT_TRUE(ok->isOk());
-    EXPECT_EQ(ok->image().width, 3);
+    EXPECT_EQ(ok->texture().width(), 3);
     ASSERT_TRUE(bad->isDone());
     EXPECT_FALSE(bad->isOk());
     EXPECT_EQ(bad->load().result, Result::DataProcessingError);
