@@ -223,6 +223,10 @@ void Runtime::destroySceneObjects(Scene* scene) {
     for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->index_ = i;
 }
 
+void Runtime::notifySceneUnloading(Scene& scene) {
+    for (auto& s : std::vector<SystemEntry>(systems_)) s.system->sceneUnloading(scene);
+}
+
 void Runtime::destroyLater(Object* obj, float delay) {
     if (!obj || obj->destroyPending_) return;
     if (delay > 0) {

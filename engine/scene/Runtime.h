@@ -74,6 +74,8 @@ public:
     bool constructing() const { return constructionDepth_ > 0; }
     void activateScene(Scene* scene);
     void destroySceneObjects(Scene* scene);
+    /// Tells every system a scene is about to go (its objects are destroyed next).
+    void notifySceneUnloading(Scene& scene);
     void moveToScene(GameObject* root, Scene* scene) { root->scene_ = scene; }
     Scene* buildingScene() const { return buildingScene_; }
     void setBuildingScene(Scene* s) { buildingScene_ = s; }

@@ -127,6 +127,7 @@ static void activate(std::unique_ptr<Loading> l) {
     auto& s = state();
     Runtime& rt = Runtime::get();
     Scene* old = s.active.get();
+    rt.notifySceneUnloading(*old);
     rt.destroySceneObjects(old);
     s.retired.push_back(std::move(s.active));
     s.active = std::move(l->scene);
