@@ -308,7 +308,7 @@ Image2D emoticon(int index) {
         thumb(c);
         break;
     case 11: // car
-        drawCar(c, {0, 10}, 0.25f, "hatch", hex(0xE53935), false);
+        drawCar(c, {-6.4f, 11}, 0.3f, "hatch", hex(0xE53935), false);
         break;
     case 12: // crying
         face(c);
