@@ -80,7 +80,7 @@ unsigned CharacterController::move(glm::vec3 motion) {
         const btTransform a(btQuaternion::getIdentity(), toBt(from));
         const btTransform b(btQuaternion::getIdentity(), toBt(from + delta));
         float fraction = 1;
-        if (!detail::sweepClosest(*capsule, a, b, filter, false, hit, fraction)) {
+        if (!detail::sweepClosest(*capsule, a, b, filter, false, hit, fraction, true)) {
             hit.collider = nullptr;
             return len;
         }

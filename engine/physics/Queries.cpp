@@ -59,6 +59,8 @@ struct ClosestRay final : btCollisionWorld::RayResultCallback {
 struct ClosestSweep final : btCollisionWorld::ConvexResultCallback {
     const QueryFilter& f;
     bool skipStart;
+    bool skipGrazing = false;
+    btVector3 motion{0, 0, 0};
     RaycastHit hit;
     bool found = false;
     ClosestSweep(const QueryFilter& filter, bool skip) : f(filter), skipStart(skip) {}
@@ -70,10 +72,12 @@ struct ClosestSweep final : btCollisionWorld::ConvexResultCallback {
         Collider* c = l ? f.colliderOk(*l, childIndexOf(r.m_localShapeInfo)) : nullptr;
         if (!c || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
         if (skipStart && r.m_hitFraction <= 0) return m_closestHitFraction;
-        m_closestHitFraction = r.m_hitFraction;
         const btVector3 n = normalInWorldSpace
                                 ? r.m_hitNormalLocal
                                 : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        // Sliding along a surface touches it all the way; that is not a hit.
+        if (skipGrazing && n.dot(motion) >= -1e-3f * motion.length()) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
         hit.normal = toGlm(n.length2() > 0 ? n.normalized() : btVector3(0, 1, 0));
         hit.point = toGlm(r.m_hitPointLocal); // world space for convex results
         hit.collider = c;
@@ -123,9 +127,11 @@ bool rayClosest(btVector3 from, btVector3 to, const QueryFilter& f, RaycastHit& 
 }
 
 bool sweepClosest(const btConvexShape& shape, const btTransform& from, const btTransform& to, const QueryFilter& f,
-                  bool skipStartOverlap, RaycastHit& hit, float& fraction) {
+                  bool skipStartOverlap, RaycastHit& hit, float& fraction, bool skipGrazing) {
     auto& world = PhysicsWorld::get().bullet();
     ClosestSweep cb(f, skipStartOverlap);
+    cb.skipGrazing = skipGrazing;
+    cb.motion = to.getOrigin() - from.getOrigin();
     world.convexSweepTest(&shape, from, to, cb, 0);
     if (!cb.found) return false;
     fraction = cb.m_closestHitFraction;

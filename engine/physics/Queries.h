@@ -26,9 +26,10 @@ struct QueryFilter {
 /// Closest front-face hit on the segment from..to; `fraction` in [0, 1].
 bool rayClosest(btVector3 from, btVector3 to, const QueryFilter& f, RaycastHit& hit, float& fraction);
 /// Closest hit of a convex shape swept from..to. Hits at fraction 0 (overlap at the
-/// start) are skipped when skipStartOverlap is set.
+/// start) are skipped when skipStartOverlap is set; surfaces the motion runs along or
+/// away from (normal · motion >= 0) are skipped when skipGrazing is set.
 bool sweepClosest(const btConvexShape& shape, const btTransform& from, const btTransform& to, const QueryFilter& f,
-                  bool skipStartOverlap, RaycastHit& hit, float& fraction);
+                  bool skipStartOverlap, RaycastHit& hit, float& fraction, bool skipGrazing = false);
 /// Every point where `probe` touches or overlaps a filtered collider (distance <= slop).
 /// `normal` points from the collider toward the probe; `depth` is the negative distance.
 void contactsOf(btCollisionObject& probe, const QueryFilter& f, float slop,
