@@ -1,0 +1,150 @@
+#include "engine/physics/Queries.h"
+
+#include "engine/physics/BodyLink.h"
+#include "engine/physics/BulletMath.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/GameObject.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletDynamicsCommon.h>
+
+namespace eng::detail {
+
+bool QueryFilter::objectOk(const btCollisionObject* o) const {
+    if (!o || o == ignoreObject) return false;
+    const BodyLink* l = linkOf(o);
+    if (!l || l->trigger) return false;
+    if (ignoreBody && l->rigidbody.get() == ignoreBody) return false;
+    if (!l->children.empty()) return true; // decided per child shape
+    return (1u << l->layer) & mask;
+}
+
+Collider* QueryFilter::colliderOk(const BodyLink& link, int childIndex) const {
+    Collider* c = link.colliderAt(link.children.empty() ? -1 : childIndex);
+    if (!c || c->isTrigger() || c->isDestroyPending()) return nullptr;
+    if (!((1u << c->gameObject()->layer()) & mask)) return nullptr;
+    return c;
+}
+
+namespace {
+
+int childIndexOf(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : -1; }
+
+struct ClosestRay final : btCollisionWorld::RayResultCallback {
+    const QueryFilter& f;
+    RaycastHit hit;
+    explicit ClosestRay(const QueryFilter& filter) : f(filter) {
+        m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
+    }
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        return f.objectOk(static_cast<const btCollisionObject*>(p->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const BodyLink* l = linkOf(r.m_collisionObject);
+        Collider* c = l ? f.colliderOk(*l, childIndexOf(r.m_localShapeInfo)) : nullptr;
+        if (!c || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        const btVector3 n = normalInWorldSpace
+                                ? r.m_hitNormalLocal
+                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        hit.normal = toGlm(n.normalized());
+        hit.collider = c;
+        hit.rigidbody = l->rigidbody.get();
+        return r.m_hitFraction;
+    }
+};
+
+struct ClosestSweep final : btCollisionWorld::ConvexResultCallback {
+    const QueryFilter& f;
+    bool skipStart;
+    bool skipGrazing = false;
+    btVector3 motion{0, 0, 0};
+    RaycastHit hit;
+    bool found = false;
+    ClosestSweep(const QueryFilter& filter, bool skip) : f(filter), skipStart(skip) {}
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        return f.objectOk(static_cast<const btCollisionObject*>(p->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        const BodyLink* l = linkOf(r.m_hitCollisionObject);
+        Collider* c = l ? f.colliderOk(*l, childIndexOf(r.m_localShapeInfo)) : nullptr;
+        if (!c || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+        if (skipStart && r.m_hitFraction <= 0) return m_closestHitFraction;
+        const btVector3 n = normalInWorldSpace
+                                ? r.m_hitNormalLocal
+                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        // Sliding along a surface touches it all the way; that is not a hit.
+        if (skipGrazing && n.dot(motion) >= -1e-3f * motion.length()) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        hit.normal = toGlm(n.length2() > 0 ? n.normalized() : btVector3(0, 1, 0));
+        hit.point = toGlm(r.m_hitPointLocal); // world space for convex results
+        hit.collider = c;
+        hit.rigidbody = l->rigidbody.get();
+        found = true;
+        return r.m_hitFraction;
+    }
+};
+
+struct Contacts final : btCollisionWorld::ContactResultCallback {
+    const QueryFilter& f;
+    const btCollisionObject* probe;
+    float slop;
+    const std::function<void(Collider&, btVector3, float)>& fn;
+    Contacts(const QueryFilter& filter, const btCollisionObject* p, float s,
+             const std::function<void(Collider&, btVector3, float)>& cb)
+        : f(filter), probe(p), slop(s), fn(cb) {}
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        return f.objectOk(static_cast<const btCollisionObject*>(p->m_clientObject));
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        if (cp.getDistance() > slop) return 0;
+        const bool probeIs0 = w0->getCollisionObject() == probe;
+        const btCollisionObject* other = probeIs0 ? w1->getCollisionObject() : w0->getCollisionObject();
+        const BodyLink* l = linkOf(other);
+        Collider* c = l ? f.colliderOk(*l, probeIs0 ? index1 : index0) : nullptr;
+        if (!c) return 0;
+        // m_normalWorldOnB points from B toward A.
+        fn(*c, probeIs0 ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB, cp.getDistance());
+        return 0;
+    }
+};
+
+} // namespace
+
+bool rayClosest(btVector3 from, btVector3 to, const QueryFilter& f, RaycastHit& hit, float& fraction) {
+    auto& world = PhysicsWorld::get().bullet();
+    ClosestRay cb(f);
+    world.rayTest(from, to, cb);
+    if (!cb.hit.collider) return false;
+    fraction = cb.m_closestHitFraction;
+    hit = cb.hit;
+    hit.point = toGlm(from.lerp(to, fraction));
+    hit.distance = (to - from).length() * fraction;
+    return true;
+}
+
+bool sweepClosest(const btConvexShape& shape, const btTransform& from, const btTransform& to, const QueryFilter& f,
+                  bool skipStartOverlap, RaycastHit& hit, float& fraction, bool skipGrazing) {
+    auto& world = PhysicsWorld::get().bullet();
+    ClosestSweep cb(f, skipStartOverlap);
+    cb.skipGrazing = skipGrazing;
+    cb.motion = to.getOrigin() - from.getOrigin();
+    world.convexSweepTest(&shape, from, to, cb, 0);
+    if (!cb.found) return false;
+    fraction = cb.m_closestHitFraction;
+    hit = cb.hit;
+    hit.distance = (to.getOrigin() - from.getOrigin()).length() * fraction;
+    return true;
+}
+
+void contactsOf(btCollisionObject& probe, const QueryFilter& f, float slop,
+                const std::function<void(Collider&, btVector3, float)>& fn) {
+    auto& world = PhysicsWorld::get().bullet();
+    Contacts cb(f, &probe, slop, fn);
+    world.contactTest(&probe, cb);
+}
+
+} // namespace eng::detail

@@ -1,0 +1,38 @@
+#pragma once
+// Filtered Bullet queries shared by Physics, WheelCollider and CharacterController
+// (internal to engine/physics).
+#include "engine/physics/Physics.h"
+
+#include <LinearMath/btTransform.h>
+#include <cstdint>
+#include <functional>
+
+class btCollisionObject;
+class btConvexShape;
+
+namespace eng::detail {
+
+struct BodyLink;
+
+struct QueryFilter {
+    std::uint32_t mask = ~0u;
+    const Rigidbody* ignoreBody = nullptr;         // a car's own body
+    const btCollisionObject* ignoreObject = nullptr; // a controller's own capsule
+    bool objectOk(const btCollisionObject* o) const;
+    /// The collider of a hit child shape, or nullptr when filtered out.
+    Collider* colliderOk(const BodyLink& link, int childIndex) const;
+};
+
+/// Closest front-face hit on the segment from..to; `fraction` in [0, 1].
+bool rayClosest(btVector3 from, btVector3 to, const QueryFilter& f, RaycastHit& hit, float& fraction);
+/// Closest hit of a convex shape swept from..to. Hits at fraction 0 (overlap at the
+/// start) are skipped when skipStartOverlap is set; surfaces the motion runs along or
+/// away from (normal · motion >= 0) are skipped when skipGrazing is set.
+bool sweepClosest(const btConvexShape& shape, const btTransform& from, const btTransform& to, const QueryFilter& f,
+                  bool skipStartOverlap, RaycastHit& hit, float& fraction, bool skipGrazing = false);
+/// Every point where `probe` touches or overlaps a filtered collider (distance <= slop).
+/// `normal` points from the collider toward the probe; `depth` is the negative distance.
+void contactsOf(btCollisionObject& probe, const QueryFilter& f, float slop,
+                const std::function<void(Collider&, btVector3 normal, float distance)>& fn);
+
+} // namespace eng::detail

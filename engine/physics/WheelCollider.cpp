@@ -1,0 +1,227 @@
+#include "engine/physics/WheelCollider.h"
+
+#include "engine/physics/BodyLink.h"
+#include "engine/physics/BulletMath.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Queries.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
+
+#include <btBulletDynamicsCommon.h>
+#include <cmath>
+#include <vector>
+
+namespace eng {
+
+using detail::toBt;
+using detail::toGlm;
+
+namespace {
+
+constexpr float kTwoPi = 6.28318530718f;
+// Sequential passes over the wheels of one car; the friction impulses converge so
+// the wheels do not fight each other at rest.
+constexpr int kSolverIterations = 8;
+
+struct Contact {
+    WheelCollider* wheel;
+    btVector3 point;   // where the tyre forces act
+    btVector3 fwd, side;
+    btRigidBody* ground; // dynamic ground body, else null
+    float kFwd, kSide;   // impulse denominators of the car at the point
+    float maxFwd, maxSide; // impulse bounds from the friction curves
+    float accFwd = 0, accSide = 0, accBrake = 0;
+    float brakeBudget;
+    float gFwd, gSide; // velocity gravity will add along each direction this step
+};
+
+btVector3 groundVelocity(const btRigidBody* g, const btVector3& p) {
+    return g ? g->getVelocityInLocalPoint(p - g->getWorldTransform().getOrigin()) : btVector3(0, 0, 0);
+}
+
+void push(btRigidBody& car, btRigidBody* ground, const btVector3& impulse, const btVector3& p) {
+    car.applyImpulse(impulse, p - car.getWorldTransform().getOrigin());
+    if (ground) ground->applyImpulse(-impulse, p - ground->getWorldTransform().getOrigin());
+}
+
+} // namespace
+
+WheelCollider::~WheelCollider() {
+    if (registered_) PhysicsWorld::get().removeWheel(this);
+}
+void WheelCollider::onEnable() {
+    registered_ = true;
+    PhysicsWorld::get().addWheel(this);
+}
+void WheelCollider::onDisable() {
+    registered_ = false;
+    PhysicsWorld::get().removeWheel(this);
+    grounded_ = false;
+}
+
+void WheelCollider::setRadius(float r) { radius_ = std::max(1e-3f, r); }
+void WheelCollider::setMass(float kg) { mass_ = std::max(1e-3f, kg); }
+void WheelCollider::setSuspensionDistance(float d) { suspensionDistance_ = std::max(0.0f, d); }
+void WheelCollider::setSuspensionSpring(const JointSpring& s) {
+    spring_ = s;
+    spring_.spring = std::max(0.0f, s.spring);
+    spring_.damper = std::max(0.0f, s.damper);
+    spring_.targetPosition = std::clamp(s.targetPosition, 0.0f, 1.0f);
+}
+void WheelCollider::setMotorTorque(float t) { motorTorque_ = std::isfinite(t) ? t : 0.0f; }
+void WheelCollider::setBrakeTorque(float t) { brakeTorque_ = std::isfinite(t) ? std::max(0.0f, t) : 0.0f; }
+void WheelCollider::setSteerAngle(float d) { steerAngle_ = std::isfinite(d) ? d : 0.0f; }
+
+float WheelCollider::rpm() const { return omega_ * 60.0f / kTwoPi; }
+
+bool WheelCollider::getGroundHit(WheelHit& hit) const {
+    if (!grounded_) return false;
+    hit = hit_;
+    return true;
+}
+
+void WheelCollider::getWorldPose(glm::vec3& pos, glm::quat& rot) const {
+    const Transform* base = attached_ ? &attached_->transform() : &transform();
+    glm::vec3 mount = localMount_;
+    if (!attached_) mount = glm::vec3(0.0f);
+    const glm::vec3 local = mount - glm::vec3(0, 1, 0) * (suspensionDistance_ - compression_);
+    pos = base->position() + base->rotation() * local;
+    rot = base->rotation() * glm::angleAxis(glm::radians(steerAngle_), glm::vec3(0, 1, 0)) *
+          glm::angleAxis(spinAngle_, glm::vec3(1, 0, 0));
+}
+
+void WheelCollider::solveWheels(Rigidbody& rb, btCollisionWorld&, float dt) {
+    btRigidBody* body = rb.body();
+    if (!body || dt <= 0) return;
+    bool driven = false;
+    for (WheelCollider* w : rb.wheels()) driven |= w->motorTorque_ != 0;
+    if (driven) body->activate(true);
+    const bool simulate = !rb.isKinematic() && body->isActive();
+    if (!body->isActive() && !rb.isKinematic()) return; // asleep: nothing changes
+
+    const btTransform& pose = body->getWorldTransform();
+    const glm::quat q = glm::normalize(toGlm(pose.getRotation()));
+    const glm::vec3 objectPos = toGlm(pose.getOrigin()) - q * rb.centerOfMass();
+    const glm::vec3 up = q * glm::vec3(0, 1, 0);
+    const Transform& rt = rb.transform();
+    const glm::quat rtInv = glm::inverse(rt.rotation());
+    const btVector3 gravity = rb.useGravity() ? toBt(PhysicsWorld::get().gravity()) : btVector3(0, 0, 0);
+
+    detail::QueryFilter filter;
+    filter.mask = PhysicsWorld::get().collisionMask(rb.gameObject()->layer());
+    filter.ignoreBody = &rb;
+
+    std::vector<Contact> contacts;
+    contacts.reserve(rb.wheels().size());
+    for (WheelCollider* w : rb.wheels()) {
+        // The mount relative to the body, from the Transforms (both still at the pre-step pose).
+        w->localMount_ = rtInv * (w->transform().transformPoint(w->center_) - rt.position());
+        const glm::vec3 mount = objectPos + q * w->localMount_;
+        const float reach = w->suspensionDistance_ + w->radius_;
+        RaycastHit hit;
+        float fraction = 0;
+        const bool grounded =
+            detail::rayClosest(toBt(mount), toBt(mount - up * reach), filter, hit, fraction);
+        const float I = w->inertia();
+        if (simulate) w->omega_ += w->motorTorque_ / I * dt;
+        if (!grounded) {
+            w->grounded_ = false;
+            w->compression_ = 0;
+            w->hit_ = WheelHit{};
+            if (simulate) { // free spin: the brake and bearings slow it
+                const float slow = (w->brakeTorque_ + w->dampingRate_ * std::fabs(w->omega_)) / I * dt;
+                w->omega_ = std::fabs(w->omega_) <= slow ? 0.0f : w->omega_ - std::copysign(slow, w->omega_);
+            }
+            continue;
+        }
+        const float compression = std::clamp(reach - hit.distance, 0.0f, w->suspensionDistance_);
+        w->compression_ = compression;
+        w->grounded_ = true;
+        const btVector3 p = toBt(hit.point + up * w->forceAppPointDistance_);
+        btRigidBody* ground = nullptr;
+        if (hit.rigidbody && !hit.rigidbody->isKinematic()) ground = hit.rigidbody->body();
+        const btVector3 upB = toBt(up);
+        const btVector3 n = toBt(hit.normal);
+        // Wheel axes on the ground plane.
+        const glm::vec3 steerFwd = q * (glm::angleAxis(glm::radians(w->steerAngle_), glm::vec3(0, 1, 0)) *
+                                        glm::vec3(0, 0, 1));
+        btVector3 fwd = toBt(steerFwd);
+        fwd = fwd - n * fwd.dot(n);
+        if (fwd.length2() < 1e-8f) fwd = toBt(q * glm::vec3(0, 0, 1));
+        fwd.normalize();
+        const btVector3 side = n.cross(fwd).normalized();
+
+        const btVector3 rel = body->getVelocityInLocalPoint(toBt(mount) - pose.getOrigin()) -
+                              groundVelocity(ground, toBt(mount));
+        const float compressionSpeed = -rel.dot(upB);
+        const float load = std::max(0.0f, w->spring_.spring * compression + w->spring_.damper * compressionSpeed);
+
+        const btVector3 vPoint = body->getVelocityInLocalPoint(p - pose.getOrigin()) - groundVelocity(ground, p);
+        const float vLong = vPoint.dot(fwd), vLat = vPoint.dot(side);
+        WheelHit& h = w->hit_;
+        h.point = hit.point;
+        h.normal = hit.normal;
+        h.forwardDir = toGlm(fwd);
+        h.sidewaysDir = toGlm(side);
+        h.force = load;
+        h.forwardSlip = vLong - w->omega_ * w->radius_;
+        h.sidewaysSlip = vLat;
+        h.collider = hit.collider;
+        if (!simulate) continue;
+        push(*body, ground, upB * (load * dt), p);
+
+        Contact c;
+        c.wheel = w;
+        c.point = p;
+        c.fwd = fwd;
+        c.side = side;
+        c.ground = ground;
+        c.kFwd = body->computeImpulseDenominator(p, fwd);
+        c.kSide = body->computeImpulseDenominator(p, side);
+        // Gravity acts on the next step's velocity before anything moves: cancel it
+        // here too, or a braked car on a slope creeps by g·sinθ·dt² every step.
+        c.gFwd = gravity.dot(fwd) * dt;
+        c.gSide = gravity.dot(side) * dt;
+        // Curve forces are the friction limits, from the slip the tyre has now.
+        const float slipNow = w->omega_ * w->radius_ - (vLong + c.gFwd);
+        c.maxFwd = std::fabs(w->forward_.evaluate(slipNow)) * dt;
+        c.maxSide = std::fabs(w->sideways_.evaluate(vLat + c.gSide)) * dt;
+        c.brakeBudget = (w->brakeTorque_ + w->dampingRate_ * std::fabs(w->omega_)) * dt;
+        contacts.push_back(c);
+    }
+
+    // Friction as bounded velocity constraints: each pass drives the tread speed to
+    // the ground speed and the sideways speed to zero, never beyond, so impulses
+    // cannot reverse the contact's velocity within the step.
+    for (int iter = 0; iter < kSolverIterations; ++iter) {
+        for (Contact& c : contacts) {
+            WheelCollider& w = *c.wheel;
+            const float I = w.inertia(), r = w.radius_;
+            if (c.brakeBudget > 0) {
+                const float next = std::clamp(c.accBrake - w.omega_ * I, -c.brakeBudget, c.brakeBudget);
+                w.omega_ += (next - c.accBrake) / I;
+                c.accBrake = next;
+            }
+            const btVector3 v = body->getVelocityInLocalPoint(c.point - body->getWorldTransform().getOrigin()) -
+                                groundVelocity(c.ground, c.point);
+            const float slip = w.omega_ * r - (v.dot(c.fwd) + c.gFwd);
+            float next = std::clamp(c.accFwd + slip / (c.kFwd + r * r / I), -c.maxFwd, c.maxFwd);
+            float delta = next - c.accFwd;
+            c.accFwd = next;
+            push(*body, c.ground, c.fwd * delta, c.point);
+            w.omega_ -= delta * r / I;
+
+            const float lat = v.dot(c.side) + c.gSide;
+            next = std::clamp(c.accSide - lat / c.kSide, -c.maxSide, c.maxSide);
+            delta = next - c.accSide;
+            c.accSide = next;
+            push(*body, c.ground, c.side * delta, c.point);
+        }
+    }
+    for (WheelCollider* w : rb.wheels()) {
+        if (!std::isfinite(w->omega_)) w->omega_ = 0;
+        w->spinAngle_ = std::fmod(w->spinAngle_ + w->omega_ * dt, kTwoPi);
+    }
+}
+
+} // namespace eng

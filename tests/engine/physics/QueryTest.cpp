@@ -1,0 +1,122 @@
+#include "PhysicsFixture.h"
+
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/SphereCollider.h"
+
+#include <cmath>
+
+using namespace eng;
+
+// Walls at z = 5 (layer 8), z = 10 (layer 9) and a trigger at z = 2 (layer 8).
+TEST_F(PhysicsTest, RayHitsFirstColliderOnMaskedLayersOnly) {
+    GameObject* near = box({0, 0, 5}, {4, 4, 1}, 8, "near");
+    GameObject* far = box({0, 0, 10}, {4, 4, 1}, 9, "far");
+    GameObject* trig = box({0, 0, 2}, {4, 4, 1}, 8, "trigger");
+    trig->getComponent<BoxCollider>()->setIsTrigger(true);
+
+    struct Case {
+        std::uint32_t mask;
+        float maxDistance;
+        GameObject* expected;
+        float distance;
+    } cases[] = {
+        {Physics::kAllLayers, 100, near, 4.5f},
+        {1u << 8, 100, near, 4.5f},
+        {1u << 9, 100, far, 9.5f},
+        {1u << 3, 100, nullptr, 0},
+        {Physics::kAllLayers, 4.0f, nullptr, 0}, // stops short of the first wall
+        {1u << 9, 9.0f, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mask " << c.mask << " max " << c.maxDistance);
+        RaycastHit hit;
+        const bool any = Physics::raycast({0, 0, 0}, {0, 0, 2}, hit, c.maxDistance, c.mask);
+        ASSERT_EQ(any, c.expected != nullptr);
+        if (!any) continue;
+        EXPECT_EQ(hit.collider->gameObject(), c.expected);
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+        EXPECT_NEAR(hit.point.z, c.distance, 1e-3f);
+        EXPECT_NEAR(hit.normal.z, -1, 1e-4f);
+        EXPECT_EQ(hit.rigidbody, nullptr);
+    }
+    auto all = Physics::raycastAll({0, 0, 0}, {0, 0, 1}, 100, Physics::kAllLayers);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].collider->gameObject(), near);
+    EXPECT_EQ(all[1].collider->gameObject(), far);
+
+    // Hostile rays find nothing instead of failing.
+    EXPECT_FALSE(Physics::raycast({0, 0, 0}, {0, 0, 0}));
+    EXPECT_FALSE(Physics::raycast({0, 0, 0}, {NAN, 0, 1}));
+    EXPECT_FALSE(Physics::raycast({0, 0, 0}, {0, 0, 1}, -1.0f));
+}
+
+TEST_F(PhysicsTest, RayFindsChildColliderOfCompoundWithItsLayer) {
+    auto* car = GameObject::create("car");
+    car->transform().setPosition({0, 0, 10});
+    auto* rb = car->addComponent<Rigidbody>();
+    rb->setUseGravity(false);
+    car->addComponent<BoxCollider>()->setSize({1, 1, 1});
+    auto* roof = GameObject::create("roof", &car->transform());
+    roof->setLayer(5);
+    roof->transform().setLocalPosition({0, 3, 0});
+    roof->addComponent<BoxCollider>()->setSize({1, 1, 1});
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({0, 3, 0}, {0, 0, 1}, hit, 100, Physics::kAllLayers));
+    EXPECT_EQ(hit.collider->gameObject(), roof);
+    EXPECT_EQ(hit.rigidbody, rb);
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+    EXPECT_FALSE(Physics::raycast({0, 3, 0}, {0, 0, 1}, 100, 1u << 0)) << "roof is on layer 5";
+    EXPECT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, 100, 1u << 0));
+}
+
+TEST_F(PhysicsTest, MeshBackFacesAreNotHit) {
+    // One triangle in the plane y = 0, counter-clockwise seen from above.
+    auto* go = GameObject::create("floor");
+    go->addComponent<MeshCollider>()->setMesh({{-10, 0, -10}, {-10, 0, 10}, {10, 0, 0}}, {0, 1, 2});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({0, 5, 0}, {0, -1, 0}, hit, 10));
+    EXPECT_NEAR(hit.normal.y, 1, 1e-4f);
+    EXPECT_NEAR(hit.distance, 5, 1e-3f);
+    EXPECT_FALSE(Physics::raycast({0, -5, 0}, {0, 1, 0}, 10));
+}
+
+TEST_F(PhysicsTest, MeshColliderDropsBadTriangles) {
+    auto* go = GameObject::create("broken");
+    auto* mesh = go->addComponent<MeshCollider>();
+    mesh->setMesh({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {NAN, 0, 0}}, {0, 1, 2, 0, 1, 7, 0, 1, 3, 0, 0, 1, 2});
+    EXPECT_EQ(mesh->triangleCount(), 1u);
+    EXPECT_TRUE(Physics::raycast({0.2f, 1, 0.2f}, {0, -1, 0}, 2));
+}
+
+TEST_F(PhysicsTest, SphereCheckSeesTouchingButNotNearObjects) {
+    box({0, 0, 0}, {2, 2, 2}, 4); // faces at +-1
+    struct Case {
+        glm::vec3 center;
+        float radius;
+        std::uint32_t mask;
+        bool expected;
+    } cases[] = {
+        {{0, 2, 0}, 1.0f, Physics::kAllLayers, true},   // touching the top face
+        {{0, 1.9f, 0}, 1.0f, Physics::kAllLayers, true}, // overlapping
+        {{0, 2.05f, 0}, 1.0f, Physics::kAllLayers, false}, // 5 cm above
+        {{0, 0, 0}, 0.1f, Physics::kAllLayers, true},    // inside
+        {{0, 1.9f, 0}, 1.0f, 1u << 0, false},            // other layer
+        {{3, 0, 0}, 0.5f, Physics::kAllLayers, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "y " << c.center.y << " r " << c.radius);
+        EXPECT_EQ(Physics::checkSphere(c.center, c.radius, c.mask), c.expected);
+        EXPECT_EQ(Physics::overlapSphere(c.center, c.radius, c.mask).size(), c.expected ? 1u : 0u);
+    }
+}
+
+TEST_F(PhysicsTest, SphereCastStopsAtSurface) {
+    box({0, 0, 10}, {4, 4, 2}, 0);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::sphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, hit, 20));
+    EXPECT_NEAR(hit.distance, 8.5f, 0.02f);
+    EXPECT_NEAR(hit.point.z, 9.0f, 0.02f);
+    EXPECT_FALSE(Physics::sphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, hit, 8.0f));
+}

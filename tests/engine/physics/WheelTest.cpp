@@ -1,0 +1,123 @@
+#include "PhysicsFixture.h"
+
+#include "engine/physics/WheelCollider.h"
+
+#include <cmath>
+
+using namespace eng;
+
+namespace {
+
+struct Car {
+    GameObject* root;
+    Rigidbody* body;
+    WheelCollider* wheels[4];
+};
+
+// A 1200 kg box on four wheels with the dealership cars' default settings.
+Car makeCar(glm::vec3 pos, glm::quat rot) {
+    Car car;
+    car.root = GameObject::create("car");
+    car.root->transform().setPositionAndRotation(pos, rot);
+    car.body = car.root->addComponent<Rigidbody>();
+    car.body->setMass(1200);
+    car.root->addComponent<BoxCollider>()->setSize({1.8f, 0.6f, 4.2f});
+    car.body->setCenterOfMass({0, -0.3f, 0});
+    const glm::vec3 mounts[4] = {{0.8f, -0.2f, 1.4f}, {-0.8f, -0.2f, 1.4f}, {0.8f, -0.2f, -1.4f}, {-0.8f, -0.2f, -1.4f}};
+    for (int i = 0; i < 4; ++i) {
+        auto* anchor = GameObject::create("wheel", &car.root->transform());
+        anchor->transform().setLocalPosition(mounts[i]);
+        WheelCollider* w = anchor->addComponent<WheelCollider>();
+        w->setRadius(0.4f);
+        w->setMass(1000);
+        w->setSuspensionDistance(0.2f);
+        w->setSuspensionSpring({25000, 1500, 0.5f});
+        WheelFrictionCurve fwd = w->forwardFriction();
+        fwd.asymptoteValue = 5000;
+        fwd.extremumSlip = 2;
+        fwd.asymptoteSlip = 20;
+        fwd.stiffness = 2;
+        w->setForwardFriction(fwd);
+        WheelFrictionCurve side = w->sidewaysFriction();
+        side.asymptoteValue = 7500;
+        side.asymptoteSlip = 2;
+        side.extremumSlip = 0.2f;
+        side.stiffness = 2;
+        w->setSidewaysFriction(side);
+        car.wheels[i] = w;
+    }
+    return car;
+}
+
+} // namespace
+
+TEST_F(PhysicsTest, FrictionCurveStaysFiniteWhateverTheKeys) {
+    WheelFrictionCurve c;
+    c.extremumSlip = 3; // beyond the asymptote slip
+    c.asymptoteSlip = 2;
+    for (float s : {0.0f, 0.1f, 1.0f, 2.0f, 2.5f, 3.0f, 50.0f, -2.5f, INFINITY, NAN}) {
+        SCOPED_TRACE(s);
+        EXPECT_TRUE(std::isfinite(c.evaluate(s)));
+    }
+    EXPECT_LT(c.evaluate(-1.0f), 0) << "force follows the slip's sign";
+    EXPECT_NEAR(c.evaluate(50), c.extremumValue, 1e-2f) << "flat beyond the last key point";
+    c.stiffness = INFINITY; // a grip model dividing by zero slip
+    EXPECT_TRUE(std::isfinite(c.evaluate(0.5f)));
+    EXPECT_EQ(c.evaluate(0), 0);
+
+    WheelFrictionCurve d; // (1, 20000) -> (2, 10000)
+    EXPECT_NEAR(d.evaluate(1), 20000, 1);
+    EXPECT_NEAR(d.evaluate(2), 10000, 1);
+    EXPECT_NEAR(d.evaluate(1.5f), 15000, 1);
+    EXPECT_GT(d.evaluate(0.5f), 0);
+    EXPECT_LT(d.evaluate(0.5f), 20000);
+}
+
+TEST_F(PhysicsTest, BrakedCarHoldsStillOnSlope) {
+    // Ground tilted 10 degrees about x: downhill is -z.
+    GameObject* g = box({0, 0, 0}, {200, 1, 200});
+    const glm::quat tilt = glm::angleAxis(glm::radians(10.0f), glm::vec3(1, 0, 0));
+    g->transform().setRotation(tilt);
+    Car car = makeCar(tilt * glm::vec3(0, 1.5f, 0), tilt);
+    for (WheelCollider* w : car.wheels) w->setBrakeTorque(1000);
+    steps(150); // settle 3 s
+    const glm::vec3 settled = car.root->transform().position();
+    float maxSpeed = 0;
+    for (int i = 0; i < 100; ++i) {
+        steps(1);
+        maxSpeed = std::max(maxSpeed, glm::length(car.body->velocity()));
+    }
+    const glm::vec3 after = car.root->transform().position();
+    EXPECT_LT(glm::length(after - settled), 0.005f) << "no creep in 2 s";
+    EXPECT_LT(maxSpeed, 0.25f) << "no jitter";
+    for (WheelCollider* w : car.wheels) EXPECT_TRUE(w->isGrounded());
+    WheelHit hit;
+    ASSERT_TRUE(car.wheels[0]->getGroundHit(hit));
+    EXPECT_GT(hit.force, 1000) << "carries about a quarter of the car";
+    EXPECT_LT(hit.force, 6000);
+}
+
+TEST_F(PhysicsTest, MotorTorqueAcceleratesAndRpmFollowsSpin) {
+    ground();
+    Car car = makeCar({0, 1.0f, 0}, glm::quat(1, 0, 0, 0));
+    steps(50);
+    const float z0 = car.root->transform().position().z;
+    for (int i = 0; i < 100; ++i) {
+        for (int k = 2; k < 4; ++k) car.wheels[k]->setMotorTorque(800);
+        steps(1);
+    }
+    const float v = car.body->velocity().z;
+    EXPECT_GT(v, 2.0f) << "drove forward";
+    EXPECT_GT(car.root->transform().position().z, z0 + 2.0f);
+    // Rolling without much slip: ω = v / r, rpm = ω·60/2π.
+    const float expectedRpm = v / 0.4f * 60 / 6.2831853f;
+    EXPECT_NEAR(car.wheels[0]->rpm(), expectedRpm, expectedRpm * 0.05f);
+    WheelHit hit;
+    ASSERT_TRUE(car.wheels[2]->getGroundHit(hit));
+    EXPECT_LE(hit.forwardSlip, 0.0f) << "driving slip reads negative";
+
+    glm::vec3 pos;
+    glm::quat rot;
+    car.wheels[0]->getWorldPose(pos, rot);
+    EXPECT_NEAR(pos.y, 0.4f, 0.05f) << "wheel centre one radius above the ground";
+}
