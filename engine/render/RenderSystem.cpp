@@ -49,13 +49,13 @@ void RenderSystem::visibility() {
     for (Camera* c : activeCameras()) views.push_back({FrustumPlanes::fromMatrix(c->viewProjectionMatrix()), c->cullingMask});
 
     size_t visible = 0;
-    // Callbacks may create or destroy renderers: walk a snapshot by handle.
-    std::vector<Ref<MeshRenderer>> snapshot(MeshRenderer::all().begin(), MeshRenderer::all().end());
-    for (const Ref<MeshRenderer>& ref : snapshot) {
-        MeshRenderer* r = ref.get();
-        if (!r || r->isDestroyPending()) continue;
+    // Callbacks may create or destroy renderers, so the walk only records changes;
+    // they are applied afterwards through handles.
+    auto& changed = changed_;
+    changed.clear();
+    for (MeshRenderer* r : MeshRenderer::all()) {
         bool seen = false;
-        if (r->mesh && r->isActiveAndEnabled()) {
+        if (r->mesh && !r->isDestroyPending() && r->isActiveAndEnabled()) {
             glm::vec3 mn, mx;
             r->worldBounds(mn, mx);
             const uint32_t bit = 1u << (r->gameObject()->layer() & 31);
@@ -66,8 +66,12 @@ void RenderSystem::visibility() {
                 }
         }
         if (seen) ++visible;
-        r->setVisible(seen);
+        if (seen != r->isVisible()) changed.emplace_back(Ref<MeshRenderer>(r), seen);
     }
+    for (auto& [ref, seen] : changed)
+        if (MeshRenderer* r = ref.get(); r && !r->isDestroyPending() && (!seen || r->isActiveAndEnabled()))
+            r->setVisible(seen);
+    changed.clear();
     visibleCount_ = visible;
 }
 

@@ -5,11 +5,13 @@
 #include "engine/scene/Runtime.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace eng {
 
 class Camera;
+class MeshRenderer;
 
 /// Draws a frame from the scene's cameras, renderers and overlays (the GL backend).
 class RenderBackend {
@@ -50,6 +52,7 @@ private:
     RenderBackend* backend_ = nullptr;
     OverlaySource overlaySource_;
     size_t visibleCount_ = 0;
+    std::vector<std::pair<Ref<MeshRenderer>, bool>> changed_;
 };
 
 } // namespace eng
