@@ -1,5 +1,6 @@
 // Autosalone: the desktop program. Parses the command line, prepares the data
 // folder and runs the frame loop (a window, or headless with a fixed step).
+#include "engine/math/Random.h"
 #include "engine/platform/Application.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Log.h"
@@ -49,7 +50,10 @@ int main(int argc, char** argv) {
     }
 
     LaunchOptions& launch = LaunchOptions::get();
-    if (seed >= 0) launch.seed = static_cast<uint32_t>(seed); // the game seeds eng::Random from this
+    if (seed >= 0) {
+        launch.seed = static_cast<uint32_t>(seed);
+        eng::Random::seed(static_cast<uint64_t>(seed));
+    }
     for (const std::string& kv : sets)
         if (!launch.addSetting(kv)) {
             std::fprintf(stderr, "autosalone: --set expects key=value, got '%s'\n", kv.c_str());
