@@ -1,1 +1,89 @@
-int main() { return 0; }
+// Autosalone: the desktop program. Parses the command line, prepares the data
+// folder and runs the frame loop (a window, or headless with a fixed step).
+#include "engine/math/Random.h"
+#include "engine/platform/Application.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/scene/Log.h"
+#include "engine/scene/Paths.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "game/core/LaunchOptions.h"
+#include "game/scenes/TestScene.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+std::filesystem::path defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "autosalone";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "autosalone";
+    return std::filesystem::temp_directory_path() / "autosalone";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Autosalone: run a car dealership."};
+    eng::ApplicationOptions app;
+    std::string dataDir;
+    std::vector<std::string> sets;
+    long long seed = -1;
+    bool printSave = false;
+    cli.add_flag("--headless", app.headless, "No window, sound or GPU; fixed 1/60 s frames");
+    cli.add_option("--seconds", app.seconds, "Quit after this many seconds of game time")->check(CLI::NonNegativeNumber);
+    cli.add_option("--seed", seed, "Seed the random generator")->check(CLI::Range(0LL, 4294967295LL));
+    cli.add_option("--data-dir", dataDir, "Persistent data folder (default $XDG_DATA_HOME/autosalone)");
+    cli.add_option("--set", sets, "Override a config setting (key=value); repeatable")->take_all();
+    cli.add_option("--screenshot", app.screenshotPath, "Write the last frame to this PNG, then quit");
+    cli.add_flag("--print-save", printSave, "Decrypt the save file and print its JSON");
+    CLI11_PARSE(cli, argc, argv);
+
+    if (app.headless && !app.screenshotPath.empty()) {
+        std::fprintf(stderr, "autosalone: --screenshot needs rendering; it cannot be used with --headless\n");
+        return 2;
+    }
+
+    LaunchOptions& launch = LaunchOptions::get();
+    if (seed >= 0) {
+        launch.seed = static_cast<uint32_t>(seed);
+        eng::Random::seed(static_cast<uint64_t>(seed));
+    }
+    for (const std::string& kv : sets)
+        if (!launch.addSetting(kv)) {
+            std::fprintf(stderr, "autosalone: --set expects key=value, got '%s'\n", kv.c_str());
+            return 2;
+        }
+
+    const std::filesystem::path data = dataDir.empty() ? defaultDataDir() : std::filesystem::path(dataDir);
+    std::error_code ec;
+    std::filesystem::create_directories(data, ec);
+    if (ec || !std::filesystem::is_directory(data)) {
+        std::fprintf(stderr, "autosalone: cannot create the data folder %s: %s\n", data.string().c_str(),
+                     ec.message().c_str());
+        return 1;
+    }
+    eng::Paths::setPersistentDataPath(data);
+    eng::Paths::setDataPath(std::filesystem::path(AUTOSALONE_SOURCE_DIR) / "data");
+
+    if (printSave) {
+        // INTEGRATION POINT (--print-save): decrypt <data-dir>/Saves/GameSave.json and print its JSON here.
+        std::fprintf(stderr, "autosalone: --print-save is not available in this build yet\n");
+        return 1;
+    }
+
+    eng::Application application(app);
+    if (!application.init()) return 1;
+    // The renderer draws whatever canvases the UI layer has this frame.
+    eng::RenderSystem::get().setOverlaySource(eng::ui::Canvas::collectBatches);
+
+    // INTEGRATION POINT (scenes): until the game's scenes are registered, show the test scene.
+    eng::SceneManager::registerScene(0, "Test", buildTestScene);
+    eng::SceneManager::loadScene(0);
+    return application.run();
+}

@@ -1,35 +1,51 @@
 #pragma once
-// A 2D RGBA8 picture kept in memory; the backend uploads it when `version` changes.
+// A 2D RGBA8 picture kept in memory, or a render target a camera draws into.
+// The backend uploads pixels when `version` changes; a render target has no CPU pixels.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace eng {
+
+/// A fresh value, unique across all textures, so backend caches keyed by address
+/// never mistake a new texture at a reused address for an old one.
+unsigned nextTextureVersion();
+
+enum class FilterMode { Point, Bilinear };
+enum class WrapMode { Clamp, Repeat };
 
 class Texture {
 public:
     Texture() = default;
     Texture(int width, int height) { resize(width, height); }
+    /// A render target of the given pixel size, for Camera::targetTexture.
+    static std::shared_ptr<Texture> createRenderTarget(int width, int height);
 
     int width() const { return width_; }
     int height() const { return height_; }
-    /// Rows top to bottom, 4 bytes per pixel.
+    bool isRenderTarget() const { return renderTarget_; }
+
+    /// Rows top to bottom, 4 bytes per pixel. Empty for render targets.
     const std::vector<uint8_t>& pixels() const { return pixels_; }
     std::vector<uint8_t>& pixels() { return pixels_; }
-    void resize(int width, int height) {
-        width_ = width > 0 ? width : 0;
-        height_ = height > 0 ? height : 0;
-        pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
-        ++version_;
-    }
+    /// x from the left, y from the top row.
+    void setPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
+    /// Changes the size; pixels are cleared.
+    void resize(int width, int height);
     /// Call after editing pixels so the backend uploads them again.
-    void apply() { ++version_; }
+    void apply() { version_ = nextTextureVersion(); }
     unsigned version() const { return version_; }
+
+    FilterMode filter = FilterMode::Bilinear;
+    WrapMode wrap = WrapMode::Clamp;
+    bool mipmaps = false;
 
 private:
     int width_ = 0, height_ = 0;
+    bool renderTarget_ = false;
     std::vector<uint8_t> pixels_;
-    unsigned version_ = 0;
+    unsigned version_ = nextTextureVersion();
 };
 
 } // namespace eng

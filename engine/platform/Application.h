@@ -1,0 +1,55 @@
+#pragma once
+// The desktop frame loop on SDL2: window, GL context, events to eng::Input, and
+// Runtime::step per frame. Headless mode opens nothing and steps 1/60 s frames.
+#include <memory>
+#include <string>
+
+namespace eng {
+
+struct ApplicationOptions {
+    bool headless = false;
+    /// Quit once this much game time has passed; < 0 runs until the window closes.
+    double seconds = -1;
+    /// Write the last frame here as PNG, then quit (needs a window; not headless).
+    std::string screenshotPath;
+    int width = 1280;
+    int height = 720;
+};
+
+class GlRenderer;
+
+class Application {
+public:
+    explicit Application(ApplicationOptions options);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    /// Opens the window and the renderer (nothing when headless). False, with one
+    /// line on stderr, when there is no display.
+    bool init();
+    /// Runs frames until quit; returns the process exit code.
+    int run();
+
+    /// Asks the running loop to stop after the current frame.
+    static void quit();
+
+    /// Mean wall time of a frame over the run, in milliseconds (after run()).
+    double averageFrameMs() const { return frames_ ? totalSeconds_ * 1000.0 / double(frames_) : 0.0; }
+    long long frames() const { return frames_; }
+
+private:
+    struct Window;
+    void pumpEvents();
+    ApplicationOptions options_;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<GlRenderer> renderer_;
+    long long frames_ = 0;
+    double totalSeconds_ = 0;
+};
+
+/// Opens a web address in the user's browser (xdg-open, started without a shell).
+/// Only http, https and mailto addresses are opened. False when it cannot start.
+bool openUrl(const std::string& url);
+
+} // namespace eng

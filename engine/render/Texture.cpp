@@ -1,0 +1,41 @@
+#include "engine/render/Texture.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace eng {
+namespace {
+std::atomic<unsigned> g_nextVersion{1};
+// Keeps bad sizes from outside (a broken picture header) from allocating gigabytes.
+constexpr int kMaxSize = 16384;
+} // namespace
+
+unsigned nextTextureVersion() { return g_nextVersion.fetch_add(1); }
+
+std::shared_ptr<Texture> Texture::createRenderTarget(int width, int height) {
+    auto t = std::make_shared<Texture>();
+    t->renderTarget_ = true;
+    t->resize(std::max(width, 1), std::max(height, 1));
+    return t;
+}
+
+void Texture::setPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    if (renderTarget_ || x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    uint8_t* p = &pixels_[(size_t(y) * size_t(width_) + size_t(x)) * 4];
+    p[0] = r;
+    p[1] = g;
+    p[2] = b;
+    p[3] = a;
+}
+
+void Texture::resize(int width, int height) {
+    width_ = std::clamp(width, 0, kMaxSize);
+    height_ = std::clamp(height, 0, kMaxSize);
+    if (renderTarget_)
+        pixels_.clear();
+    else
+        pixels_.assign(size_t(width_) * size_t(height_) * 4, 0);
+    version_ = nextTextureVersion();
+}
+
+} // namespace eng

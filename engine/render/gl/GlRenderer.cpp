@@ -1,0 +1,688 @@
+#include "engine/render/gl/GlRenderer.h"
+
+#include "engine/render/Camera.h"
+#include "engine/render/Culling.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Screen.h"
+#include "engine/render/gl/Shaders.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Log.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <unordered_map>
+#include <vector>
+
+// stb is C written for every compiler; its warnings are not ours.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace eng {
+namespace {
+
+// Cached GPU objects not used for this many frames are freed.
+constexpr long long kEvictAfterFrames = 300;
+
+GLuint compile(GLenum type, const char* body, bool es) {
+    const char* prefix = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                              "precision highp sampler2DShadow;\n"
+                            : "#version 330 core\n";
+    const char* sources[2] = {prefix, body};
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 2, sources, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        logError("render: shader compile failed: ", log);
+    }
+    return s;
+}
+
+struct Program {
+    GLuint id = 0;
+    std::unordered_map<std::string, GLint> locations;
+    GLint loc(const char* name) {
+        auto it = locations.find(name);
+        if (it != locations.end()) return it->second;
+        GLint l = glGetUniformLocation(id, name);
+        locations.emplace(name, l);
+        return l;
+    }
+    void build(const char* vs, const char* fs, bool es) {
+        GLuint v = compile(GL_VERTEX_SHADER, vs, es), f = compile(GL_FRAGMENT_SHADER, fs, es);
+        id = glCreateProgram();
+        glAttachShader(id, v);
+        glAttachShader(id, f);
+        glLinkProgram(id);
+        GLint ok = 0;
+        glGetProgramiv(id, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char log[2048];
+            glGetProgramInfoLog(id, sizeof log, nullptr, log);
+            logError("render: shader link failed: ", log);
+        }
+        glDeleteShader(v);
+        glDeleteShader(f);
+    }
+};
+
+struct GpuMesh {
+    GLuint vao = 0, ebo = 0, vbo[4] = {0, 0, 0, 0};
+    uint64_t version = 0;
+    bool hasNormals = false, hasUvs = false, hasColors = false;
+    long long lastUsed = 0;
+};
+
+struct GpuTexture {
+    GLuint tex = 0, fbo = 0, depth = 0;
+    uint64_t version = 0;
+    int width = 0, height = 0;
+    long long lastUsed = 0;
+};
+
+glm::vec3 toLinear(glm::vec3 c) { return glm::pow(glm::max(c, glm::vec3(0.0f)), glm::vec3(2.2f)); }
+
+struct DrawItem {
+    MeshRenderer* renderer;
+    GpuMesh* gpu;
+    const Material* material;
+    Mesh::SubMesh range;
+    float distance;
+};
+
+} // namespace
+
+struct GlRenderer::Impl {
+    bool es = false;
+    Program lit, depth, sky, overlay;
+    GLuint emptyVao = 0, overlayVao = 0, overlayVbo = 0, overlayEbo = 0;
+    GLuint whiteTex = 0;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    int shadowSize = 2048;
+    bool shadowValid = false;
+    glm::mat4 shadowMatrix{1.0f};
+    float shadowTexelWorld = 0.05f;
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<const Texture*, GpuTexture> textures;
+    long long frame = 0;
+    std::vector<DrawItem> opaque, transparent;
+    std::vector<const OverlayBatch*> overlays;
+
+    GpuMesh* upload(const Mesh& m);
+    GpuTexture* upload(const Texture& t);
+    GLuint textureId(const Texture* t);
+    void createShadowMap();
+    void renderShadows(Camera* view, Light* sun, Stats& stats);
+    void renderCamera(Camera& cam, Light* sun, Stats& stats, bool drawWorldOverlays);
+    void setFrameUniforms(const Camera& cam, Light* sun);
+    void drawItem(const DrawItem& d, Stats& stats);
+    void drawOverlay(const OverlayBatch& b, const glm::mat4& mvp);
+    void evict();
+};
+
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
+    Impl& d = *impl_;
+    d.es = !epoxy_is_desktop_gl();
+    d.lit.build(glsl::kLitVertex, glsl::kLitFragment, d.es);
+    d.depth.build(glsl::kDepthVertex, glsl::kDepthFragment, d.es);
+    d.sky.build(glsl::kSkyVertex, glsl::kSkyFragment, d.es);
+    d.overlay.build(glsl::kOverlayVertex, glsl::kOverlayFragment, d.es);
+    glUseProgram(d.lit.id);
+    glUniform1i(d.lit.loc("uTex"), 0);
+    glUniform1i(d.lit.loc("uShadowMap"), 1);
+    glUseProgram(d.overlay.id);
+    glUniform1i(d.overlay.loc("uTex"), 0);
+    glUseProgram(0);
+
+    glGenVertexArrays(1, &d.emptyVao);
+    glGenVertexArrays(1, &d.overlayVao);
+    glGenBuffers(1, &d.overlayVbo);
+    glGenBuffers(1, &d.overlayEbo);
+    glBindVertexArray(d.overlayVao);
+    glBindBuffer(GL_ARRAY_BUFFER, d.overlayVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.overlayEbo);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), (void*)offsetof(OverlayVertex, pos));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), (void*)offsetof(OverlayVertex, uv));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(OverlayVertex), (void*)offsetof(OverlayVertex, rgba));
+    glBindVertexArray(0);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &d.whiteTex);
+    glBindTexture(GL_TEXTURE_2D, d.whiteTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    d.createShadowMap();
+    logInfo("render: ", reinterpret_cast<const char*>(glGetString(GL_RENDERER)), " (",
+            reinterpret_cast<const char*>(glGetString(GL_VERSION)), ")");
+}
+
+GlRenderer::~GlRenderer() {
+    Impl& d = *impl_;
+    for (auto& [k, m] : d.meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(4, m.vbo);
+        glDeleteBuffers(1, &m.ebo);
+    }
+    for (auto& [k, t] : d.textures) {
+        glDeleteTextures(1, &t.tex);
+        if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+        if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    }
+    glDeleteTextures(1, &d.whiteTex);
+    glDeleteTextures(1, &d.shadowTex);
+    glDeleteFramebuffers(1, &d.shadowFbo);
+    glDeleteVertexArrays(1, &d.emptyVao);
+    glDeleteVertexArrays(1, &d.overlayVao);
+    glDeleteBuffers(1, &d.overlayVbo);
+    glDeleteBuffers(1, &d.overlayEbo);
+    for (Program* p : {&d.lit, &d.depth, &d.sky, &d.overlay}) glDeleteProgram(p->id);
+}
+
+void GlRenderer::setShadowMapSize(int size) {
+    impl_->shadowSize = std::clamp(size, 256, 8192);
+    impl_->createShadowMap();
+}
+
+void GlRenderer::Impl::createShadowMap() {
+    if (shadowTex) glDeleteTextures(1, &shadowTex);
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    glGenTextures(1, &shadowTex);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        logWarning("render: shadow framebuffer incomplete; shadows off");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+GpuMesh* GlRenderer::Impl::upload(const Mesh& m) {
+    GpuMesh& g = meshes[&m];
+    g.lastUsed = frame;
+    if (g.vao && g.version == m.version()) return &g;
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(4, g.vbo);
+        glGenBuffers(1, &g.ebo);
+    }
+    g.version = m.version();
+    const size_t n = m.positions.size();
+    g.hasNormals = m.normals.size() == n && n > 0;
+    g.hasUvs = m.uvs.size() == n && n > 0;
+    g.hasColors = m.colors.size() == n && n > 0;
+    glBindVertexArray(g.vao);
+    auto attrib = [&](int index, const void* data, size_t bytes, int comps, bool on) {
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo[index]);
+        if (on) {
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_STATIC_DRAW);
+            glEnableVertexAttribArray(GLuint(index));
+            glVertexAttribPointer(GLuint(index), comps, GL_FLOAT, GL_FALSE, 0, nullptr);
+        } else {
+            glDisableVertexAttribArray(GLuint(index));
+        }
+    };
+    attrib(0, m.positions.data(), n * sizeof(glm::vec3), 3, n > 0);
+    attrib(1, m.normals.data(), n * sizeof(glm::vec3), 3, g.hasNormals);
+    attrib(2, m.uvs.data(), n * sizeof(glm::vec2), 2, g.hasUvs);
+    attrib(3, m.colors.data(), n * sizeof(glm::vec4), 4, g.hasColors);
+    // Indices that point past the vertices would read out of bounds on some drivers.
+    std::vector<uint32_t> safe;
+    const std::vector<uint32_t>* idx = &m.indices;
+    for (uint32_t i : m.indices)
+        if (i >= n) {
+            safe = m.indices;
+            for (uint32_t& k : safe) k = k < n ? k : 0;
+            idx = &safe;
+            break;
+        }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx->size() * 4), idx->data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    return &g;
+}
+
+GpuTexture* GlRenderer::Impl::upload(const Texture& t) {
+    GpuTexture& g = textures[&t];
+    g.lastUsed = frame;
+    if (g.tex && g.version == t.version() && g.width == t.width() && g.height == t.height()) return &g;
+    if (!g.tex) glGenTextures(1, &g.tex);
+    g.version = t.version();
+    g.width = t.width();
+    g.height = t.height();
+    glBindTexture(GL_TEXTURE_2D, g.tex);
+    const bool bilinear = t.filter == FilterMode::Bilinear;
+    const bool mips = t.mipmaps && !t.isRenderTarget();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    mips ? (bilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST)
+                         : (bilinear ? GL_LINEAR : GL_NEAREST));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, bilinear ? GL_LINEAR : GL_NEAREST);
+    const GLint wrap = t.wrap == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (t.isRenderTarget()) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.width, g.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        if (!g.fbo) glGenFramebuffers(1, &g.fbo);
+        if (!g.depth) glGenRenderbuffers(1, &g.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, g.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, g.width, g.height);
+        glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.tex, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            logWarning("render: render texture ", g.width, "x", g.height, " incomplete");
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else {
+        const bool fits = t.pixels().size() == size_t(g.width) * size_t(g.height) * 4;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.width, g.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     fits ? t.pixels().data() : nullptr);
+        if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+    }
+    return &g;
+}
+
+GLuint GlRenderer::Impl::textureId(const Texture* t) {
+    if (!t || t->width() <= 0 || t->height() <= 0) return whiteTex;
+    return upload(*t)->tex;
+}
+
+void GlRenderer::Impl::evict() {
+    for (auto it = meshes.begin(); it != meshes.end();) {
+        if (frame - it->second.lastUsed > kEvictAfterFrames) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(4, it->second.vbo);
+            glDeleteBuffers(1, &it->second.ebo);
+            it = meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures.begin(); it != textures.end();) {
+        if (frame - it->second.lastUsed > kEvictAfterFrames) {
+            glDeleteTextures(1, &it->second.tex);
+            if (it->second.fbo) glDeleteFramebuffers(1, &it->second.fbo);
+            if (it->second.depth) glDeleteRenderbuffers(1, &it->second.depth);
+            it = textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
+    shadowValid = false;
+    if (!view || !sun || sun->shadows == LightShadows::None || !shadowFbo) return;
+    const RenderSettings& rs = RenderSettings::get();
+    // Fit a sphere around the slice of the view frustum that gets shadows; a sphere
+    // keeps the map's size fixed as the camera turns, so edges do not swim.
+    const float n = view->nearClipPlane, f = std::min(view->farClipPlane, std::max(rs.shadowDistance, n + 1.0f));
+    const float ty = std::tan(glm::radians(view->fieldOfView) * 0.5f), tx = ty * view->aspect();
+    const glm::vec3 camPos = view->transform().position();
+    const glm::quat camRot = view->transform().rotation();
+    glm::vec3 corners[8];
+    int k = 0;
+    for (float z : {n, f})
+        for (float sx : {-1.0f, 1.0f})
+            for (float sy : {-1.0f, 1.0f}) corners[k++] = camPos + camRot * glm::vec3(sx * tx * z, sy * ty * z, z);
+    glm::vec3 centre(0.0f);
+    for (auto& c : corners) centre += c / 8.0f;
+    float radius = 0;
+    for (auto& c : corners) radius = std::max(radius, glm::length(c - centre));
+    radius = std::ceil(radius);
+
+    glm::vec3 dir = glm::normalize(sun->transform().forward());
+    const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const glm::mat4 lightView = glm::lookAt(glm::vec3(0.0f), dir, up);
+    glm::vec3 c = glm::vec3(lightView * glm::vec4(centre, 1.0f));
+    const float texel = 2 * radius / float(shadowSize);
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    const float casterReach = 150.0f; // tall things up-sun of the view still cast into it
+    const glm::mat4 lightProj = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
+                                           -c.z - radius - casterReach, -c.z + radius);
+    const glm::mat4 lightVP = lightProj * lightView;
+    const FrustumPlanes planes = FrustumPlanes::fromMatrix(lightVP);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, shadowSize, shadowSize);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(depth.id);
+    const GLint mvpLoc = depth.loc("uMVP");
+    for (MeshRenderer* r : MeshRenderer::all()) {
+        if (!r->castShadows || !r->mesh || !r->isActiveAndEnabled() || r->isDestroyPending()) continue;
+        if (!(view->cullingMask & (1u << (r->gameObject()->layer() & 31)))) continue;
+        glm::vec3 mn, mx;
+        r->worldBounds(mn, mx);
+        if (!planes.intersects(mn, mx)) continue;
+        bool opaque = false;
+        for (size_t i = 0; i < r->mesh->subMeshCount(); ++i) {
+            const Material* m = r->materialFor(i);
+            if (!m || m->kind != MaterialKind::Transparent) opaque = true;
+        }
+        if (!opaque) continue;
+        GpuMesh* g = upload(*r->mesh);
+        const glm::mat4 mvp = lightVP * r->transform().localToWorldMatrix();
+        glUniformMatrix4fv(mvpLoc, 1, GL_FALSE, glm::value_ptr(mvp));
+        glBindVertexArray(g->vao);
+        glDrawElements(GL_TRIANGLES, GLsizei(r->mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+        ++stats.shadowCasters;
+        stats.triangles += (long long)r->mesh->triangleCount();
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+    const glm::mat4 bias(0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1);
+    shadowMatrix = bias * lightVP;
+    shadowTexelWorld = texel;
+    shadowValid = true;
+}
+
+void GlRenderer::Impl::setFrameUniforms(const Camera& cam, Light* sun) {
+    const RenderSettings& rs = RenderSettings::get();
+    glUseProgram(lit.id);
+    glUniformMatrix4fv(lit.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(cam.viewProjectionMatrix()));
+    glUniform3fv(lit.loc("uCamPos"), 1, glm::value_ptr(cam.transform().position()));
+    glm::vec3 sunDir(0, 1, 0), sunColor(0.0f);
+    if (sun) {
+        sunDir = -glm::normalize(sun->transform().forward());
+        sunColor = toLinear(sun->color) * sun->intensity;
+    }
+    glUniform3fv(lit.loc("uSunDir"), 1, glm::value_ptr(sunDir));
+    glUniform3fv(lit.loc("uSunColor"), 1, glm::value_ptr(sunColor));
+    glUniform3fv(lit.loc("uAmbient"), 1, glm::value_ptr(toLinear(rs.ambientLight)));
+    const glm::vec3 top = toLinear(rs.skyTop) * rs.skyLightIntensity, ground = toLinear(rs.skyGround) * rs.skyLightIntensity;
+    glUniform3fv(lit.loc("uSkyTop"), 1, glm::value_ptr(top));
+    glUniform3fv(lit.loc("uSkyGround"), 1, glm::value_ptr(ground));
+    glUniform1i(lit.loc("uFogMode"), rs.fog ? int(rs.fogMode) : -1);
+    glUniform3f(lit.loc("uFogParams"), rs.fogStart, rs.fogEnd, rs.fogDensity);
+    glUniform3fv(lit.loc("uFogColor"), 1, glm::value_ptr(rs.fogColor));
+    const bool shadows = shadowValid && sun;
+    glUniformMatrix4fv(lit.loc("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+    glUniform1f(lit.loc("uShadowNormalOffset"), shadowTexelWorld * 1.5f);
+    glUniform1f(lit.loc("uShadowStrength"), sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
+    glUniform2f(lit.loc("uShadowTexel"), 1.0f / float(shadowSize), 1.0f / float(shadowSize));
+    glUniform1i(lit.loc("uShadows"), shadows ? 1 : 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GlRenderer::Impl::drawItem(const DrawItem& it, Stats& stats) {
+    static const Material kDefault;
+    const Material& m = it.material ? *it.material : kDefault;
+    MeshRenderer& r = *it.renderer;
+    const glm::mat4& model = r.transform().localToWorldMatrix();
+    glUniformMatrix4fv(lit.loc("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
+    glUniformMatrix3fv(lit.loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(nm));
+    const glm::vec4 color = m.color * r.color;
+    glUniform4fv(lit.loc("uColor"), 1, glm::value_ptr(color));
+    int kind = 0;
+    switch (m.kind) {
+    case MaterialKind::Lit: kind = 0; break;
+    case MaterialKind::Unlit: kind = 1; break;
+    case MaterialKind::Transparent: kind = 2; break;
+    case MaterialKind::Emissive: kind = 3; break;
+    }
+    glUniform1i(lit.loc("uKind"), kind);
+    glUniform3fv(lit.loc("uEmission"), 1, glm::value_ptr(m.emission));
+    glUniform1f(lit.loc("uSmooth"), std::clamp(m.smoothness, 0.0f, 1.0f));
+    glUniform1f(lit.loc("uMetal"), std::clamp(m.metallic, 0.0f, 1.0f));
+    // CPU pictures keep their top row first while mesh uvs start at the bottom: flip v for them.
+    if (m.texture && !m.texture->isRenderTarget())
+        glUniform4f(lit.loc("uUvST"), m.textureScale.x, -m.textureScale.y, m.textureOffset.x, 1.0f - m.textureOffset.y);
+    else
+        glUniform4f(lit.loc("uUvST"), m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
+    glUniform1i(lit.loc("uUseTex"), m.texture ? 1 : 0);
+    glBindTexture(GL_TEXTURE_2D, textureId(m.texture.get()));
+    if (!r.receiveShadows) glUniform1i(lit.loc("uShadows"), 0);
+    glBindVertexArray(it.gpu->vao);
+    // Missing arrays read the constant attribute instead (not VAO state: set every draw).
+    if (!it.gpu->hasNormals) glVertexAttrib3f(1, 0, 1, 0);
+    if (!it.gpu->hasUvs) glVertexAttrib2f(2, 0, 0);
+    if (!it.gpu->hasColors) glVertexAttrib4f(3, 1, 1, 1, 1);
+    glDrawElements(GL_TRIANGLES, GLsizei(it.range.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(uintptr_t(it.range.firstIndex) * 4));
+    if (!r.receiveShadows) glUniform1i(lit.loc("uShadows"), shadowValid ? 1 : 0);
+    ++stats.drawCalls;
+    stats.triangles += it.range.indexCount / 3;
+}
+
+void GlRenderer::Impl::drawOverlay(const OverlayBatch& b, const glm::mat4& mvp) {
+    if (b.vertices.empty() || b.indices.empty()) return;
+    glUseProgram(overlay.id);
+    glUniformMatrix4fv(overlay.loc("uMVP"), 1, GL_FALSE, glm::value_ptr(mvp));
+    glBindVertexArray(overlayVao);
+    glBindBuffer(GL_ARRAY_BUFFER, overlayVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.vertices.size() * sizeof(OverlayVertex)), b.vertices.data(),
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(b.indices.size() * 4), b.indices.data(), GL_STREAM_DRAW);
+    const size_t count = b.indices.size();
+    for (const OverlayCommand& c : b.commands) {
+        if (c.indexCount == 0 || size_t(c.firstIndex) + c.indexCount > count) continue;
+        glBindTexture(GL_TEXTURE_2D, textureId(c.texture));
+        // Overlay uv (0,0) is the first row in memory; a render target's first row is its bottom.
+        glUniform1i(overlay.loc("uFlipV"), c.texture && c.texture->isRenderTarget() ? 1 : 0);
+        glUniform4fv(overlay.loc("uClip"), 1, glm::value_ptr(c.clip));
+        glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(uintptr_t(c.firstIndex) * 4));
+    }
+    glBindVertexArray(0);
+}
+
+void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool drawWorldOverlays) {
+    const RenderSettings& rs = RenderSettings::get();
+    if (cam.targetTexture) {
+        GpuTexture* g = upload(*cam.targetTexture);
+        glBindFramebuffer(GL_FRAMEBUFFER, g->fbo);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    const glm::vec4 pr = cam.pixelRect();
+    const GLint x = GLint(pr.x), y = GLint(pr.y);
+    const GLsizei w = std::max(1, GLsizei(pr.z)), h = std::max(1, GLsizei(pr.w));
+    glViewport(x, y, w, h);
+    glScissor(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    switch (cam.clearFlags) {
+    case CameraClear::Skybox:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        break;
+    case CameraClear::SolidColor:
+        glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, cam.backgroundColor.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+    case CameraClear::DepthOnly:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        break;
+    case CameraClear::Nothing:
+        break;
+    }
+
+    // Gather what this camera sees.
+    opaque.clear();
+    transparent.clear();
+    const FrustumPlanes planes = FrustumPlanes::fromMatrix(cam.viewProjectionMatrix());
+    const glm::vec3 eye = cam.transform().position();
+    for (MeshRenderer* r : MeshRenderer::all()) {
+        if (!r->mesh || !r->isActiveAndEnabled() || r->isDestroyPending() || r->mesh->indices.empty()) continue;
+        if (!(cam.cullingMask & (1u << (r->gameObject()->layer() & 31)))) continue;
+        glm::vec3 mn, mx;
+        r->worldBounds(mn, mx);
+        if (!planes.intersects(mn, mx)) continue;
+        GpuMesh* g = upload(*r->mesh);
+        const float dist = glm::length((mn + mx) * 0.5f - eye);
+        for (size_t i = 0; i < r->mesh->subMeshCount(); ++i) {
+            Mesh::SubMesh sm = r->mesh->subMesh(i);
+            if (sm.indexCount == 0 || size_t(sm.firstIndex) + sm.indexCount > r->mesh->indices.size()) continue;
+            const Material* m = r->materialFor(i);
+            const bool blended = (m && m->kind == MaterialKind::Transparent) || r->color.a < 1.0f;
+            (blended ? transparent : opaque).push_back({r, g, m, sm, dist});
+        }
+    }
+    // Front to back lets the depth test skip hidden fragments early (llvmpipe gains most).
+    std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
+    std::sort(transparent.begin(), transparent.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // The view flips z (objects look along +z), which mirrors the screen-space winding.
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    setFrameUniforms(cam, sun);
+    for (const DrawItem& d : opaque) drawItem(d, stats);
+
+    if (cam.clearFlags == CameraClear::Skybox) {
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(sky.id);
+        const glm::mat4 inv = glm::inverse(cam.viewProjectionMatrix());
+        glUniformMatrix4fv(sky.loc("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+        glUniform3fv(sky.loc("uCamPos"), 1, glm::value_ptr(eye));
+        glUniform3fv(sky.loc("uTop"), 1, glm::value_ptr(rs.skyTop));
+        glUniform3fv(sky.loc("uHorizon"), 1, glm::value_ptr(rs.fog ? rs.fogColor : rs.skyHorizon));
+        glUniform3fv(sky.loc("uGround"), 1, glm::value_ptr(rs.skyGround));
+        const glm::vec3 sd = sun ? -glm::normalize(sun->transform().forward()) : glm::vec3(0, -1, 0);
+        glUniform3fv(sky.loc("uSunDir"), 1, glm::value_ptr(sd));
+        glUniform3fv(sky.loc("uSunColor"), 1, glm::value_ptr(sun ? sun->color : glm::vec3(0.0f)));
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        ++stats.drawCalls;
+    }
+
+    if (!transparent.empty()) {
+        glEnable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        setFrameUniforms(cam, sun);
+        for (const DrawItem& d : transparent) drawItem(d, stats);
+    }
+
+    if (drawWorldOverlays) {
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (const OverlayBatch* b : overlays)
+            if (b->worldSpace) drawOverlay(*b, cam.viewProjectionMatrix() * b->model);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GlRenderer::renderFrame() {
+    Impl& d = *impl_;
+    ++d.frame;
+    stats_ = {};
+    d.overlays.clear();
+    RenderSystem::get().collectOverlays(d.overlays);
+    std::stable_sort(d.overlays.begin(), d.overlays.end(),
+                     [](const OverlayBatch* a, const OverlayBatch* b) { return a->sortOrder < b->sortOrder; });
+
+    const std::vector<Camera*> cams = RenderSystem::activeCameras();
+    Light* sun = RenderSettings::activeSun();
+    Camera* mainCam = Camera::main();
+    Camera* shadowView = mainCam && !mainCam->targetTexture ? mainCam : nullptr;
+    for (Camera* c : cams)
+        if (!shadowView && !c->targetTexture) shadowView = c;
+    if (!shadowView && !cams.empty()) shadowView = cams.front();
+    d.renderShadows(shadowView, sun, stats_);
+
+    bool drewScreen = false;
+    for (Camera* c : cams) {
+        if (!c->targetTexture && !drewScreen) {
+            // Whatever no screen camera covers stays black rather than last frame's garbage.
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDisable(GL_SCISSOR_TEST);
+            glViewport(0, 0, Screen::width(), Screen::height());
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            drewScreen = true;
+        }
+        const bool worldOverlays = c == mainCam || (!mainCam && !c->targetTexture);
+        d.renderCamera(*c, sun, stats_, worldOverlays && !c->targetTexture);
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, Screen::width(), Screen::height());
+    if (!drewScreen) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    const glm::mat4 pixels = glm::ortho(0.0f, float(Screen::width()), 0.0f, float(Screen::height()), -1.0f, 1.0f);
+    for (const OverlayBatch* b : d.overlays)
+        if (!b->worldSpace) d.drawOverlay(*b, pixels);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+
+    if (d.frame % 60 == 0) d.evict();
+}
+
+bool GlRenderer::saveScreenshot(const std::string& path) {
+    const int w = Screen::width(), h = Screen::height();
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    // GL rows start at the bottom; PNG rows at the top. The picture is opaque.
+    std::vector<uint8_t> flipped(px.size());
+    const size_t row = size_t(w) * 4;
+    for (int yy = 0; yy < h; ++yy)
+        std::copy_n(&px[size_t(h - 1 - yy) * row], row, &flipped[size_t(yy) * row]);
+    for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    if (!stbi_write_png(path.c_str(), w, h, 4, flipped.data(), int(row))) {
+        logError("render: cannot write screenshot ", path);
+        return false;
+    }
+    return true;
+}
+
+} // namespace eng

@@ -1,0 +1,186 @@
+#pragma once
+// GLSL bodies without a #version line: the renderer prefixes "#version 330 core" or
+// "#version 300 es" with precisions, so nothing here may go beyond both.
+namespace eng::glsl {
+
+inline constexpr const char* kLitVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+uniform mat4 uShadowMatrix;
+uniform float uShadowNormalOffset;
+uniform vec4 uUvST;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vShadow;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vec3 n = normalize(uNormalMat * aNormal);
+    vWorld = w.xyz;
+    vNormal = n;
+    vUv = aUv * uUvST.xy + uUvST.zw;
+    vColor = aColor;
+    // Pushing the lookup point out along the normal removes shadow acne on slopes.
+    vShadow = uShadowMatrix * vec4(w.xyz + n * uShadowNormalOffset, 1.0);
+    gl_Position = uViewProj * w;
+}
+)";
+
+inline constexpr const char* kLitFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vShadow;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+uniform int uUseTex;
+uniform int uKind;           // 0 lit, 1 unlit, 2 transparent, 3 emissive
+uniform vec3 uEmission;
+uniform float uSmooth;
+uniform float uMetal;
+uniform vec3 uSunDir;        // towards the sun
+uniform vec3 uSunColor;      // colour * intensity, linear
+uniform vec3 uAmbient;       // linear
+uniform vec3 uSkyTop;        // linear, already scaled by the sky light intensity
+uniform vec3 uSkyGround;
+uniform vec3 uCamPos;
+uniform int uFogMode;        // -1 off, 0 linear, 1 exp, 2 exp2
+uniform vec3 uFogParams;     // start, end, density
+uniform vec3 uFogColor;      // display space
+uniform sampler2DShadow uShadowMap;
+uniform int uShadows;
+uniform float uShadowStrength;
+uniform vec2 uShadowTexel;
+layout(location = 0) out vec4 oColor;
+
+float sunShadow() {
+    if (uShadows == 0) return 1.0;
+    vec3 p = vShadow.xyz / vShadow.w;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    // Four bilinear compares = a soft 4x4 texel footprint.
+    float s = 0.0;
+    s += texture(uShadowMap, vec3(p.xy + vec2(-0.75, -0.75) * uShadowTexel, p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2( 0.75, -0.75) * uShadowTexel, p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(-0.75,  0.75) * uShadowTexel, p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2( 0.75,  0.75) * uShadowTexel, p.z));
+    return mix(1.0, s * 0.25, uShadowStrength);
+}
+
+void main() {
+    vec4 base = uColor * vColor;
+    if (uUseTex != 0) base *= texture(uTex, vUv);
+    vec3 albedo = pow(max(base.rgb, vec3(0.0)), vec3(2.2));
+    vec3 col;
+    if (uKind == 1) {
+        col = albedo;
+    } else {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        float ndl = max(dot(n, uSunDir), 0.0);
+        float sh = ndl > 0.0 ? sunShadow() : 1.0;
+        vec3 sky = mix(uSkyGround, uSkyTop, n.y * 0.5 + 0.5);
+        vec3 v = normalize(uCamPos - vWorld);
+        vec3 h = normalize(uSunDir + v);
+        float shininess = exp2(10.0 * uSmooth + 1.0);
+        float spec = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.13 * ndl;
+        vec3 specCol = mix(vec3(0.04), albedo, uMetal) * uSmooth;
+        vec3 diffuse = albedo * (1.0 - 0.9 * uMetal);
+        col = diffuse * (uAmbient + sky + uSunColor * ndl * sh) + specCol * spec * uSunColor * sh;
+        if (uKind == 3) col += pow(max(uEmission, vec3(0.0)), vec3(2.2));
+    }
+    // Gentle roll-off instead of a hard clip on bright highlights.
+    col = col / (1.0 + max(col - 0.8, vec3(0.0)));
+    vec3 display = pow(col, vec3(1.0 / 2.2));
+    if (uFogMode >= 0) {
+        float d = length(uCamPos - vWorld);
+        float f;
+        if (uFogMode == 0) f = clamp((uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 0.001), 0.0, 1.0);
+        else if (uFogMode == 1) f = exp(-uFogParams.z * d);
+        else f = exp(-(uFogParams.z * d) * (uFogParams.z * d));
+        display = mix(uFogColor, display, f);
+    }
+    oColor = vec4(display, base.a);
+}
+)";
+
+inline constexpr const char* kDepthVertex = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uMVP;
+void main() { gl_Position = uMVP * vec4(aPos, 1.0); }
+)";
+
+inline constexpr const char* kDepthFragment = R"(
+layout(location = 0) out vec4 oColor;
+void main() { oColor = vec4(1.0); }
+)";
+
+inline constexpr const char* kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+    // One triangle covering the screen, on the far plane.
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+layout(location = 0) out vec4 oColor;
+void main() {
+    vec4 p = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(p.xyz / p.w - uCamPos);
+    float y = dir.y;
+    vec3 c = y >= 0.0 ? mix(uHorizon, uTop, pow(y, 0.6)) : mix(uHorizon, uGround, smoothstep(0.0, 0.35, -y));
+    float s = max(dot(dir, uSunDir), 0.0);
+    c += uSunColor * (pow(s, 900.0) * 1.2 + pow(s, 40.0) * 0.12);
+    oColor = vec4(min(c, vec3(1.0)), 1.0);
+}
+)";
+
+inline constexpr const char* kOverlayVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uMVP;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vPix;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vPix = aPos;
+    gl_Position = uMVP * vec4(aPos, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kOverlayFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vPix;
+uniform sampler2D uTex;
+uniform vec4 uClip;
+uniform int uFlipV;
+layout(location = 0) out vec4 oColor;
+void main() {
+    if (uClip.z > uClip.x && (vPix.x < uClip.x || vPix.x > uClip.z || vPix.y < uClip.y || vPix.y > uClip.w)) discard;
+    vec2 uv = uFlipV != 0 ? vec2(vUv.x, 1.0 - vUv.y) : vUv;
+    oColor = vColor * texture(uTex, uv);
+}
+)";
+
+} // namespace eng::glsl
