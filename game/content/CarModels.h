@@ -1,0 +1,53 @@
+#pragma once
+// Procedural low-poly car models made from a catalogue entry's body style and
+// dimensions. The car's origin is at ground level, centred, +z forward, +y up.
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// Plain triangle geometry of one car part, before it becomes an engine mesh.
+/// Front faces wind counter-clockwise around their outward normal.
+struct CarMeshData {
+    std::vector<glm::vec3> positions;
+    std::vector<glm::vec3> normals; ///< one per position, unit length
+    std::vector<glm::vec2> uvs;     ///< one per position
+    std::vector<glm::vec4> colors;  ///< one per position, multiplied into the material
+    std::vector<std::uint32_t> indices;
+
+    std::size_t triangleCount() const { return indices.size() / 3; }
+    /// Appends `other` (indices re-based).
+    void append(const CarMeshData& other);
+};
+
+/// Body style and size of a car, in metres.
+struct CarShape {
+    std::string style; ///< one of CarStyles(); an unknown style builds a sedan
+    float length = 4.5f;
+    float width = 1.8f;
+    float height = 1.45f;
+    float wheelbase = 2.7f;
+};
+
+/// Every part of one car model, in the car's space except the wheels.
+struct CarGeometry {
+    CarMeshData body;        ///< painted shell; takes the offer's colour
+    CarMeshData glass;       ///< windows, dark tinted
+    CarMeshData trim;        ///< grille, bumper strips, plates (vertex coloured)
+    CarMeshData headLights;  ///< emissive front lamps
+    CarMeshData brakeLights; ///< emissive rear lamps
+    /// Tyre and rim around the wheel centre, axle along x; the rim faces +x
+    /// on `wheelRight` and -x on `wheelLeft`.
+    CarMeshData wheelRight;
+    CarMeshData wheelLeft;
+    /// Wheel centres in the car's space: front left, front right, rear left, rear right.
+    glm::vec3 wheelCentres[4];
+    float wheelRadius = 0.3f;
+
+    std::size_t triangleCount() const;
+};
+
+/// Builds the geometry of a car. Sizes that make no sense (zero, negative,
+/// a wheelbase longer than the car) are clamped to a drivable shape.
+CarGeometry BuildCarGeometry(const CarShape& shape);
