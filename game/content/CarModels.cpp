@@ -28,7 +28,7 @@ StyleParams paramsFor(const std::string& style) {
     if (style == "suv") return {0.03f, 0.10f, 0.60f, 0.74f, 0.56f, 0.63f, 0.64f, 0.60f, 0.61f, 0.84f, 0.21f, 0.37f, true};
     if (style == "coupe") return {0.15f, 0.35f, 0.57f, 0.71f, 0.42f, 0.55f, 0.60f, 0.56f, 0.58f, 0.76f, 0.12f, 0.32f, false};
     if (style == "sport") return {0.13f, 0.33f, 0.56f, 0.69f, 0.36f, 0.54f, 0.62f, 0.58f, 0.60f, 0.74f, 0.10f, 0.32f, false};
-    if (style == "supercar") return {0.10f, 0.34f, 0.52f, 0.63f, 0.36f, 0.50f, 0.66f, 0.62f, 0.62f, 0.70f, 0.09f, 0.33f, false};
+    if (style == "supercar") return {0.10f, 0.34f, 0.52f, 0.63f, 0.46f, 0.56f, 0.66f, 0.62f, 0.62f, 0.70f, 0.09f, 0.33f, false};
     if (style == "pickup") return {0.44f, 0.46f, 0.64f, 0.73f, 0.55f, 0.62f, 0.58f, 0.58f, 0.60f, 0.86f, 0.22f, 0.38f, true};
     if (style == "van") return {0.02f, 0.04f, 0.78f, 0.86f, 0.48f, 0.56f, 0.60f, 0.58f, 0.52f, 0.90f, 0.16f, 0.31f, true};
     // sedan, and anything unknown
@@ -120,7 +120,7 @@ public:
         float yF = std::max(0.04f, std::min(floor(z), yT - 0.25f));
         yT = std::max(yT, yF + 0.2f);
         float yS = std::min(p.beltH * H, yT - 0.03f);
-        float yA = std::min(arch(z), yS - 0.12f);
+        float yA = std::min(arch(z), yS - 0.06f);
         yA = std::max(yA, yF + 0.01f);
         float g = yT - yS;
         float x7 = w * 0.955f;
@@ -470,7 +470,7 @@ CarGeometry BuildCarGeometry(const CarShape& in) {
     CarGeometry g;
     // Wheels in proportion: never taller than about half the car, never
     // wider than the overhangs allow.
-    float radius = std::min({p.wheelRadius, s.height * 0.25f, (s.length - s.wheelbase) * 0.5f - 0.08f});
+    float radius = std::min({p.wheelRadius, s.height * 0.23f, (s.length - s.wheelbase) * 0.5f - 0.08f});
     radius = std::max(radius, 0.2f);
     float tyreW = std::clamp(s.width * 0.125f, 0.16f, 0.3f);
     if (p.clearance < 0.12f) tyreW *= 1.15f; // wide sports tyres
