@@ -12,25 +12,34 @@ constexpr float kPi = 3.14159265358979f;
 // (0) to the nose (1); heights are fractions of the car's height.
 struct StyleParams {
     float tDeck, tRoofRear, tRoofFront, tCowl; // rear window bottom, roof, windscreen base
-    float noseH, cowlH, deckH, tailH;         // bonnet at nose and at windscreen, boot deck, tail
-    float beltH;                              // waist line
-    float roofHalf;                           // roof width / body width
-    float clearance;                          // m
-    float wheelRadius;                        // m, before clamping to the height
+    float noseH, cowlH, deckH, tailH;          // bonnet at nose and at windscreen, boot deck, tail
+    float beltH;                               // waist line
+    float roofHalf;                            // roof width / body width
+    float clearance;                           // m
+    float wheelRadius;                         // m, before clamping to the height
     bool fourDoors;
 };
 
 StyleParams paramsFor(const std::string& style) {
     // tDeck tRR  tRF   tCowl noseH cowlH deckH tailH belt  roof  clear wheelR  doors
-    if (style == "city") return {0.05f, 0.15f, 0.60f, 0.77f, 0.50f, 0.60f, 0.60f, 0.56f, 0.58f, 0.80f, 0.14f, 0.29f, true};
-    if (style == "hatch") return {0.05f, 0.19f, 0.57f, 0.73f, 0.46f, 0.58f, 0.60f, 0.56f, 0.57f, 0.79f, 0.14f, 0.31f, true};
-    if (style == "wagon") return {0.03f, 0.09f, 0.58f, 0.72f, 0.45f, 0.57f, 0.62f, 0.58f, 0.58f, 0.80f, 0.14f, 0.32f, true};
-    if (style == "suv") return {0.03f, 0.10f, 0.60f, 0.74f, 0.56f, 0.63f, 0.64f, 0.60f, 0.61f, 0.84f, 0.21f, 0.37f, true};
-    if (style == "coupe") return {0.15f, 0.35f, 0.57f, 0.71f, 0.42f, 0.55f, 0.60f, 0.56f, 0.58f, 0.76f, 0.12f, 0.32f, false};
-    if (style == "sport") return {0.13f, 0.33f, 0.56f, 0.69f, 0.36f, 0.54f, 0.62f, 0.58f, 0.60f, 0.74f, 0.10f, 0.32f, false};
-    if (style == "supercar") return {0.10f, 0.34f, 0.52f, 0.63f, 0.46f, 0.56f, 0.66f, 0.62f, 0.62f, 0.70f, 0.09f, 0.33f, false};
-    if (style == "pickup") return {0.44f, 0.46f, 0.64f, 0.73f, 0.55f, 0.62f, 0.58f, 0.58f, 0.60f, 0.86f, 0.22f, 0.38f, true};
-    if (style == "van") return {0.02f, 0.04f, 0.78f, 0.86f, 0.48f, 0.56f, 0.60f, 0.58f, 0.52f, 0.90f, 0.16f, 0.31f, true};
+    if (style == "city")
+        return {0.05f, 0.15f, 0.60f, 0.77f, 0.50f, 0.60f, 0.60f, 0.56f, 0.58f, 0.80f, 0.14f, 0.29f, true};
+    if (style == "hatch")
+        return {0.05f, 0.19f, 0.57f, 0.73f, 0.46f, 0.58f, 0.60f, 0.56f, 0.57f, 0.79f, 0.14f, 0.31f, true};
+    if (style == "wagon")
+        return {0.03f, 0.09f, 0.58f, 0.72f, 0.45f, 0.57f, 0.62f, 0.58f, 0.58f, 0.80f, 0.14f, 0.32f, true};
+    if (style == "suv")
+        return {0.03f, 0.10f, 0.60f, 0.74f, 0.56f, 0.63f, 0.64f, 0.60f, 0.61f, 0.84f, 0.21f, 0.37f, true};
+    if (style == "coupe")
+        return {0.15f, 0.35f, 0.57f, 0.71f, 0.42f, 0.55f, 0.60f, 0.56f, 0.58f, 0.76f, 0.12f, 0.32f, false};
+    if (style == "sport")
+        return {0.13f, 0.33f, 0.56f, 0.69f, 0.36f, 0.54f, 0.62f, 0.58f, 0.60f, 0.74f, 0.10f, 0.32f, false};
+    if (style == "supercar")
+        return {0.10f, 0.34f, 0.52f, 0.63f, 0.46f, 0.56f, 0.66f, 0.62f, 0.62f, 0.70f, 0.09f, 0.33f, false};
+    if (style == "pickup")
+        return {0.44f, 0.46f, 0.64f, 0.73f, 0.55f, 0.62f, 0.58f, 0.58f, 0.60f, 0.86f, 0.22f, 0.38f, true};
+    if (style == "van")
+        return {0.02f, 0.04f, 0.78f, 0.86f, 0.48f, 0.56f, 0.60f, 0.58f, 0.52f, 0.90f, 0.16f, 0.31f, true};
     // sedan, and anything unknown
     return {0.17f, 0.32f, 0.60f, 0.72f, 0.45f, 0.57f, 0.62f, 0.58f, 0.58f, 0.79f, 0.14f, 0.32f, true};
 }
@@ -47,7 +56,7 @@ constexpr int kHalf = 12; // points on the right half, centres included
 constexpr int kRing = 2 * kHalf - 2;
 
 class BodyShape {
-public:
+  public:
     BodyShape(const CarShape& s, const StyleParams& p, float wheelRadius, float wheelX, float tyreWidth)
         : L(s.length), W(s.width), H(s.height), wb(s.wheelbase), p(p), R(wheelRadius) {
         archR = R + 0.05f;
@@ -169,7 +178,8 @@ public:
 // Area-weighted smooth normals; a vertex touched only by degenerate faces
 // gets `fallback`, so every normal stays unit length.
 void smoothNormals(CarMeshData& m, std::size_t firstVertex, std::size_t firstIndex, glm::vec3 centre) {
-    for (std::size_t v = firstVertex; v < m.positions.size(); ++v) m.normals[v] = glm::vec3(0);
+    for (std::size_t v = firstVertex; v < m.positions.size(); ++v)
+        m.normals[v] = glm::vec3(0);
     for (std::size_t i = firstIndex; i + 2 < m.indices.size(); i += 3) {
         auto a = m.indices[i], b = m.indices[i + 1], c = m.indices[i + 2];
         glm::vec3 n = glm::cross(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
@@ -214,7 +224,8 @@ std::vector<float> bodyStations(const BodyShape& b) {
         z.push_back(-half + d * 0.8f);
         z.push_back(half - d);
     }
-    for (float t : {b.p.tDeck, b.p.tRoofRear, b.p.tRoofFront, b.p.tCowl}) z.push_back(b.zOf(t));
+    for (float t : {b.p.tDeck, b.p.tRoofRear, b.p.tRoofFront, b.p.tCowl})
+        z.push_back(b.zOf(t));
     for (float zc : {b.wb * 0.5f, -b.wb * 0.5f}) {
         z.push_back(zc - b.archR - 0.004f);
         z.push_back(zc + b.archR + 0.004f);
@@ -232,7 +243,8 @@ std::vector<float> bodyStations(const BodyShape& b) {
             float gap = v - out.back();
             int extra = static_cast<int>(gap / (b.L / 15.0f));
             float prev = out.back();
-            for (int k = 1; k <= extra; ++k) out.push_back(prev + gap * static_cast<float>(k) / static_cast<float>(extra + 1));
+            for (int k = 1; k <= extra; ++k)
+                out.push_back(prev + gap * static_cast<float>(k) / static_cast<float>(extra + 1));
         }
         out.push_back(v);
     }
@@ -260,11 +272,13 @@ CarMeshData buildBody(const BodyShape& b) {
         float z = end ? zs.back() : zs.front();
         glm::vec3 n(0, 0, end ? 1.0f : -1.0f);
         glm::vec3 centre(0, 0, z);
-        for (int j = 0; j < kRing; ++j) centre += b.ringPoint(z, j) / static_cast<float>(kRing);
+        for (int j = 0; j < kRing; ++j)
+            centre += b.ringPoint(z, j) / static_cast<float>(kRing);
         centre.z = z;
         auto c = addVertex(m, centre, n, {0.5f, 0.5f}, white);
         auto first = static_cast<std::uint32_t>(m.positions.size());
-        for (int j = 0; j < kRing; ++j) addVertex(m, b.ringPoint(z, j), n, {0.5f, 0.5f}, white);
+        for (int j = 0; j < kRing; ++j)
+            addVertex(m, b.ringPoint(z, j), n, {0.5f, 0.5f}, white);
         for (int j = 0; j < kRing; ++j)
             addTriangle(m, c, first + j, first + (j + 1) % kRing, n);
     }
@@ -273,8 +287,8 @@ CarMeshData buildBody(const BodyShape& b) {
 
 // A patch lying on the body, lifted `lift` m off it: corners given as
 // (z, q) at u/v = (0,0), (1,0), (1,1), (0,1); u along z, v along the ring.
-void addPatch(CarMeshData& m, const BodyShape& b, glm::vec2 c00, glm::vec2 c10, glm::vec2 c11, glm::vec2 c01, int nu,
-              int nv, float lift, glm::vec4 colour) {
+void addPatch(CarMeshData& m, const BodyShape& b, glm::vec2 c00, glm::vec2 c10, glm::vec2 c11, glm::vec2 c01,
+              int nu, int nv, float lift, glm::vec4 colour) {
     auto first = static_cast<std::uint32_t>(m.positions.size());
     for (int i = 0; i <= nu; ++i)
         for (int j = 0; j <= nv; ++j) {
@@ -296,8 +310,8 @@ void addPatch(CarMeshData& m, const BodyShape& b, glm::vec2 c00, glm::vec2 c10, 
 }
 
 // The same patch on both sides: q mirrors to kRing - q.
-void addPatchPair(CarMeshData& m, const BodyShape& b, glm::vec2 c00, glm::vec2 c10, glm::vec2 c11, glm::vec2 c01,
-                  int nu, int nv, float lift, glm::vec4 colour) {
+void addPatchPair(CarMeshData& m, const BodyShape& b, glm::vec2 c00, glm::vec2 c10, glm::vec2 c11,
+                  glm::vec2 c01, int nu, int nv, float lift, glm::vec4 colour) {
     addPatch(m, b, c00, c10, c11, c01, nu, nv, lift, colour);
     auto mir = [](glm::vec2 c) { return glm::vec2(c.x, static_cast<float>(kRing) - c.y); };
     addPatch(m, b, mir(c00), mir(c10), mir(c11), mir(c01), nu, nv, lift, colour);
@@ -310,10 +324,11 @@ CarMeshData buildGlass(const BodyShape& b) {
     float zCowl = b.zOf(b.p.tCowl), zRF = b.zOf(b.p.tRoofFront);
     float zRR = b.zOf(b.p.tRoofRear), zDeck = b.zOf(b.p.tDeck);
     // Windscreen and rear window span the roof's top (q 9..13).
-    addPatchPair(m, b, {zRF - 0.05f, 9.25f}, {zCowl - 0.04f, 9.25f}, {zCowl - 0.04f, 11.0f}, {zRF - 0.05f, 11.0f}, 4, 3,
-                 lift, white);
+    addPatchPair(m, b, {zRF - 0.05f, 9.25f}, {zCowl - 0.04f, 9.25f}, {zCowl - 0.04f, 11.0f},
+                 {zRF - 0.05f, 11.0f}, 4, 3, lift, white);
     float zBack0 = b.p.tDeck < 0.08f ? zDeck + 0.08f : zDeck + 0.03f;
-    addPatchPair(m, b, {zBack0, 9.3f}, {zRR + 0.05f, 9.3f}, {zRR + 0.05f, 11.0f}, {zBack0, 11.0f}, 3, 3, lift, white);
+    addPatchPair(m, b, {zBack0, 9.3f}, {zRR + 0.05f, 9.3f}, {zRR + 0.05f, 11.0f}, {zBack0, 11.0f}, 3, 3, lift,
+                 white);
     // Side windows follow the pillars' slope; four-door bodies get a B pillar.
     float qLo = 7.25f, qHi = 8.75f;
     float frontLo = zCowl - 0.10f, frontHi = zRF - 0.02f;
@@ -321,8 +336,10 @@ CarMeshData buildGlass(const BodyShape& b) {
     if (b.p.tDeck < 0.08f) rearLo = rearHi = zRR + 0.10f; // upright hatch: square rear edge
     if (b.p.fourDoors) {
         float zB = (frontHi + rearHi) * 0.5f - 0.08f;
-        addPatchPair(m, b, {zB + 0.05f, qLo}, {frontLo, qLo}, {frontHi, qHi}, {zB + 0.05f, qHi}, 3, 2, lift, white);
-        addPatchPair(m, b, {rearLo, qLo}, {zB - 0.05f, qLo}, {zB - 0.05f, qHi}, {rearHi, qHi}, 3, 2, lift, white);
+        addPatchPair(m, b, {zB + 0.05f, qLo}, {frontLo, qLo}, {frontHi, qHi}, {zB + 0.05f, qHi}, 3, 2, lift,
+                     white);
+        addPatchPair(m, b, {rearLo, qLo}, {zB - 0.05f, qLo}, {zB - 0.05f, qHi}, {rearHi, qHi}, 3, 2, lift,
+                     white);
     } else {
         addPatchPair(m, b, {rearLo, qLo}, {frontLo, qLo}, {frontHi, qHi}, {rearHi, qHi}, 5, 2, lift, white);
     }
@@ -334,8 +351,8 @@ CarMeshData buildLights(const BodyShape& b, bool front) {
     const glm::vec4 white(1.0f);
     float half = b.L * 0.5f;
     if (front)
-        addPatchPair(m, b, {half - 0.20f, 5.5f}, {half - 0.003f, 5.5f}, {half - 0.003f, 6.85f}, {half - 0.20f, 6.85f},
-                     3, 2, 0.006f, white);
+        addPatchPair(m, b, {half - 0.20f, 5.5f}, {half - 0.003f, 5.5f}, {half - 0.003f, 6.85f},
+                     {half - 0.20f, 6.85f}, 3, 2, 0.006f, white);
     else
         addPatchPair(m, b, {-half + 0.003f, 5.4f}, {-half + 0.14f, 5.4f}, {-half + 0.14f, 6.85f},
                      {-half + 0.003f, 6.85f}, 3, 2, 0.006f, white);
@@ -362,11 +379,12 @@ CarMeshData buildTrim(const BodyShape& b) {
     float yS = std::min(b.p.beltH * b.H, b.top(half) - 0.03f);
     float wEnd = b.halfWidth(half);
     // Grille and number plates on the end caps.
-    addCapQuad(m, half + 0.004f, 1, {-wEnd * 0.55f, yF + 0.10f}, {wEnd * 0.55f, yF + 0.10f + (yS - yF) * 0.45f}, dark);
+    addCapQuad(m, half + 0.004f, 1, {-wEnd * 0.55f, yF + 0.10f},
+               {wEnd * 0.55f, yF + 0.10f + (yS - yF) * 0.45f}, dark);
     addCapQuad(m, half + 0.008f, 1, {-0.26f, yF + 0.04f}, {0.26f, yF + 0.15f}, plate);
     float yFr = b.floor(-half);
-    addCapQuad(m, -half - 0.004f, -1, {-b.halfWidth(-half) * 0.95f, yFr}, {b.halfWidth(-half) * 0.95f, yFr + 0.09f},
-               dark);
+    addCapQuad(m, -half - 0.004f, -1, {-b.halfWidth(-half) * 0.95f, yFr},
+               {b.halfWidth(-half) * 0.95f, yFr + 0.09f}, dark);
     addCapQuad(m, -half - 0.008f, -1, {-0.26f, yFr + 0.12f}, {0.26f, yFr + 0.23f}, plate);
     // Black sills along the lower sides between the arches.
     float zs0 = -b.wb * 0.5f + b.archR + 0.02f, zs1 = b.wb * 0.5f - b.archR - 0.02f;
@@ -374,7 +392,8 @@ CarMeshData buildTrim(const BodyShape& b) {
     // A pickup's load bed is a dark tonneau cover.
     if (b.p.tDeck > 0.3f) {
         float z1 = b.zOf(b.p.tDeck) - 0.05f;
-        addPatchPair(m, b, {-half + 0.08f, 9.8f}, {z1, 9.8f}, {z1, 11.0f}, {-half + 0.08f, 11.0f}, 3, 2, 0.006f, dark);
+        addPatchPair(m, b, {-half + 0.08f, 9.8f}, {z1, 9.8f}, {z1, 11.0f}, {-half + 0.08f, 11.0f}, 3, 2,
+                     0.006f, dark);
     }
     return m;
 }
@@ -388,8 +407,8 @@ CarMeshData buildWheel(float radius, float width, float side) {
     const glm::vec4 hub(0.45f, 0.46f, 0.48f, 1.0f);
     float hw = width * 0.5f, rr = radius * 0.64f;
     // Tyre profile from the inner bead over the tread to the outer bead.
-    const glm::vec2 prof[] = {{-hw, rr}, {-hw, radius * 0.93f}, {-hw * 0.6f, radius}, {hw * 0.6f, radius},
-                              {hw, radius * 0.93f}, {hw, rr}};
+    const glm::vec2 prof[] = {{-hw, rr},           {-hw, radius * 0.93f}, {-hw * 0.6f, radius},
+                              {hw * 0.6f, radius}, {hw, radius * 0.93f},  {hw, rr}};
     const int np = 6;
     auto ringDir = [&](int k) {
         float a = 2.0f * kPi * static_cast<float>(k % seg) / seg;
@@ -399,8 +418,8 @@ CarMeshData buildWheel(float radius, float width, float side) {
     for (int k = 0; k < seg; ++k)
         for (int i = 0; i < np; ++i) {
             glm::vec2 d = ringDir(k);
-            addVertex(m, {prof[i].x, d.x * prof[i].y, d.y * prof[i].y}, {}, {float(k) / seg, float(i) / (np - 1)},
-                      rubber);
+            addVertex(m, {prof[i].x, d.x * prof[i].y, d.y * prof[i].y}, {},
+                      {float(k) / seg, float(i) / (np - 1)}, rubber);
         }
     for (int k = 0; k < seg; ++k)
         for (int i = 0; i + 1 < np; ++i) {
@@ -420,7 +439,8 @@ CarMeshData buildWheel(float radius, float width, float side) {
     for (int k = 0; k < seg; ++k) {
         glm::vec2 d = ringDir(k);
         addVertex(m, {side * hw, d.x * rr, d.y * rr}, nOut, {0, 0}, rim);
-        addVertex(m, {side * (hw - 0.035f), d.x * rr * 0.32f, d.y * rr * 0.32f}, glm::normalize(nOut + glm::vec3(0, d.x, d.y) * 0.3f), {1, 0}, rim);
+        addVertex(m, {side * (hw - 0.035f), d.x * rr * 0.32f, d.y * rr * 0.32f},
+                  glm::normalize(nOut + glm::vec3(0, d.x, d.y) * 0.3f), {1, 0}, rim);
     }
     auto centre = addVertex(m, {side * (hw - 0.02f), 0, 0}, nOut, {0.5f, 0.5f}, hub);
     for (int k = 0; k < seg; ++k) {
@@ -438,7 +458,8 @@ CarMeshData buildWheel(float radius, float width, float side) {
         glm::vec2 d = ringDir(k);
         addVertex(m, {-side * hw, d.x * rr, d.y * rr}, nIn, {0, 0}, rubber);
     }
-    for (int k = 0; k < seg; ++k) addTriangle(m, ci, i0 + k, i0 + (k + 1) % seg, nIn);
+    for (int k = 0; k < seg; ++k)
+        addTriangle(m, ci, i0 + k, i0 + (k + 1) % seg, nIn);
     return m;
 }
 
@@ -450,7 +471,8 @@ void CarMeshData::append(const CarMeshData& other) {
     normals.insert(normals.end(), other.normals.begin(), other.normals.end());
     uvs.insert(uvs.end(), other.uvs.begin(), other.uvs.end());
     colors.insert(colors.end(), other.colors.begin(), other.colors.end());
-    for (auto i : other.indices) indices.push_back(base + i);
+    for (auto i : other.indices)
+        indices.push_back(base + i);
 }
 
 std::size_t CarGeometry::triangleCount() const {
@@ -492,3 +514,146 @@ CarGeometry BuildCarGeometry(const CarShape& in) {
     g.wheelLeft = buildWheel(radius, tyreW, -1.0f);
     return g;
 }
+
+#if __has_include("engine/render/MeshRenderer.h")
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "game/core/CarScripObj.h"
+#include "game/core/PersCarScripObj.h"
+
+#include <map>
+#include <memory>
+
+namespace {
+
+const char* const kWheelNames[4] = {"Wheel_FL", "Wheel_FR", "Wheel_RL", "Wheel_RR"};
+
+std::shared_ptr<eng::Mesh> toMesh(const CarMeshData& d) {
+    auto m = std::make_shared<eng::Mesh>();
+    m->positions = d.positions;
+    m->normals = d.normals;
+    m->uvs = d.uvs;
+    m->colors = d.colors;
+    m->indices = d.indices;
+    m->apply();
+    return m;
+}
+
+// Meshes and shared materials of one model, built once.
+struct CarModel {
+    CarShape shape;
+    std::shared_ptr<eng::Mesh> body, glass, trim, headLights, brakeLights, wheelRight, wheelLeft;
+    glm::vec3 wheelCentres[4];
+};
+
+struct SharedMaterials {
+    std::shared_ptr<eng::Material> glass, trim, wheel, headLights, brakeLights;
+    SharedMaterials() {
+        glass = eng::Material::lit({0.06f, 0.08f, 0.10f, 0.72f}, 0.9f);
+        glass->kind = eng::MaterialKind::Transparent;
+        trim = eng::Material::lit(glm::vec4(1.0f), 0.2f);
+        wheel = eng::Material::lit(glm::vec4(1.0f), 0.45f);
+        headLights = eng::Material::lit({1.0f, 0.98f, 0.9f, 1.0f}, 0.8f);
+        headLights->kind = eng::MaterialKind::Emissive;
+        headLights->emission = {1.0f, 0.95f, 0.8f};
+        brakeLights = eng::Material::lit({0.8f, 0.04f, 0.03f, 1.0f}, 0.8f);
+        brakeLights->kind = eng::MaterialKind::Emissive;
+        brakeLights->emission = {0.9f, 0.05f, 0.03f};
+    }
+};
+
+const SharedMaterials& sharedMaterials() {
+    static const SharedMaterials m;
+    return m;
+}
+
+bool sameShape(const CarShape& a, const CarShape& b) {
+    return a.style == b.style && a.length == b.length && a.width == b.width && a.height == b.height &&
+           a.wheelbase == b.wheelbase;
+}
+
+// Cached by catalogue and model index; a model whose data changed is rebuilt.
+std::shared_ptr<const CarModel> modelFor(int catalogue, int carIndex, const CarShape& shape) {
+    static std::map<std::pair<int, int>, std::shared_ptr<const CarModel>> cache;
+    auto& slot = cache[{catalogue, carIndex}];
+    if (slot && sameShape(slot->shape, shape)) return slot;
+    CarGeometry g = BuildCarGeometry(shape);
+    auto m = std::make_shared<CarModel>();
+    m->shape = shape;
+    m->body = toMesh(g.body);
+    m->glass = toMesh(g.glass);
+    m->trim = toMesh(g.trim);
+    m->headLights = toMesh(g.headLights);
+    m->brakeLights = toMesh(g.brakeLights);
+    m->wheelRight = toMesh(g.wheelRight);
+    m->wheelLeft = toMesh(g.wheelLeft);
+    for (int i = 0; i < 4; ++i)
+        m->wheelCentres[i] = g.wheelCentres[i];
+    slot = m;
+    return slot;
+}
+
+eng::GameObject* addPart(eng::GameObject* car, const char* name, std::shared_ptr<eng::Mesh> mesh,
+                         std::shared_ptr<eng::Material> material) {
+    auto* go = eng::GameObject::create(name, &car->transform());
+    auto* r = go->addComponent<eng::MeshRenderer>();
+    r->mesh = std::move(mesh);
+    r->setMaterial(std::move(material));
+    return go;
+}
+
+eng::GameObject* buildCar(const std::string& name, const CarModel& model) {
+    const SharedMaterials& mats = sharedMaterials();
+    auto* car = eng::GameObject::create(name);
+    for (int i = 0; i < 4; ++i) {
+        auto* w = addPart(car, kWheelNames[i], i % 2 ? model.wheelRight : model.wheelLeft, mats.wheel);
+        w->transform().setLocalPosition(model.wheelCentres[i]);
+    }
+    addPart(car, "Glass", model.glass, mats.glass)->getComponent<eng::MeshRenderer>()->castShadows = false;
+    addPart(car, "Trim", model.trim, mats.trim);
+    addPart(car, "HeadLights", model.headLights, mats.headLights);
+    addPart(car, "BrakeLights", model.brakeLights, mats.brakeLights);
+    // Last child: the exposer recolours the renderer of the car's last child.
+    addPart(car, "Body", model.body, eng::Material::lit(glm::vec4(1.0f), 0.65f));
+    return car;
+}
+
+} // namespace
+
+eng::Prefab CarPrefab(const CarScripObj& car) {
+    auto model = modelFor(0, car.carIndex, {car.style, car.length, car.width, car.height, car.wheelbase});
+    std::string name = car.carName.empty() ? "Car" : car.carName;
+    return {name, [model, name] { return buildCar(name, *model); }};
+}
+
+eng::Prefab PersonalCarPrefab(const PersCarScripObj& car) {
+    auto model = modelFor(1, car.carIndex, {car.style, car.length, car.width, car.height, car.wheelbase});
+    std::string name = car.carName.empty() ? "PersonalCar" : car.carName;
+    return {name, [model, name] { return buildCar(name, *model); }};
+}
+
+void SetCarColor(eng::GameObject* car, eng::Color32 color) {
+    if (!car) return;
+    for (eng::Transform* child : car->transform().children()) {
+        if (child->gameObject()->name() != "Body") continue;
+        if (auto* r = child->gameObject()->getComponent<eng::MeshRenderer>(); r && r->material()) {
+            eng::Color c = eng::toColor(color);
+            r->material()->color = {c.r, c.g, c.b, c.a};
+        }
+    }
+}
+
+std::vector<eng::GameObject*> CarWheels(eng::GameObject* car) {
+    std::vector<eng::GameObject*> out;
+    if (!car) return out;
+    for (const char* name : kWheelNames)
+        for (eng::Transform* child : car->transform().children())
+            if (child->gameObject()->name() == name) {
+                out.push_back(child->gameObject());
+                break;
+            }
+    return out;
+}
+#endif

@@ -1,6 +1,9 @@
 #pragma once
 // Procedural low-poly car models made from a catalogue entry's body style and
 // dimensions. The car's origin is at ground level, centred, +z forward, +y up.
+#include "engine/math/Color.h"
+#include "engine/scene/Prefab.h"
+
 #include <glm/glm.hpp>
 
 #include <cstdint>
@@ -51,3 +54,25 @@ struct CarGeometry {
 /// Builds the geometry of a car. Sizes that make no sense (zero, negative,
 /// a wheelbase longer than the car) are clamped to a drivable shape.
 CarGeometry BuildCarGeometry(const CarShape& shape);
+
+#if __has_include("engine/render/MeshRenderer.h")
+struct CarScripObj;
+struct PersCarScripObj;
+namespace eng {
+class GameObject;
+}
+
+// The object tree of a car: children "Wheel_FL", "Wheel_FR", "Wheel_RL",
+// "Wheel_RR" (origin at the wheel centre, axle along local x), "Glass",
+// "Trim", "HeadLights", "BrakeLights" and, as the last child, "Body", whose
+// material is the instance's own. Meshes are shared by every car of a model.
+
+/// Factory of a catalogue car; the body starts white.
+eng::Prefab CarPrefab(const CarScripObj& car);
+/// Factory of the look of a personal car (the driving parts are added by the driving code).
+eng::Prefab PersonalCarPrefab(const PersCarScripObj& car);
+/// Recolours the body of a car built by these factories; other parts keep theirs.
+void SetCarColor(eng::GameObject* car, eng::Color32 color);
+/// The four wheel objects, front left, front right, rear left, rear right (missing ones skipped).
+std::vector<eng::GameObject*> CarWheels(eng::GameObject* car);
+#endif

@@ -39,9 +39,12 @@ void checkPart(const CarMeshData& m, const char* part) {
     ASSERT_EQ(m.uvs.size(), m.positions.size());
     ASSERT_EQ(m.colors.size(), m.positions.size());
     ASSERT_EQ(m.indices.size() % 3, 0u);
-    for (auto i : m.indices) ASSERT_LT(i, m.positions.size());
-    for (const auto& n : m.normals) ASSERT_NEAR(glm::length(n), 1.0f, 1e-3f);
-    for (const auto& p : m.positions) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    for (auto i : m.indices)
+        ASSERT_LT(i, m.positions.size());
+    for (const auto& n : m.normals)
+        ASSERT_NEAR(glm::length(n), 1.0f, 1e-3f);
+    for (const auto& p : m.positions)
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
 }
 
 // Share of triangles whose winding faces away from their vertex normals;
@@ -49,7 +52,8 @@ void checkPart(const CarMeshData& m, const char* part) {
 float inwardShare(const CarMeshData& m) {
     int bad = 0, total = 0;
     for (size_t i = 0; i < m.indices.size(); i += 3) {
-        glm::vec3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]], c = m.positions[m.indices[i + 2]];
+        glm::vec3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]],
+                  c = m.positions[m.indices[i + 2]];
         glm::vec3 fn = glm::cross(b - a, c - a);
         if (glm::length(fn) < 1e-8f) continue;
         glm::vec3 vn = m.normals[m.indices[i]] + m.normals[m.indices[i + 1]] + m.normals[m.indices[i + 2]];
@@ -66,8 +70,9 @@ TEST_P(CarGeometryTest, FitsDimensionsAndBudget) {
     CarGeometry g = BuildCarGeometry(s);
 
     const std::pair<const CarMeshData*, const char*> parts[] = {
-        {&g.body, "body"},           {&g.glass, "glass"},           {&g.trim, "trim"},           {&g.headLights, "head"},
-        {&g.brakeLights, "brake"},   {&g.wheelRight, "wheelRight"}, {&g.wheelLeft, "wheelLeft"},
+        {&g.body, "body"},           {&g.glass, "glass"},       {&g.trim, "trim"},
+        {&g.headLights, "head"},     {&g.brakeLights, "brake"}, {&g.wheelRight, "wheelRight"},
+        {&g.wheelLeft, "wheelLeft"},
     };
     for (auto [m, name] : parts) {
         checkPart(*m, name);
@@ -77,9 +82,11 @@ TEST_P(CarGeometryTest, FitsDimensionsAndBudget) {
     Box all;
     for (auto [m, name] : parts)
         if (m != &g.wheelRight && m != &g.wheelLeft)
-            for (auto p : m->positions) all.add(p);
+            for (auto p : m->positions)
+                all.add(p);
     for (int w = 0; w < 4; ++w)
-        for (auto p : (w % 2 ? g.wheelRight : g.wheelLeft).positions) all.add(p + g.wheelCentres[w]);
+        for (auto p : (w % 2 ? g.wheelRight : g.wheelLeft).positions)
+            all.add(p + g.wheelCentres[w]);
 
     const float tol = 0.03f;
     EXPECT_NEAR(all.hi.z - all.lo.z, s.length, s.length * tol);
@@ -96,7 +103,8 @@ TEST_P(CarGeometryTest, FitsDimensionsAndBudget) {
         SCOPED_TRACE(w);
         const CarMeshData& wm = w % 2 ? g.wheelRight : g.wheelLeft;
         Box wb;
-        for (auto p : wm.positions) wb.add(p + g.wheelCentres[w]);
+        for (auto p : wm.positions)
+            wb.add(p + g.wheelCentres[w]);
         EXPECT_NEAR(g.wheelCentres[w].z, (w < 2 ? 0.5f : -0.5f) * s.wheelbase, 1e-4f);
         EXPECT_NEAR(wb.lo.y, 0.0f, 0.01f);
         EXPECT_NEAR((wb.hi.y - wb.lo.y) * 0.5f, g.wheelRadius, 0.01f);
@@ -114,8 +122,10 @@ TEST_P(CarGeometryTest, FitsDimensionsAndBudget) {
         EXPECT_GT(rimX / n * sign, 0.0f);
     }
     // Lamps: head lights at the nose, brake lights at the tail.
-    for (auto p : g.headLights.positions) EXPECT_GT(p.z, s.length * 0.5f - 0.3f);
-    for (auto p : g.brakeLights.positions) EXPECT_LT(p.z, -s.length * 0.5f + 0.3f);
+    for (auto p : g.headLights.positions)
+        EXPECT_GT(p.z, s.length * 0.5f - 0.3f);
+    for (auto p : g.brakeLights.positions)
+        EXPECT_LT(p.z, -s.length * 0.5f + 0.3f);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStyle, CarGeometryTest, ::testing::ValuesIn(CarStyles()),
@@ -148,11 +158,105 @@ TEST(CarGeometry, NonsenseSizesStillBuildASafeShape) {
         checkPart(g.body, "body");
         checkPart(g.wheelRight, "wheel");
         Box b;
-        for (auto p : g.body.positions) b.add(p);
+        for (auto p : g.body.positions)
+            b.add(p);
         for (int w = 0; w < 4; ++w) {
-            EXPECT_LT(std::abs(g.wheelCentres[w].z) + g.wheelRadius, b.hi.z + 1e-3f) << "wheel inside the body length";
+            EXPECT_LT(std::abs(g.wheelCentres[w].z) + g.wheelRadius, b.hi.z + 1e-3f)
+                << "wheel inside the body length";
         }
     }
 }
 
 } // namespace
+
+#if __has_include("engine/render/MeshRenderer.h")
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Runtime.h"
+#include "game/core/CarScripObj.h"
+
+namespace {
+
+class CarPrefabTest : public ::testing::Test {
+  protected:
+    void SetUp() override { eng::Runtime::reset(); }
+    void TearDown() override { eng::Runtime::reset(); }
+    static CarScripObj entry(int index, const std::string& style) {
+        CarScripObj c;
+        c.carIndex = index;
+        c.carName = "Prova";
+        c.style = style;
+        c.length = 4.4f;
+        c.width = 1.8f;
+        c.height = 1.45f;
+        c.wheelbase = 2.6f;
+        return c;
+    }
+};
+
+TEST_F(CarPrefabTest, TreeWheelsAndRecolouringOnlyTheBody) {
+    eng::Prefab prefab = CarPrefab(entry(7, "coupe"));
+    eng::GameObject* a = eng::instantiate(prefab);
+    eng::GameObject* b = eng::instantiate(prefab);
+    ASSERT_TRUE(a && b);
+
+    const auto& kids = a->transform().children();
+    ASSERT_FALSE(kids.empty());
+    EXPECT_EQ(kids.back()->gameObject()->name(), "Body") << "the exposer recolours the last child";
+    for (const char* name : {"HeadLights", "BrakeLights", "Glass"}) {
+        bool found = false;
+        for (auto* k : kids)
+            found |= k->gameObject()->name() == name;
+        EXPECT_TRUE(found) << name;
+    }
+
+    auto wheels = CarWheels(a);
+    ASSERT_EQ(wheels.size(), 4u);
+    const char* names[] = {"Wheel_FL", "Wheel_FR", "Wheel_RL", "Wheel_RR"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(wheels[i]->name(), names[i]);
+        glm::vec3 p = wheels[i]->transform().localPosition();
+        EXPECT_NEAR(p.z, (i < 2 ? 1.3f : -1.3f), 1e-4f);
+        EXPECT_EQ(p.x > 0, i % 2 == 1);
+        auto* r = wheels[i]->getComponent<eng::MeshRenderer>();
+        ASSERT_TRUE(r && r->mesh);
+        EXPECT_NEAR(p.y + r->mesh->boundsMin().y, 0.0f, 0.01f) << "tyre touches the ground";
+    }
+
+    // Colours of every part before recolouring car a.
+    auto colours = [](eng::GameObject* car) {
+        std::vector<glm::vec4> out;
+        for (auto* r : car->getComponentsInChildren<eng::MeshRenderer>())
+            out.push_back(r->material()->color);
+        return out;
+    };
+    auto beforeA = colours(a), beforeB = colours(b);
+    SetCarColor(a, {12, 0, 255, 255});
+    auto afterA = colours(a);
+    auto* body = kids.back()->gameObject()->getComponent<eng::MeshRenderer>();
+    EXPECT_NEAR(body->material()->color.r, 12.0f / 255.0f, 1e-5f);
+    EXPECT_NEAR(body->material()->color.b, 1.0f, 1e-5f);
+    ASSERT_EQ(afterA.size(), beforeA.size());
+    int changed = 0;
+    for (size_t i = 0; i < afterA.size(); ++i)
+        changed += afterA[i] != beforeA[i];
+    EXPECT_EQ(changed, 1) << "only the body";
+    EXPECT_EQ(colours(b), beforeB) << "the other instance keeps its colour";
+
+    // Same model: same meshes, separate body materials.
+    auto* bodyB = b->transform().children().back()->gameObject()->getComponent<eng::MeshRenderer>();
+    EXPECT_EQ(body->mesh, bodyB->mesh);
+    EXPECT_NE(body->materials[0], bodyB->materials[0]);
+    EXPECT_EQ(CarPrefab(entry(7, "coupe"))
+                  .build()
+                  ->transform()
+                  .children()
+                  .back()
+                  ->gameObject()
+                  ->getComponent<eng::MeshRenderer>()
+                  ->mesh,
+              body->mesh);
+}
+
+} // namespace
+#endif
