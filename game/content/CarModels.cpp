@@ -515,7 +515,6 @@ CarGeometry BuildCarGeometry(const CarShape& in) {
     return g;
 }
 
-#if __has_include("engine/render/MeshRenderer.h")
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
@@ -656,4 +655,4 @@ std::vector<eng::GameObject*> CarWheels(eng::GameObject* car) {
             }
     return out;
 }
-#endif
+

@@ -55,7 +55,6 @@ struct CarGeometry {
 /// a wheelbase longer than the car) are clamped to a drivable shape.
 CarGeometry BuildCarGeometry(const CarShape& shape);
 
-#if __has_include("engine/render/MeshRenderer.h")
 struct CarScripObj;
 struct PersCarScripObj;
 namespace eng {
@@ -75,4 +74,4 @@ eng::Prefab PersonalCarPrefab(const PersCarScripObj& car);
 void SetCarColor(eng::GameObject* car, eng::Color32 color);
 /// The four wheel objects, front left, front right, rear left, rear right (missing ones skipped).
 std::vector<eng::GameObject*> CarWheels(eng::GameObject* car);
-#endif
+

@@ -169,7 +169,6 @@ TEST(CarGeometry, NonsenseSizesStillBuildASafeShape) {
 
 } // namespace
 
-#if __has_include("engine/render/MeshRenderer.h")
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
@@ -259,4 +258,4 @@ TEST_F(CarPrefabTest, TreeWheelsAndRecolouringOnlyTheBody) {
 }
 
 } // namespace
-#endif
+
