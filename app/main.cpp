@@ -5,10 +5,16 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Log.h"
 #include "engine/scene/Paths.h"
+#include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "game/core/LaunchOptions.h"
-#include "game/scenes/TestScene.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/al/OpenALBackend.h"
+#include "game/core/Catalogue.h"
+#include "game/core/DataHandler.h"
+#include "game/core/GameConfig.h"
+#include "game/scenes/GameScenes.h"
 
 #include <CLI/CLI.hpp>
 
@@ -71,9 +77,30 @@ int main(int argc, char** argv) {
     eng::Paths::setPersistentDataPath(data);
     eng::Paths::setDataPath(std::filesystem::path(AUTOSALONE_SOURCE_DIR) / "data");
 
+    // Settings: data/config.json, then the --set overrides in order.
+    Config& config = GameConfig();
+    if (std::string problem = config.LoadFile(eng::Paths::dataPath() / "config.json"); !problem.empty())
+        eng::logWarning(problem);
+    for (const auto& [key, value] : launch.settings) config.Set(key, value);
+
     if (printSave) {
-        // INTEGRATION POINT (--print-save): decrypt <data-dir>/Saves/GameSave.json and print its JSON here.
-        std::fprintf(stderr, "autosalone: --print-save is not available in this build yet\n");
+        std::string why;
+        auto json = DataHandler::DescribeSave(data / "Saves", config.getString("save.passphrase"), why);
+        if (!json) {
+            std::fprintf(stderr, "autosalone: %s\n", why.c_str());
+            return 1;
+        }
+        std::printf("%s\n", json->c_str());
+        return 0;
+    }
+
+    // A broken catalogue is a broken build of the game's data: stop with the reason.
+    if (auto cars = LoadCarCatalogue(eng::Paths::dataPath() / "cars.json"); !cars.ok()) {
+        std::fprintf(stderr, "autosalone: %s\n", cars.error.c_str());
+        return 1;
+    }
+    if (auto cars = LoadPersonalCarCatalogue(eng::Paths::dataPath() / "personal_cars.json"); !cars.ok()) {
+        std::fprintf(stderr, "autosalone: %s\n", cars.error.c_str());
         return 1;
     }
 
@@ -82,8 +109,18 @@ int main(int argc, char** argv) {
     // The renderer draws whatever canvases the UI layer has this frame.
     eng::RenderSystem::get().setOverlaySource(eng::ui::Canvas::collectBatches);
 
-    // INTEGRATION POINT (scenes): until the game's scenes are registered, show the test scene.
-    eng::SceneManager::registerScene(0, "Test", buildTestScene);
+    std::unique_ptr<eng::AudioSystem> audio;
+    if (!app.headless) {
+        audio = std::make_unique<eng::AudioSystem>(eng::createOpenALBackend());
+        audio->install();
+    }
+
+    RegisterGameScenes();
     eng::SceneManager::loadScene(0);
-    return application.run();
+    const int code = application.run();
+    // Tear the scene down while every layer is still alive (static destructors
+    // run in no useful order).
+    eng::Runtime::reset();
+    DataHandler::ForgetRecord();
+    return code;
 }

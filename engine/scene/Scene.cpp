@@ -137,6 +137,7 @@ static void activate(std::unique_ptr<Loading> l) {
         l->op->progress = 1;
         l->op->isDone = true;
     }
+    logInfo("scene ", s.active->buildIndex(), " (", s.active->name(), ") loaded");
     s.sceneLoaded.raise(*s.active);
 }
 

@@ -134,9 +134,25 @@ const OverlayBatch& Canvas::build() {
     batch_.model = modelMatrix();
     batch_.sortOrder = sortOrder;
     mesh_.begin(&batch_, effectiveScale());
-    visitGraphics([this](const Visit& v) {
+    const float scale = effectiveScale();
+    visitGraphics([this, scale](const Visit& v) {
         mesh_.setClip(v.clip);
+        const size_t first = batch_.vertices.size();
         v.graphic->populate(mesh_, v.rect, v.tint);
+        // A graphic turned about its own z axis (a spinner, a wheel) is drawn
+        // turned about its pivot; layout itself stays axis-aligned.
+        const glm::quat q = v.graphic->transform().localRotation();
+        const float angle = 2.0f * std::atan2(q.z, q.w);
+        if (std::abs(angle) > 1e-5f && batch_.vertices.size() > first) {
+            glm::vec2 pivot = v.rect.min + (v.rect.max - v.rect.min) * 0.5f;
+            if (auto* rt = v.graphic->rectTransform()) pivot = v.rect.min + (v.rect.max - v.rect.min) * rt->pivot();
+            pivot *= scale;
+            const float c = std::cos(angle), sn = std::sin(angle);
+            for (size_t i = first; i < batch_.vertices.size(); ++i) {
+                const glm::vec2 d = batch_.vertices[i].pos - pivot;
+                batch_.vertices[i].pos = pivot + glm::vec2(c * d.x - sn * d.y, sn * d.x + c * d.y);
+            }
+        }
     });
     return batch_;
 }

@@ -1,0 +1,113 @@
+#include "game/content/GameArt.h"
+
+#include "game/content/IconArt.h"
+
+#include <cstring>
+
+namespace GameArt {
+namespace {
+
+eng::ui::Sprite sliced(const NineSlice& n) {
+    auto s = eng::ui::Sprite::whole(ToTexture(n.image));
+    s.border = glm::vec4(static_cast<float>(n.left), static_cast<float>(n.bottom), static_cast<float>(n.right),
+                         static_cast<float>(n.top));
+    return s;
+}
+
+Image2D gradient(glm::vec3 top, glm::vec3 bottom) {
+    Image2D img;
+    img.width = 4;
+    img.height = 256;
+    img.rgba.resize(static_cast<size_t>(img.width * img.height * 4));
+    for (int y = 0; y < img.height; ++y) {
+        const float t = static_cast<float>(y) / static_cast<float>(img.height - 1);
+        const glm::vec3 c = glm::mix(top, bottom, t);
+        for (int x = 0; x < img.width; ++x) {
+            uint8_t* p = &img.rgba[static_cast<size_t>((y * img.width + x) * 4)];
+            p[0] = static_cast<uint8_t>(c.r * 255.0f + 0.5f);
+            p[1] = static_cast<uint8_t>(c.g * 255.0f + 0.5f);
+            p[2] = static_cast<uint8_t>(c.b * 255.0f + 0.5f);
+            p[3] = 255;
+        }
+    }
+    return img;
+}
+
+} // namespace
+
+std::shared_ptr<eng::Texture> ToTexture(const Image2D& image) {
+    auto tex = std::make_shared<eng::Texture>(image.width, image.height);
+    if (image.rgba.size() == tex->pixels().size()) std::memcpy(tex->pixels().data(), image.rgba.data(), image.rgba.size());
+    tex->apply();
+    return tex;
+}
+
+const std::vector<eng::ui::Sprite>& SenderIcons() {
+    static const std::vector<eng::ui::Sprite> icons = [] {
+        std::vector<eng::ui::Sprite> out;
+        for (const Image2D& img : ::SenderIcons()) out.push_back(eng::ui::Sprite::whole(ToTexture(img)));
+        return out;
+    }();
+    return icons;
+}
+
+const eng::ui::Sprite& SenderIcon(int sender) {
+    const auto& all = SenderIcons();
+    return all.at(static_cast<size_t>(sender < 0 || sender >= static_cast<int>(all.size()) ? 0 : sender));
+}
+
+const eng::ui::Sprite& Panel() {
+    static const auto s = sliced(PanelSkin());
+    return s;
+}
+const eng::ui::Sprite& Button() {
+    static const auto s = sliced(ButtonSkin());
+    return s;
+}
+const eng::ui::Sprite& SliderTrack() {
+    static const auto s = sliced(::SliderTrack());
+    return s;
+}
+const eng::ui::Sprite& SliderFill() {
+    static const auto s = sliced(::SliderFill());
+    return s;
+}
+const eng::ui::Sprite& SliderHandle() {
+    static const auto s = eng::ui::Sprite::whole(ToTexture(::SliderHandle()));
+    return s;
+}
+const eng::ui::Sprite& Spinner() {
+    static const auto s = eng::ui::Sprite::whole(ToTexture(LoadingSpinner(128)));
+    return s;
+}
+const eng::ui::Sprite& CarEmblem() {
+    static const auto s = eng::ui::Sprite::whole(ToTexture(::CarEmblem(256)));
+    return s;
+}
+const eng::ui::Sprite& JoystickBase() {
+    static const auto s = eng::ui::Sprite::whole(ToTexture(::JoystickBase(256)));
+    return s;
+}
+const eng::ui::Sprite& JoystickKnob() {
+    static const auto s = eng::ui::Sprite::whole(ToTexture(::JoystickKnob(128)));
+    return s;
+}
+const eng::ui::Sprite& BackgroundGradient() {
+    static const auto s = eng::ui::Sprite::whole(ToTexture(gradient({0.05f, 0.09f, 0.18f}, {0.02f, 0.28f, 0.36f})));
+    return s;
+}
+
+std::shared_ptr<const eng::ui::SpriteAsset> Emoticons() {
+    static const auto asset = [] {
+        const SpriteSheet sheet = EmoticonSheet();
+        auto a = std::make_shared<eng::ui::SpriteAsset>();
+        a->texture = ToTexture(sheet.image);
+        for (const SpriteRect& r : sheet.rects)
+            a->rects.emplace_back(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
+                                  static_cast<float>(r.h));
+        return a;
+    }();
+    return asset;
+}
+
+} // namespace GameArt

@@ -1,0 +1,234 @@
+#include "game/scenes/GameScenes.h"
+
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/scene/Animator.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Slider.h"
+#include "game/content/GameArt.h"
+#include "game/content/IconArt.h"
+#include "game/content/SoundBank.h"
+#include "game/core/DataHandler.h"
+#include "game/core/GameConfig.h"
+#include "game/core/GameManager.h"
+#include "game/core/LevelLoaderHandler.h"
+#include "game/market/CurrencyHandler.h"
+#include "game/market/ShopHandler.h"
+#include "game/online/InternetHandler.h"
+#include "game/startup/AnimationHandler.h"
+#include "game/ui/MessageHandler.h"
+#include "game/ui/MessagePanelAnimator.h"
+#include "game/ui/SoundHandler.h"
+#include "game/ui/UiFactory.h"
+
+#include <algorithm>
+
+using namespace uifactory;
+using eng::ui::TextAnchor;
+
+namespace {
+
+void addSound() {
+    auto* sound = eng::GameObject::create("Sound")->addComponent<SoundHandler>();
+    SoundBank::get().applyTo(*sound);
+}
+
+void addEventSystem() { eng::GameObject::create("EventSystem")->addComponent<eng::ui::EventSystem>(); }
+
+eng::Camera* addCamera(const char* name, glm::vec3 pos, glm::vec3 lookAt) {
+    auto* go = eng::GameObject::create(name);
+    go->setTag("MainCamera");
+    go->transform().setPosition(pos);
+    go->transform().lookAt(lookAt);
+    auto* cam = go->addComponent<eng::Camera>();
+    cam->farClipPlane = 600.0f;
+    return cam;
+}
+
+eng::Light* addSun(glm::vec3 euler, float intensity, glm::vec3 color) {
+    auto* go = eng::GameObject::create("Sun");
+    go->transform().setEulerAngles(euler);
+    auto* light = go->addComponent<eng::Light>();
+    light->intensity = intensity;
+    light->color = color;
+    eng::RenderSettings::get().sun = light;
+    return light;
+}
+
+eng::MeshRenderer* addShape(const char* name, std::shared_ptr<eng::Mesh> mesh, glm::vec3 pos, glm::vec3 color,
+                            float smoothness = 0.2f) {
+    auto* go = eng::GameObject::create(name);
+    go->transform().setPosition(pos);
+    auto* r = go->addComponent<eng::MeshRenderer>();
+    r->mesh = std::move(mesh);
+    r->setMaterial(eng::Material::lit(glm::vec4(color, 1.0f), smoothness));
+    return r;
+}
+
+// The persistent systems: the save store, the game manager and the network
+// clock live from the loading screen to the end of the run. Entering the
+// loading screen again makes a second set, which removes itself.
+void addPersistentSystems() {
+    auto* sys = eng::GameObject::create("GameSystems");
+    auto* data = sys->addComponent<DataHandler>();
+    data->hash = GameConfig().getString("save.passphrase");
+    auto* manager = sys->addComponent<GameManager>();
+    manager->saveInterval = std::max(1, GameConfig().getInt("game.saveInterval", 60));
+    sys->addComponent<InternetHandler>();
+    eng::dontDestroyOnLoad(sys);
+}
+
+// The screen-space message panel: a dark rounded bar at the top with the
+// sender's icon on the left and the text beside it.
+MessageHandler* addScreenMessagePanel(eng::GameObject* owner) {
+    auto* canvas = ScreenCanvas("ScreenMessages", 50);
+    auto* root = canvas->gameObject();
+    auto* panel = Rect(root, "MessagePanel", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -36}, {1180, 132});
+    auto* group = panel->gameObject()->addComponent<eng::ui::CanvasGroup>();
+    AddImage(panel, {1, 1, 1, 0.95f}, GameArt::Panel(), true)->setRaycastTarget(false);
+    auto* icon = Rect(panel->gameObject(), "Icon", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {22, 0}, {96, 96});
+    auto* iconImage = AddImage(icon, {1, 1, 1, 1}, GameArt::SenderIcon(0));
+    iconImage->setRaycastTarget(false);
+    auto* textRect = Rect(panel->gameObject(), "Text", {0, 0}, {1, 1}, {0, 0.5f}, {0, 0}, {0, 0});
+    textRect->setOffsetMin({140, 14});
+    textRect->setOffsetMax({-28, -14});
+    auto* text = AddText(textRect, "", 34, colors::text, TextAnchor::MiddleLeft, true);
+    text->spriteAsset = GameArt::Emoticons();
+
+    auto* animator = panel->gameObject()->addComponent<eng::Animator>();
+    auto* look = panel->gameObject()->addComponent<MessagePanelAnimator>();
+    look->animator = animator;
+    look->group = group;
+    look->panel = panel;
+    look->shownPosition = {0, -36};
+
+    auto* handler = owner->addComponent<MessageHandler>();
+    handler->panelAnimator = animator;
+    handler->testoMessaggio = text;
+    handler->iconaMessaggio = iconImage;
+    for (const eng::Color32& c : MessageTypeColors()) handler->coloriAvvisi.push_back(c);
+    handler->iconeMittenti = GameArt::SenderIcons();
+    return handler;
+}
+
+} // namespace
+
+void RegisterGameScenes() {
+    eng::SceneManager::registerScene(static_cast<int>(LevelLoaderHandler::Levels::Menu), "Menu", BuildMenuScene);
+    eng::SceneManager::registerScene(static_cast<int>(LevelLoaderHandler::Levels::Intro), "Intro", BuildIntroScene);
+    eng::SceneManager::registerScene(static_cast<int>(LevelLoaderHandler::Levels::Game), "Game", BuildGameScene);
+}
+
+void BuildMenuScene(eng::SceneBuild&) {
+    eng::RenderSettings::reset();
+    addPersistentSystems();
+    addSound();
+    addEventSystem();
+    auto* cam = addCamera("Main Camera", {0, 1, -10}, {0, 1, 0});
+    cam->clearFlags = eng::CameraClear::SolidColor;
+    cam->backgroundColor = {0.04f, 0.08f, 0.15f, 1};
+
+    auto* canvas = ScreenCanvas("LoadingCanvas");
+    auto* root = canvas->gameObject();
+    AddImage(Fill(root, "Background"), {1, 1, 1, 1}, GameArt::BackgroundGradient())->setRaycastTarget(false);
+    AddImage(Rect(root, "Emblem", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 170}, {300, 300}), {1, 1, 1, 1},
+             GameArt::CarEmblem());
+    AddText(Rect(root, "Title", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {1400, 140}), "Autosalone", 116,
+            colors::text, TextAnchor::MiddleCenter, true);
+    AddText(Rect(root, "Subtitle", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -125}, {1400, 60}),
+            "Compra, esponi e vendi le auto dei tuoi sogni", 40, colors::textMuted);
+
+    auto* info = AddText(Rect(root, "InfoText", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 200}, {1200, 60}), "", 38,
+                         colors::text, TextAnchor::MiddleCenter);
+    auto* sliderRect = Rect(root, "LoadingSlider", {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 150}, {1000, 30});
+    auto* slider = AddSlider(sliderRect, {1, 1, 1, 0.9f}, colors::accent, false, GameArt::SliderTrack(),
+                             GameArt::SliderFill());
+    slider->setInteractable(false);
+    auto* percent = AddText(Rect(root, "LoadingText", {0.5f, 0}, {0.5f, 0}, {0, 0.5f}, {530, 150}, {220, 60}), "0%",
+                            36, colors::text, TextAnchor::MiddleLeft, true);
+    auto* spinner = Rect(root, "LoadingImage", {1, 0}, {1, 0}, {0.5f, 0.5f}, {-120, 120}, {110, 110});
+    AddImage(spinner, {1, 1, 1, 1}, GameArt::Spinner());
+
+    auto* loader = root->addComponent<LevelLoaderHandler>();
+    loader->InfoText = info;
+    loader->LoadingText = percent;
+    loader->LoadingSlider = slider;
+    loader->LoadingImage = spinner;
+}
+
+void BuildIntroScene(eng::SceneBuild&) {
+    eng::RenderSettings::reset();
+    auto& rs = eng::RenderSettings::get();
+    rs.skyTop = {0.01f, 0.02f, 0.07f};
+    rs.skyHorizon = {0.10f, 0.12f, 0.24f};
+    rs.skyGround = {0.03f, 0.03f, 0.05f};
+    rs.fogColor = {0.08f, 0.09f, 0.18f};
+    rs.ambientLight = {0.08f, 0.09f, 0.15f};
+    rs.fogStart = 30;
+    rs.fogEnd = 220;
+    addSound();
+    addEventSystem();
+    addSun({35, 140, 0}, 0.35f, {0.55f, 0.62f, 0.95f}); // moonlight
+    auto* cam = addCamera("Main Camera", {40, 20, 40}, {0, 2, 0});
+
+    // A sleeping town: dark blocks with warm windows glowing.
+    addShape("Ground", eng::Mesh::plane({800, 800}, 8), {0, 0, 0}, {0.10f, 0.12f, 0.10f}, 0.05f);
+    for (int x = -3; x <= 3; ++x)
+        for (int z = -3; z <= 3; ++z) {
+            if (x == 0 || z == 0) continue; // the crossing streets
+            const float h = 6.0f + static_cast<float>((x * 7 + z * 13 + 49) % 5) * 3.0f;
+            addShape("Block", eng::Mesh::box({9, h, 9}), {x * 14.0f, h / 2, z * 14.0f}, {0.22f, 0.22f, 0.28f});
+            auto* window = addShape("Windows", eng::Mesh::box({9.2f, 0.8f, 9.2f}), {x * 14.0f, h * 0.6f, z * 14.0f},
+                                    {1.0f, 0.8f, 0.4f});
+            auto glow = eng::Material::lit({0.3f, 0.25f, 0.15f, 1.0f});
+            glow->kind = eng::MaterialKind::Emissive;
+            glow->emission = {1.0f, 0.75f, 0.35f};
+            window->setMaterial(glow);
+        }
+
+    auto* canvas = ScreenCanvas("IntroCanvas");
+    auto* root = canvas->gameObject();
+    auto* title = AddText(Rect(root, "Title", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {1600, 160}), "",
+                          84, colors::text, TextAnchor::MiddleCenter, true);
+    auto* skip = AddButton(Rect(root, "Salta", {1, 0}, {1, 0}, {1, 0}, {-50, 50}, {260, 96}), "Salta", 38,
+                           colors::accent, colors::textDark, GameArt::Button());
+
+    auto* director = eng::GameObject::create("AnimationHandler")->addComponent<AnimationHandler>();
+    director->titleText = title;
+    director->flyingCamera = cam->gameObject();
+    director->titles = {"Una notte in città...", "Un sogno: vendere automobili", "Benvenuto ad Autosalone"};
+    eng::Ref<AnimationHandler> ref(director);
+    skip->onClick.addListener([ref] {
+        if (ref) ref->CloseAnimation();
+    });
+}
+
+void BuildGameScene(eng::SceneBuild& build) {
+    eng::RenderSettings::reset();
+    auto& rs = eng::RenderSettings::get();
+    rs.fogStart = 60;
+    rs.fogEnd = 420;
+    addSound();
+    addEventSystem();
+    addSun({50, -30, 0}, 1.2f, {1.0f, 0.96f, 0.88f});
+    addCamera("Main Camera", {-14, 9, -18}, {0, 1, 0});
+    addShape("Ground", eng::Mesh::plane({1200, 1200}, 8), {0, 0, 0}, {0.45f, 0.58f, 0.36f}, 0.05f);
+    addShape("Plaza", eng::Mesh::box({30, 0.1f, 24}), {0, 0.05f, 0}, {0.80f, 0.78f, 0.74f}, 0.1f);
+
+    auto* economy = eng::GameObject::create("Economy");
+    economy->addComponent<CurrencyHandler>();
+    economy->addComponent<ShopHandler>();
+
+    auto* messages = eng::GameObject::create("ScreenMessageCenter");
+    MessageHandler* panel = addScreenMessagePanel(messages);
+    eng::Ref<MessageHandler> panelRef(panel);
+    build.addStep([panelRef] {
+        if (InternetHandler::SINGLETON) InternetHandler::SINGLETON->screenSpaceMessageHandler = panelRef;
+    });
+}
