@@ -720,6 +720,27 @@ TownLayout TownLayout::makeDefault() {
     return t;
 }
 
+void TownLayout::navTriangles(std::vector<glm::vec3>& vertices, std::vector<std::uint32_t>& indices) const {
+    vertices = walkVertices;
+    indices = walkIndices;
+    // Corner k has bit 0 = +x, bit 1 = +y, bit 2 = +z; faces listed counter-clockwise from outside.
+    static constexpr std::uint32_t faces[6][4] = {{1, 3, 7, 5}, {0, 4, 6, 2}, {2, 6, 7, 3},
+                                                  {0, 1, 5, 4}, {4, 5, 7, 6}, {0, 2, 3, 1}};
+    for (const TownCollider& c : colliders) {
+        if (!c.obstacle || c.size.x * c.size.z > kNavObstacleMaxArea) continue;
+        const float r = glm::radians(c.yaw), cs = std::cos(r), sn = std::sin(r);
+        const auto base = static_cast<std::uint32_t>(vertices.size());
+        for (int k = 0; k < 8; ++k) {
+            const glm::vec3 l = (glm::vec3(k & 1, (k >> 1) & 1, (k >> 2) & 1) - 0.5f) * c.size;
+            // Yaw about +y: +z turns toward +x.
+            vertices.push_back(c.center + glm::vec3(l.x * cs + l.z * sn, l.y, -l.x * sn + l.z * cs));
+        }
+        for (const auto& f : faces)
+            for (std::uint32_t i : {0, 1, 2, 0, 2, 3})
+                indices.push_back(base + f[i]);
+    }
+}
+
 const TownPoint* TownLayout::findPoint(const std::string& name) const {
     for (const TownPoint& p : points)
         if (p.name == name) return &p;

@@ -149,6 +149,14 @@ class TownLayout {
     std::vector<glm::vec3> walkVertices;
     std::vector<std::uint32_t> walkIndices;
 
+    /// What the navmesh bake takes, in world space: the walkable floors, then the boxes of the
+    /// obstacles standing on them (props, walls, furniture), wound outward. Large solids such
+    /// as roofs and background blocks are left out: they stand on no walkway, and their tops
+    /// would only make unreachable islands.
+    void navTriangles(std::vector<glm::vec3>& vertices, std::vector<std::uint32_t>& indices) const;
+    /// Obstacles with a larger ground footprint than this (m^2) are left out of navTriangles.
+    static constexpr float kNavObstacleMaxArea = 40.0f;
+
     /// The point called `name`; asserts in debug when missing, else returns the origin.
     const TownPoint& point(const std::string& name) const;
     const TownPoint* findPoint(const std::string& name) const;

@@ -281,3 +281,36 @@ TEST(TownLayoutTest, StaysWithinTheTriangleBudgetAndIsDeterministic) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TownLayoutTest, NavTrianglesHoldTheFloorsAndOutwardObstacleBoxes) {
+    const TownLayout& t = town();
+    std::vector<glm::vec3> v;
+    std::vector<std::uint32_t> idx;
+    t.navTriangles(v, idx);
+    ASSERT_GT(idx.size(), t.walkIndices.size());
+    // The floors come first, unchanged.
+    for (size_t i = 0; i < t.walkIndices.size(); ++i)
+        ASSERT_EQ(v[idx[i]], t.walkVertices[t.walkIndices[i]]);
+    // Every obstacle triangle faces away from its box's centre (12 per box, 8 corners each).
+    const size_t firstBox = t.walkVertices.size();
+    for (size_t i = t.walkIndices.size(); i < idx.size(); i += 3) {
+        const glm::vec3 a = v[idx[i]], b = v[idx[i + 1]], c = v[idx[i + 2]];
+        const size_t box = (idx[i] - firstBox) / 8;
+        glm::vec3 centre(0.0f);
+        for (int k = 0; k < 8; ++k)
+            centre += v[firstBox + box * 8 + k] / 8.0f;
+        EXPECT_GT(glm::dot(glm::cross(b - a, c - a), (a + b + c) / 3.0f - centre), 0.0f)
+            << "triangle " << i / 3;
+    }
+    // Props on the sidewalks are among the obstacles.
+    bool lampFound = false;
+    for (size_t i = firstBox; i < v.size(); i += 8) {
+        const glm::vec3 lo = glm::min(v[i], v[i + 7]), hi = glm::max(v[i], v[i + 7]);
+        lampFound = lampFound || (hi.y - lo.y > 5.5f && hi.x - lo.x < 0.3f);
+    }
+    EXPECT_TRUE(lampFound) << "lamp posts should block walkers";
+}
+
+} // namespace
