@@ -22,7 +22,9 @@ constexpr int kOwnBase = 100;               // batch ids of materials drawn on t
 
 // Opaque materials differ only in colour, so they share a few white materials and carry
 // their colour in the vertices; that keeps a whole area of the town to a handful of draws.
-enum class Batch { Ground, Matte, Glossy, Own };
+// Flat: pavement, paint, lawns, roofs and ceilings, which cast no shadow (a shadowless roof
+// lets the sun into the showrooms, which have no lamps of their own in the renderer).
+enum class Batch { Flat, Matte, Glossy, Own };
 
 Batch batchOf(TownMaterial m) {
     switch (m) {
@@ -32,7 +34,9 @@ Batch batchOf(TownMaterial m) {
     case TownMaterial::Sidewalk:
     case TownMaterial::Kerb:
     case TownMaterial::Paving:
-        return Batch::Ground;
+    case TownMaterial::Roof:
+    case TownMaterial::Ceiling:
+        return Batch::Flat;
     default:
         break;
     }
@@ -50,7 +54,7 @@ std::shared_ptr<eng::Material> sharedMaterial(Batch b) {
     static const std::shared_ptr<eng::Material> ground = eng::Material::lit(glm::vec4(1.0f), 0.08f);
     static const std::shared_ptr<eng::Material> matte = eng::Material::lit(glm::vec4(1.0f), 0.15f);
     static const std::shared_ptr<eng::Material> glossy = eng::Material::lit(glm::vec4(1.0f), 0.6f);
-    return b == Batch::Ground ? ground : b == Batch::Matte ? matte : glossy;
+    return b == Batch::Flat ? ground : b == Batch::Matte ? matte : glossy;
 }
 
 /// The material of a see-through or glowing surface.
@@ -226,9 +230,8 @@ TownScene TownBuilder::build(const TownLayout& layout, const Options& options, e
             const bool own = id >= kOwnBase;
             r->setMaterial(own ? ownMaterial(static_cast<TownMaterial>(id - kOwnBase))
                                : sharedMaterial(static_cast<Batch>(id)));
-            // Pavement, paint and lawns lie flat: their shadows would only cost time.
-            r->castShadows = id != static_cast<int>(Batch::Ground) &&
-                             !(own && static_cast<TownMaterial>(id - kOwnBase) == TownMaterial::Glass);
+            // Glass, lamps and screens would only darken what they should light or show.
+            r->castShadows = id == static_cast<int>(Batch::Matte) || id == static_cast<int>(Batch::Glossy);
             ++town.meshRenderers;
             town.triangles += static_cast<int>(r->mesh->triangleCount());
         }

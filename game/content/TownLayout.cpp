@@ -513,6 +513,11 @@ void makeDealership(Maker& m, const DealerSpec& d) {
         m.box(M::Metal, {e.x + out * 2.9f, kFloor + 0.5f, e.y + 2.3f}, {0.1f, 1.0f, 0.1f});
         m.solid({e.x + out * 2.9f, kFloor + 0.5f, e.y + 2.3f}, {0.2f, 1.0f, 0.2f});
     }
+    // A pale ceiling with light panels.
+    m.slab(M::Ceiling, inner, top - 0.02f, top);
+    for (float x = inner.minX + 3.0f; x < inner.maxX - 1.5f; x += 6.0f)
+        for (float z = inner.minZ + 3.0f; z < inner.maxZ - 1.5f; z += 6.0f)
+            m.box(M::LampHead, {x, top - 0.05f, z}, {1.2f, 0.05f, 1.2f});
     // A plant in the corner by the desk.
     m.piece(TownShape::Cylinder, M::Planter, {backX + out * 1.0f, kFloor + 0.3f, f.maxZ - 1.0f},
             {0.6f, 0.6f, 0.6f});
@@ -837,6 +842,8 @@ glm::vec4 TownLayout::colorOf(TownMaterial m) {
         return {0.7f, 0.4f, 0.28f, 1};
     case M::BinGreen:
         return {0.16f, 0.36f, 0.24f, 1};
+    case M::Ceiling:
+        return {0.95f, 0.94f, 0.92f, 1};
     case M::Count:
         break;
     }

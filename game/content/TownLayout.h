@@ -41,6 +41,7 @@ enum class TownMaterial : std::uint8_t {
     Sign, ///< bus-stop blue
     Planter,
     BinGreen,
+    Ceiling, ///< showroom ceilings; cast no shadow, so the sun reaches the floor
     Count
 };
 
