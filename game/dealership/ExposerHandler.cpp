@@ -8,6 +8,7 @@
 #include "engine/scene/Log.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"
+#include "game/content/CarModels.h"
 #include "game/market/ShopHandler.h"
 
 std::function<eng::Prefab(const CarScripObj&)> ExposerHandler::carModel;
@@ -53,7 +54,7 @@ void ExposerHandler::ChangeCarOnExposure(const CarGeneratedItem& targetCar) {
         eng::logWarning("ExposerHandler: no catalogue model ", targetCar.carTypeIndex, "; the stand stays empty");
         return;
     }
-    InstantiateCar(carModel ? carModel(*entry) : BoxCarModel(*entry), entry->rightHeightForExposer, true);
+    InstantiateCar(carModel ? carModel(*entry) : CarPrefab(*entry), entry->rightHeightForExposer, true);
 }
 
 void ExposerHandler::ChangeCarOnExposure(const eng::Prefab& model, float height) {

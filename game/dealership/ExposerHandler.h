@@ -32,8 +32,8 @@ class ExposerHandler : public eng::Component {
     /// The turntable; the car model is its only child.
     eng::Ref<eng::GameObject> exposureTransform;
 
-    /// The 3D model of a catalogue entry. Unset means a box of the car's size
-    /// whose last child is the body.
+    /// The 3D model of a catalogue entry; unset means the content's car model
+    /// (its last child is the body).
     static std::function<eng::Prefab(const CarScripObj&)> carModel;
 
     /// Shows a car record: clears the turntable, faces it (0, 180, 0) and builds
@@ -51,7 +51,7 @@ class ExposerHandler : public eng::Component {
 
     void update() override;
 
-    /// The box model used until a proper one is given: length along z.
+    /// A plain box of the car's size with a "Body" child: a light stand-in for tests and benchmarks.
     static eng::Prefab BoxCarModel(const CarScripObj& car);
 
   private:
