@@ -10,7 +10,15 @@
 #include "game/core/GameManager.h"
 #include "game/core/DateText.h"
 #include "game/core/GameData.h"
+#include "game/dealership/ExposerHandler.h"
+#include "game/dealership/ShopExposersHandler.h"
+#include "game/market/CurrencyHandler.h"
 #include "game/online/InternetHandler.h"
+#include "game/ui/MessageHandler.h"
+#include "game/ui/SoundHandler.h"
+#include "game/ui/UIHandler.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/RectTransform.h"
 
 eng::Ref<ShopHandler> ShopHandler::SINGLETON;
 ShopHandler::Links ShopHandler::links;
@@ -51,6 +59,7 @@ void ShopHandler::awake() {
 }
 
 void ShopHandler::onDestroy() {
+    CurrencyHandler::OnMoneyChanged.remove(this, &ShopHandler::UpdateShopPricesColor);
     if (SINGLETON == this) SINGLETON.reset();
 }
 
@@ -95,8 +104,7 @@ void ShopHandler::start() {
 
     invokeRepeating("CheckIfIsNeededToRefreshShop", 1, 1, [this] { CheckIfIsNeededToRefreshShop(); });
 
-    // UpdateShopPricesColor joins CurrencyHandler.OnMoneyChanged here once the
-    // wallet and the market screen are in the game.
+    CurrencyHandler::OnMoneyChanged.add(this, &ShopHandler::UpdateShopPricesColor);
 }
 
 GameData* ShopHandler::Record() const {
@@ -230,11 +238,19 @@ void ShopHandler::RefreshShop(bool offline) {
         }
     }
 
-    // "Il mercato si e' aggiornato!" (Mercato, Info, 4 s) goes to the computer's
-    // message panel, UIHandler.laptopMessageHandler, once the computer UI is in;
-    // the market screen then also closes its confirmation panel and redraws
-    // currentPage if it is open.
+    if (UIHandler* ui = UIHandler::SINGLETON.get()) {
+        if (ui->laptopMessageHandler)
+            ui->laptopMessageHandler->SendMessageToUser(MittenteMessaggio::Mercato, TipiDiMessaggio::Info,
+                                                        "Il mercato si e' aggiornato!", 4);
+        // A confirmation never applies to a list that changed under it.
+        ui->CloseShopConfirmPanel();
+        if (ui->shopPanel && ui->shopPanel->activeSelf()) ShowShop(currentPage);
+    }
 
+    Save();
+}
+
+void ShopHandler::Save() const {
     if (links.saveGame)
         links.saveGame();
     else if (DataHandler::SINGLETON)
@@ -262,4 +278,138 @@ std::string ShopHandler::IndexOfCarType(const CarScripObj* item) const {
 
 bool ShopHandler::IsExistingCarInCarsFromCheapest(const CarScripObj* obj) const {
     return std::find(carsFromCheapest.begin(), carsFromCheapest.end(), obj) != carsFromCheapest.end();
+}
+
+// --- the market screen ---
+
+std::vector<CarGeneratedItem>* ShopHandler::CurrentList() const {
+    GameData* data = Record();
+    if (!data) return nullptr;
+    return currentPage == ShopType::New ? &data->newCarsInShop : &data->usedCarsInShop;
+}
+
+bool ShopHandler::IsLocked(const CarGeneratedItem& item, std::int32_t highestLevel) const {
+    const CarScripObj* car = GetCarWhichIndexIs(item.carTypeIndex);
+    // A model the catalogue lacks (a damaged save) can never be bought.
+    return !car || highestLevel < car->carLevel;
+}
+
+void ShopHandler::ShowShop(ShopType shopType) {
+    currentPage = shopType;
+    UIHandler* ui = UIHandler::SINGLETON.get();
+    const std::vector<CarGeneratedItem>* list = CurrentList();
+    const int n = list ? static_cast<int>(list->size()) : 0;
+    const std::int32_t highest = HighestExposerLevel();
+    ShopExposersHandler* stands = ShopExposersHandler::SINGLETON.get();
+    for (int k = 0; k < n; ++k) {
+        const CarGeneratedItem& offer = (*list)[static_cast<size_t>(k)];
+        if (ui) ui->SetupCarItemOnShop(offer, k + 1, IsLocked(offer, highest));
+        if (stands && k < static_cast<int>(stands->exposersHandlers.size()) && stands->exposersHandlers[k])
+            stands->exposersHandlers[k]->ChangeCarOnExposure(offer);
+    }
+    EnableNeededExposers();
+    HighlightActiveShopPanel();
+    if (ui) ui->DeleteUselessShopItems(n + 1);
+}
+
+void ShopHandler::ShowShop_UsedIsOne_NewIsTwo(std::int32_t shopType) {
+    ShowShop(shopType == 2 ? ShopType::New : ShopType::Used);
+    if (SoundHandler::SINGLETON) SoundHandler::SINGLETON->PlayMouseClip();
+    if (UIHandler* ui = UIHandler::SINGLETON.get(); ui && ui->shopScrollPanelContent)
+        if (auto* rt = ui->shopScrollPanelContent->getComponent<eng::ui::RectTransform>()) {
+            glm::vec2 p = rt->anchoredPosition();
+            p.y = kListTop;
+            rt->setAnchoredPosition(p);
+        }
+}
+
+void ShopHandler::ResetShopToStartPage() {
+    currentPage = ShopType::Used;
+    ShowShop(currentPage);
+}
+
+void ShopHandler::EnableNeededExposers() {
+    ShopExposersHandler* stands = ShopExposersHandler::SINGLETON.get();
+    if (!stands) return;
+    const std::vector<CarGeneratedItem>* list = CurrentList();
+    const size_t n = list ? list->size() : 0;
+    for (size_t i = 0; i < stands->exposersTransform.size(); ++i)
+        if (stands->exposersTransform[i]) stands->exposersTransform[i]->setActive(i < n);
+}
+
+void ShopHandler::DisableAllExposers() {
+    ShopExposersHandler* stands = ShopExposersHandler::SINGLETON.get();
+    if (!stands) return;
+    for (auto& stand : stands->exposersTransform)
+        if (stand) stand->setActive(false);
+}
+
+void ShopHandler::HighlightActiveShopPanel() {
+    UIHandler* ui = UIHandler::SINGLETON.get();
+    if (!ui) return;
+    if (currentPage == ShopType::Used)
+        ui->HighLightUsedShopBtnImage();
+    else
+        ui->HighLightNewShopBtnImage();
+}
+
+void ShopHandler::UpdateShopPricesColor() {
+    UIHandler* ui = UIHandler::SINGLETON.get();
+    if (!ui || !ui->shopPanel || !ui->shopPanel->activeSelf()) return;
+    const std::vector<CarGeneratedItem>* list = CurrentList();
+    if (!list) return;
+    const std::int32_t highest = HighestExposerLevel();
+    for (size_t k = 0; k < list->size(); ++k)
+        ui->SetupCarItemOnShop((*list)[k].price, static_cast<int>(k) + 1, IsLocked((*list)[k], highest));
+}
+
+namespace {
+void ToLaptop(MittenteMessaggio who, const std::string& text, int seconds) {
+    if (UIHandler* ui = UIHandler::SINGLETON.get(); ui && ui->laptopMessageHandler)
+        ui->laptopMessageHandler->SendMessageToUser(who, TipiDiMessaggio::Errore, text, seconds);
+}
+bool CanPay(std::int32_t price) {
+    return CurrencyHandler::SINGLETON && CurrencyHandler::SINGLETON->HasEnoughtMoneysToReach(price);
+}
+} // namespace
+
+void ShopHandler::StartBuyProcess(std::int32_t buttonID) {
+    const std::vector<CarGeneratedItem>* list = CurrentList();
+    if (!list || buttonID < 0 || buttonID >= static_cast<std::int32_t>(list->size())) return;
+    const CarGeneratedItem offer = (*list)[static_cast<size_t>(buttonID)];
+    if (IsLocked(offer, HighestExposerLevel())) {
+        ToLaptop(MittenteMessaggio::Mercato, "Il livello del tuo espositore e' troppo basso, potenzialo!", 6);
+        return;
+    }
+    if (SoundHandler::SINGLETON) SoundHandler::SINGLETON->PlayMouseClip();
+    if (!CanPay(offer.price)) {
+        ToLaptop(MittenteMessaggio::Banca, "Non possiedi abbastanza soldi!", 4);
+        return;
+    }
+    selectedCarID = buttonID;
+    if (UIHandler* ui = UIHandler::SINGLETON.get()) ui->SetupShopConfirmPanel(offer);
+}
+
+void ShopHandler::HandleItemBuy() {
+    GameData* data = Record();
+    std::vector<CarGeneratedItem>* list = CurrentList();
+    if (!data || !list || selectedCarID < 0 || selectedCarID >= static_cast<std::int32_t>(list->size())) {
+        eng::logWarning("ShopHandler: the confirmed offer ", selectedCarID, " is no longer on the market");
+        return;
+    }
+    const CarGeneratedItem offer = (*list)[static_cast<size_t>(selectedCarID)];
+    // The wallet was checked when the panel opened; should it have shrunk since,
+    // the car is not handed over for free.
+    if (!CurrencyHandler::SINGLETON || !CurrencyHandler::SINGLETON->RemoveMoneys(offer.price)) {
+        ToLaptop(MittenteMessaggio::Banca, "Non possiedi abbastanza soldi!", 4);
+        return;
+    }
+    if (currentPage == ShopType::New)
+        data->RemoveCarFromNewCarsInShopAt(static_cast<size_t>(selectedCarID));
+    else
+        data->RemoveCarFromUsedCarsInShopAt(static_cast<size_t>(selectedCarID));
+    if (SoundHandler::SINGLETON) SoundHandler::SINGLETON->PlayOggettoComperatoClip();
+    data->AddCarFromCarsInInventoryAt(offer);
+    Save();
+    ShowShop(currentPage);
 }

@@ -82,6 +82,29 @@ class ShopHandler : public eng::Component {
     /// Run once a second: asks the clock for its text and refreshes when it is due.
     void CheckIfIsNeededToRefreshShop();
 
+    // The market screen of the computer (widgets on UIHandler, stands on ShopExposersHandler).
+    /// Fills the rows and stands with that market's offers and drops rows left from a longer list.
+    void ShowShop(ShopType shopType);
+    /// The tab buttons: 1 used, 2 new; shows it, clicks and scrolls the list to its top.
+    void ShowShop_UsedIsOne_NewIsTwo(std::int32_t shopType);
+    void ResetShopToStartPage();
+    /// Stand i is active exactly when i is below the number of offers of currentPage.
+    void EnableNeededExposers();
+    void DisableAllExposers();
+    void HighlightActiveShopPanel();
+    /// Re-checks lock and price colour of every row while the market screen is open.
+    void UpdateShopPricesColor();
+    /// A row was chosen: refuses locked and unaffordable offers, else opens the confirmation.
+    void StartBuyProcess(std::int32_t buttonID);
+    /// The purchase was confirmed: pays, moves the offer to the inventory, saves, redraws.
+    void HandleItemBuy();
+    /// Whether the model of `item` needs a higher exposer than `highestLevel`.
+    bool IsLocked(const CarGeneratedItem& item, std::int32_t highestLevel) const;
+    /// The offers of currentPage, or nullptr without a record.
+    std::vector<CarGeneratedItem>* CurrentList() const;
+    /// Anchored vertical position of the list content at its top.
+    static constexpr float kListTop = 0.1595302f;
+
     /// The components the market talks to that live elsewhere. Each defaults to
     /// the real one where it exists; the rest are wired by the scene (and by tests).
     struct Links {
@@ -102,9 +125,11 @@ class ShopHandler : public eng::Component {
     /// Puts every link back to its default (tests call this between cases).
     static void ResetLinks();
 
+    std::int32_t HighestExposerLevel() const;
+
   private:
     GameData* Record() const;
-    std::int32_t HighestExposerLevel() const;
+    void Save() const;
     std::int32_t DrawInt(std::int32_t a, std::int32_t b) const;
     float DrawFloat(float a, float b) const;
 };

@@ -1,0 +1,202 @@
+#pragma once
+// The in-game computer: a world-space canvas on the dealership's laptop that
+// is on only while the player stands at the laptop and looks at it. It opens
+// and closes the screens (market, bank, inventory, settings, reward wheel),
+// runs the bank's rolling statistics, keeps the desktop background and owns
+// the widgets of the market screen. FormatNumberWithDotsEveryTousand is the
+// one money format of the game.
+//
+// Index
+//   SINGLETON, scene references            set by the scene builder
+//   StartAnimation, DisableAllPanels       screens
+//   UpdateState                            "in use" check, once a second
+//   bank                                   balance, total value, rolling statistic
+//   market widgets                         rows, tabs, confirmation panel
+//   background, settings setters, helpers
+//   Links                                  parts of the game that are not in yet
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/math/Color.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Prefab.h"
+#include "engine/ui/Sprite.h"
+#include "game/core/CarGeneratedItem.h"
+
+namespace eng {
+class GameObject;
+class MeshRenderer;
+class Texture;
+class Transform;
+} // namespace eng
+namespace eng::ui {
+class Button;
+class Canvas;
+class Image;
+class RawImage;
+class RectTransform;
+class Slider;
+class Text;
+class Toggle;
+} // namespace eng::ui
+class MessageHandler;
+
+class UIHandler : public eng::Component {
+  public:
+    struct BankStat {
+        std::string title;
+        std::string value;
+    };
+
+    static eng::Ref<UIHandler> SINGLETON;
+
+    eng::Ref<eng::ui::Canvas> CanvasRenderer;
+    eng::Ref<eng::MeshRenderer> LaptopRenderer;
+
+    // Market screen.
+    eng::Ref<eng::GameObject> shopPanel;
+    eng::Ref<eng::ui::Image> newShopBtnImage, usedShopBtnImage;
+    /// Hidden first child of the list content; rows are copies made by shopItemPrefab.
+    eng::Ref<eng::GameObject> shopItemTemplate;
+    eng::Prefab shopItemPrefab;
+    eng::Ref<eng::GameObject> shopScrollPanelContent;
+    eng::Ref<eng::ui::Text> shopRefreshInfoText;
+    eng::Color32 normalShopBTNcolor{200, 205, 214, 255}, selectedShopBTNcolor{250, 158, 26, 255};
+    /// Element i is the live picture of market stand i (owned here, filmed by the stand's camera).
+    std::vector<std::shared_ptr<eng::Texture>> rendererTextures;
+    eng::Color32 enoughtMoneyToBuyColor{60, 190, 90, 255}, notEnoughtMoneyToBuyColor{232, 72, 68, 255};
+    eng::Ref<eng::GameObject> shopConfirmPanel;
+    eng::Ref<eng::ui::Button> shopConfirmButton, shopRejectButton;
+    eng::Ref<eng::ui::Slider> shopPercentageSlider;
+    eng::Ref<eng::ui::RawImage> shopShownCarImage;
+    eng::Ref<eng::ui::Text> shopCostText, shopYearText, shopKM_percorsiText;
+    eng::Gradient sliderColorGradient;
+
+    // Bank screen.
+    eng::Ref<eng::GameObject> bankPanel;
+    eng::Ref<eng::ui::Text> bankBalanceText, dealershipValueText, changingTitleText, changingValueText;
+    float rollingBankStatisticsSpeed = 5.0f;
+    std::vector<BankStat> rollingBankStatistics;
+    float rollingBankStatisticStartTime = 0;
+    std::int32_t currentBankStats = 0;
+
+    // Inventory screen (its rows belong to the inventory's own code).
+    eng::Ref<eng::GameObject> inventoryPanel, inventoryItemTemplate, inventoryConfirmPanel;
+    eng::Ref<eng::ui::Button> inventoryConfirmButton, inventoryRejectButton;
+
+    // Settings screen.
+    eng::Ref<eng::GameObject> settingsPanel;
+    eng::Ref<eng::ui::Image> gameplayPanelBtnImage, graphicsPanelImage;
+    eng::Color32 normalSettingsBTNcolor{200, 205, 214, 255}, selectedSettingsBTNcolor{250, 158, 26, 255};
+    eng::Ref<eng::ui::Toggle> reflectionsToggle, postProcessingToggle, anisotropicFilteringToggle;
+    eng::Ref<eng::ui::Slider> musicVolumeSlider, visualSensibilitySlider, rendererScaleSlider;
+    eng::Ref<eng::ui::Image> rendererScaleFill, rendererScaleHandle;
+
+    // Reward wheel button.
+    eng::Ref<eng::GameObject> specialDropButton;
+    bool enableSpecialDropButton = false;
+    std::int32_t specialDropPanelChanceOfExit = 60;
+
+    eng::Ref<MessageHandler> laptopMessageHandler;
+    eng::Ref<eng::ui::Text> subtitlesText;
+    eng::Ref<eng::ui::Image> pcBackgroudImage, pcBackgroudImagePreview;
+    std::optional<eng::ui::Sprite> defaultBackgroundSprite;
+
+    /// Horizontal distance under which the player is at the computer.
+    static constexpr float kUseDistance = 2.5f;
+
+    void awake() override;
+    void start() override;
+    void onDestroy() override;
+
+    // --- screens ---
+    /// A screen button: "shopIN", "bankOUT", "special"... (prefix names the screen, "IN" opens).
+    void StartAnimation(const std::string& anim);
+    void DisableAllPanels();
+    /// Once a second: turns the computer on while in use, off (closing everything) when left.
+    void UpdateState();
+    /// Whether the player is within kUseDistance (ground plane) and the laptop is seen.
+    bool IsInUse() const;
+
+    // --- bank ---
+    void UpdateDealershipValueText();
+    void UpdateBankBalanceText();
+    void UpdateBankStatTexts();
+    void UpdateRollingBankTime();
+    void HandleBankUILogics();
+
+    // --- market widgets ---
+    /// Fills row i (1-based child of the list content) from the offer, making it if missing.
+    void SetupCarItemOnShop(const CarGeneratedItem& item, int i, bool addLockImage);
+    /// Only row i's lock image and price colour.
+    void SetupCarItemOnShop(std::int32_t itemPrice, int i, bool addLockImage);
+    /// Destroys every child of the list content at position maxIndex or later.
+    void DeleteUselessShopItems(int maxIndex);
+    void HighLightUsedShopBtnImage();
+    void HighLightNewShopBtnImage();
+    void SetupShopConfirmPanel(const CarGeneratedItem& item);
+    void CloseShopConfirmPanel();
+    void CloseShopConfirmPanelAndPlayMouseClick();
+    /// Rows now in the list (children after the template).
+    int ShopRowCount() const;
+    /// Row i's object (1-based), or nullptr.
+    eng::GameObject* ShopRow(int i) const;
+
+    // --- background ---
+    void OpenFileBrowser();
+    /// A picture arrived (or failed: no texture, errorMessage says why).
+    void ChangePCBackground(std::shared_ptr<eng::Texture> texture, const std::string& errorMessage);
+    void ChangePCBackground(const eng::ui::Sprite& sprite);
+
+    // --- settings widgets ---
+    void MatchUISettingsToDataValues();
+    void UpdateRendererScaleSliderColor();
+    void HighLightGameplayPanelBtnImage();
+    void HighLightGraphicsPanelBtnImage();
+    void DisableSpecialDropPanelBTN();
+
+    // --- helpers ---
+    static void SetTextOfTransform(eng::Transform& transform, const std::string& text);
+    static void SetImageTransparencyToZero(eng::Transform& imageTransform);
+    /// 1234567 -> "1.234.567"; a leading "-" is never followed by a dot.
+    static std::string FormatNumberWithDotsEveryTousand(std::int32_t number);
+
+    /// Where the player character is: fills position and forward (forward may be
+    /// zero: then only the distance counts) and returns true; false with no player.
+    /// Set by the player character.
+    static std::function<bool(glm::vec3& position, glm::vec3& forward)> playerPose;
+
+    /// Parts of the game the computer calls that are not in yet; each has a
+    /// working default over the game record where one exists.
+    struct Links {
+        std::function<bool()> internetReachable;               ///< unset: the network layer's answer
+        std::function<std::int32_t(std::int32_t, std::int32_t)> randomInt; ///< [a, b); unset: eng::Random
+        std::function<std::int32_t()> inventoryValue;          ///< unset: sum of inventory prices
+        std::function<std::int32_t()> carsOnExposureValue;     ///< unset: sum of exposure prices
+        std::function<std::int32_t()> exposersValue;           ///< unset: 0
+        std::function<std::int32_t()> dealershipValue;         ///< unset: 0
+        std::function<std::int32_t()> dealershipTotalValue;    ///< unset: worth + exposers + building
+        std::function<void(bool)> toggleSpecialDropPanel;      ///< the reward wheel
+        std::function<bool()> specialDropPanelShown;
+        std::function<void()> openInventory;                   ///< page 0 and refresh
+        std::function<void()> handleItemDeployment;            ///< inventory confirm
+        std::function<void()> openSettings;                    ///< Gameplay page, ActivateRightPanel
+        std::function<void()> addSettingsListeners;            ///< SettingsManager.AddListenersToSettingsPanelUI
+        /// InternetHandler.GetTexture(path, savePath); the result comes back through ChangePCBackground.
+        std::function<void(const std::string& path, bool savePath)> getTexture;
+    };
+    static Links links;
+    static void ResetLinks() { links = Links{}; playerPose = nullptr; }
+
+  private:
+    bool LaptopSeen() const;
+    bool InternetReachable() const;
+    void SetPanel(eng::GameObject* panel, bool on);
+};

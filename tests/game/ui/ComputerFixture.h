@@ -1,0 +1,121 @@
+#pragma once
+// A dealership reduced to the computer: the laptop with its screens, the
+// market with a small catalogue, the wallet, the sound desk, the market's
+// stands and a camera looking at the laptop. The player is a pose the test moves.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Runtime.h"
+#include "engine/scene/Transform.h"
+#include "game/core/CarScripObj.h"
+#include "game/core/DataHandler.h"
+#include "game/core/GameData.h"
+#include "game/dealership/ExposerHandler.h"
+#include "game/dealership/ShopExposersHandler.h"
+#include "game/market/CurrencyHandler.h"
+#include "game/market/ShopHandler.h"
+#include "game/ui/ComputerBuilder.h"
+#include "game/ui/MessageHandler.h"
+#include "game/ui/SoundHandler.h"
+#include "game/ui/UIHandler.h"
+
+class ComputerTest : public ::testing::Test {
+  protected:
+    static constexpr glm::vec3 kLaptop{0, 1, 0};
+
+    std::vector<CarScripObj> catalogue;
+    std::vector<std::shared_ptr<eng::Texture>> pictures;
+    int saves = 0;
+    glm::vec3 playerPosition{0, 0, 1.5f};
+    glm::vec3 playerForward{0, 0, -1};
+    ShopHandler* shop = nullptr;
+    UIHandler* ui = nullptr;
+    SoundHandler* sound = nullptr;
+    ShopExposersHandler* stands = nullptr;
+    eng::Camera* camera = nullptr;
+
+    GameData& data() { return *DataHandler::data; }
+
+    static CarScripObj Model(std::int32_t index, std::int32_t price, std::int32_t level, std::int32_t year) {
+        CarScripObj c;
+        c.carIndex = index;
+        c.carPrice = price;
+        c.carLevel = level;
+        c.carDate = year;
+        c.carName = "Modello" + std::to_string(index);
+        c.length = 4.0f;
+        c.width = 1.8f;
+        c.height = 1.4f;
+        return c;
+    }
+    static CarGeneratedItem Offer(std::int32_t model, std::int32_t km, std::int32_t price, std::int32_t chance = 60) {
+        return CarGeneratedItem(model, km, price, chance, 25, CarColor{200, 30, 40, 255});
+    }
+
+    void SetUp() override {
+        eng::Runtime::reset();
+        eng::RenderSystem::install();
+        ShopHandler::ResetLinks();
+        UIHandler::ResetLinks();
+        DataHandler::data = std::make_unique<GameData>();
+        data().hasToTutorial = false;
+        data().moneyInWallet = 20000;
+        data().dealershipExposersLevels = {1};
+        catalogue = {Model(1, 8000, 1, 2004), Model(2, 15000, 1, 2011), Model(3, 30000, 2, 2019)};
+
+        auto& l = ShopHandler::links;
+        l.record = [] { return DataHandler::data.get(); };
+        l.catalogueSize = [this] { return static_cast<std::int32_t>(catalogue.size()); };
+        l.catalogueAt = [this](std::int32_t i) -> const CarScripObj& { return catalogue[static_cast<size_t>(i)]; };
+        l.saveGame = [this] { ++saves; };
+        UIHandler::links.randomInt = [](std::int32_t a, std::int32_t) { return a; };
+        UIHandler::links.internetReachable = [] { return true; };
+        UIHandler::playerPose = [this](glm::vec3& p, glm::vec3& f) {
+            p = playerPosition;
+            f = playerForward;
+            return true;
+        };
+
+        eng::GameObject* managers = eng::GameObject::create("Managers");
+        managers->addComponent<CurrencyHandler>();
+        sound = managers->addComponent<SoundHandler>();
+        sound->mouseClickClip = eng::AudioClip::fromFloat("click", std::vector<float>(44100, 0.0f), 1, 44100);
+        sound->oggettoComperatoClip = eng::AudioClip::fromFloat("buy", std::vector<float>(44100, 0.0f), 1, 44100);
+        shop = managers->addComponent<ShopHandler>();
+
+        stands = ShopExposersHandler::Build(nullptr, 8, pictures)->getComponent<ShopExposersHandler>();
+        ui = computer::BuildComputer(kLaptop, pictures);
+
+        eng::GameObject* cam = eng::GameObject::create("Main Camera");
+        cam->setTag("MainCamera");
+        cam->transform().setPosition(glm::vec3(0, 1.6f, 2.5f));
+        cam->transform().lookAt(kLaptop);
+        camera = cam->addComponent<eng::Camera>();
+        camera->cullingMask = ~(1u << ExposerHandler::kShopCarsLayer);
+        frames(1);
+    }
+
+    void TearDown() override {
+        eng::Runtime::reset();
+        ShopHandler::ResetLinks();
+        UIHandler::ResetLinks();
+        DataHandler::data.reset();
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i)
+            eng::Runtime::get().step(1.0 / 60.0);
+    }
+    void seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
+
+    /// The click and purchase sounds share the effects source.
+    bool EffectPlaying() const { return sound->gameSource->isPlaying(); }
+    std::string LaptopMessage() const { return ui->laptopMessageHandler->PanelText(); }
+};

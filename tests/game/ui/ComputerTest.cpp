@@ -1,0 +1,168 @@
+#include "tests/game/ui/ComputerFixture.h"
+
+#include <climits>
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+TEST(FormatNumberWithDotsEveryTousand, GroupsDigitsByThree) {
+    const struct {
+        std::int32_t n;
+        const char* text;
+    } cases[] = {
+        {0, "0"},          {100, "100"},        {999, "999"},          {1000, "1.000"},
+        {6000, "6.000"},   {25000, "25.000"},   {500000, "500.000"},   {1234567, "1.234.567"},
+        {-500, "-500"},    {-1000, "-1.000"},   {-123456, "-123.456"}, {INT32_MAX, "2.147.483.647"},
+        {INT32_MIN, "-2.147.483.648"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(UIHandler::FormatNumberWithDotsEveryTousand(c.n), c.text);
+    }
+}
+
+TEST_F(ComputerTest, WakesOnlyWithinReachAndLookingAtTheLaptop) {
+    const struct {
+        const char* what;
+        glm::vec3 position, forward;
+        bool on;
+    } cases[] = {
+        {"in front, facing it", {0, 0, 1.5f}, {0, 0, -1}, true},
+        {"heights do not count", {0, 6, 2.4f}, {0, 0, -1}, true},
+        {"diagonal, 2.40 away", {1.7f, 0, 1.7f}, glm::normalize(glm::vec3(-1, 0, -1)), true},
+        {"facing away", {0, 0, 1.5f}, {0, 0, 1}, false},
+        {"looking sideways", {0, 0, 1.5f}, {1, 0, 0}, false},
+        {"2.6 away", {0, 0, 2.6f}, {0, 0, -1}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        playerPosition = {0, 0, 50}; // walk off first, so each case starts switched off
+        seconds(1.1);
+        ASSERT_FALSE(ui->CanvasRenderer->enabled());
+        playerPosition = c.position;
+        playerForward = c.forward;
+        seconds(1.1);
+        EXPECT_EQ(ui->CanvasRenderer->enabled(), c.on);
+    }
+}
+
+TEST_F(ComputerTest, TheLaptopOutOfTheCamerasViewKeepsItOff) {
+    camera->transform().lookAt(glm::vec3(0, 1.6f, 20)); // the camera turns away, the player still faces it
+    seconds(1.1);
+    EXPECT_FALSE(ui->CanvasRenderer->enabled());
+}
+
+TEST_F(ComputerTest, WalkingAwayClosesEveryScreenAndFreesTheStands) {
+    data().usedCarsInShop = {Offer(1, 1000, 5000), Offer(2, 2000, 9000)};
+    seconds(1.1);
+    ASSERT_TRUE(ui->CanvasRenderer->enabled());
+    ui->StartAnimation("shopIN");
+    ui->StartAnimation("bankIN");
+    ASSERT_TRUE(stands->exposersTransform[1]->activeSelf());
+    playerPosition = {0, 0, 3};
+    seconds(1.1);
+    EXPECT_FALSE(ui->CanvasRenderer->enabled());
+    EXPECT_FALSE(ui->shopPanel->activeSelf());
+    EXPECT_FALSE(ui->bankPanel->activeSelf());
+    for (auto& s : stands->exposersTransform)
+        EXPECT_FALSE(s->activeSelf());
+}
+
+TEST_F(ComputerTest, ScreenButtonsOpenAndCloseByPrefixAndSuffix) {
+    int wheelOpened = 0;
+    UIHandler::links.toggleSpecialDropPanel = [&](bool on) { wheelOpened += on ? 1 : 0; };
+    ui->StartAnimation("bankIN");
+    EXPECT_TRUE(ui->bankPanel->activeSelf());
+    ui->StartAnimation("bankWHATEVER");
+    EXPECT_FALSE(ui->bankPanel->activeSelf());
+    ui->StartAnimation("special");
+    ui->StartAnimation("specialIN");
+    EXPECT_EQ(wheelOpened, 2);
+    ui->StartAnimation("unknownIN");
+    EXPECT_FALSE(ui->shopPanel->activeSelf());
+    EXPECT_TRUE(EffectPlaying()); // every button clicks
+}
+
+TEST_F(ComputerTest, BankRollsItsStatisticsAndKeepsTheBalanceCurrent) {
+    ui->rollingBankStatistics = {{"A", ""}, {"B", ""}, {"C", ""}, {"D", ""}};
+    ui->rollingBankStatisticsSpeed = 5;
+    data().carsInInventory = {Offer(1, 0, 10000), Offer(2, 0, 2500)};
+    data().carsOnExposure = {Offer(2, 0, 7000)};
+    seconds(1.1);
+    ui->StartAnimation("bankIN");
+    EXPECT_EQ(ui->changingTitleText->text(), "A");
+    EXPECT_EQ(ui->changingValueText->text(), "12.500$");
+    // Worth: wallet 20.000 + usable inventory 12.500 + exposed 7.000.
+    EXPECT_EQ(ui->dealershipValueText->text(), "39.500$");
+    EXPECT_EQ(ui->bankBalanceText->text(), "20.000$");
+
+    std::string seen;
+    std::vector<int> held;
+    for (int s = 0; s < 24 * 10; ++s) { // 24 s in tenths
+        frames(6);
+        const std::string t = ui->changingTitleText->text();
+        if (seen.empty() || t != std::string(1, seen.back())) {
+            seen += t;
+            held.push_back(0);
+        }
+        ++held.back();
+    }
+    EXPECT_EQ(seen.substr(0, 5), "ABCDA");
+    for (size_t i = 1; i + 1 < held.size(); ++i) { // whole intervals, in tenths of a second
+        EXPECT_GE(held[i], 50);
+        EXPECT_LE(held[i], 60);
+    }
+    ui->StartAnimation("bankOUT");
+    ui->StartAnimation("bankIN");
+    EXPECT_EQ(ui->changingTitleText->text(), std::string(1, seen.back())); // the index survives
+
+    CurrencyHandler::SINGLETON->AddMoneys(1500);
+    EXPECT_EQ(ui->bankBalanceText->text(), "21.500$");
+}
+
+TEST_F(ComputerTest, SpecialDropButtonNeedsInternetAndNoTutorial) {
+    bool wheelClosed = false;
+    UIHandler::links.toggleSpecialDropPanel = [&](bool on) { wheelClosed |= !on; };
+    ui->specialDropPanelChanceOfExit = 1;
+    seconds(1.1);
+    EXPECT_TRUE(ui->enableSpecialDropButton);
+    EXPECT_TRUE(ui->specialDropButton->activeSelf());
+
+    UIHandler::links.internetReachable = [] { return false; };
+    seconds(1);
+    EXPECT_FALSE(ui->enableSpecialDropButton);
+    EXPECT_FALSE(ui->specialDropButton->activeSelf());
+    EXPECT_TRUE(wheelClosed);
+
+    UIHandler::links.internetReachable = [] { return true; };
+    data().hasToTutorial = true;
+    seconds(2);
+    EXPECT_FALSE(ui->specialDropButton->activeSelf());
+}
+
+TEST_F(ComputerTest, BackgroundFallsBackToTheDefaultWithTheErrorShown) {
+    auto picture = std::make_shared<eng::Texture>(64, 32);
+    ui->ChangePCBackground(picture, "");
+    EXPECT_EQ(ui->pcBackgroudImage->sprite()->texture.get(), picture.get());
+    EXPECT_EQ(ui->pcBackgroudImagePreview.get(), nullptr); // the settings screen is not built here
+    EXPECT_EQ(ui->pcBackgroudImage->sprite()->rect, glm::vec4(0, 0, 64, 32));
+
+    ui->ChangePCBackground(nullptr, "Immagine non valida");
+    EXPECT_EQ(LaptopMessage(), "Immagine non valida");
+    EXPECT_EQ(ui->pcBackgroudImage->sprite()->texture, ui->defaultBackgroundSprite->texture);
+}
+
+TEST_F(ComputerTest, SavedBackgroundPathIsAskedForAtStart) {
+    std::vector<std::pair<std::string, bool>> asked;
+    UIHandler::links.getTexture = [&](const std::string& p, bool save) { asked.emplace_back(p, save); };
+    data().savePCbackgroundPath = "/tmp/sfondo.png";
+    UIHandler* second = computer::BuildComputer({5, 1, 0}, pictures);
+    frames(1);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, "/tmp/sfondo.png");
+    EXPECT_FALSE(asked[0].second);
+    second->OpenFileBrowser();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], std::make_pair(std::string(), true));
+}
