@@ -13,6 +13,11 @@
 #include "engine/ui/Slider.h"
 #include "game/content/GameArt.h"
 #include "game/content/IconArt.h"
+#include "game/content/TownBuilder.h"
+#include "game/content/TownLayout.h"
+#include "game/dealership/ExposerHandler.h"
+#include "game/dealership/ShopExposersHandler.h"
+#include "game/ui/ComputerBuilder.h"
 #include "game/content/SoundBank.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
@@ -212,18 +217,46 @@ void BuildIntroScene(eng::SceneBuild&) {
 void BuildGameScene(eng::SceneBuild& build) {
     eng::RenderSettings::reset();
     auto& rs = eng::RenderSettings::get();
-    rs.fogStart = 60;
-    rs.fogEnd = 420;
+    rs.fogStart = 90;
+    rs.fogEnd = 520;
+    rs.shadowDistance = 70;
     addSound();
-    addEventSystem();
+    auto* events = eng::GameObject::create("EventSystem")->addComponent<eng::ui::EventSystem>();
     addSun({50, -30, 0}, 1.2f, {1.0f, 0.96f, 0.88f});
-    addCamera("Main Camera", {-14, 9, -18}, {0, 1, 0});
-    addShape("Ground", eng::Mesh::plane({1200, 1200}, 8), {0, 0, 0}, {0.45f, 0.58f, 0.36f}, 0.05f);
-    addShape("Plaza", eng::Mesh::box({30, 0.1f, 24}), {0, 0.05f, 0}, {0.80f, 0.78f, 0.74f}, 0.1f);
+
+    static const TownLayout layout = TownLayout::makeDefault();
+    TownScene town = TownBuilder::build(layout);
+
+    // Until the player character walks the town, the view stands on the sidewalk
+    // in front of the first dealership.
+    auto* cam = addCamera("Main Camera", {0, 0, 0}, {0, 0, 1});
+    cam->cullingMask &= ~(1u << ExposerHandler::kShopCarsLayer);
+    if (auto* spawn = town.point("player.spawn")) {
+        const glm::vec3 p = spawn->transform().position();
+        cam->transform().setPosition(p + glm::vec3(0, 1.7f, 0));
+        cam->transform().setRotation(spawn->transform().rotation());
+    }
+    eng::Ref<eng::Camera> camRef(cam);
+    events->setRaySource([camRef](glm::vec2 screen, glm::vec3& origin, glm::vec3& direction) {
+        eng::Camera* c = eng::Camera::main();
+        if (!c) c = camRef.get();
+        if (!c) return false;
+        const eng::Ray ray = c->screenPointToRay(screen);
+        origin = ray.origin;
+        direction = ray.direction;
+        return true;
+    });
 
     auto* economy = eng::GameObject::create("Economy");
     economy->addComponent<CurrencyHandler>();
     economy->addComponent<ShopHandler>();
+
+    // The market's stands film their cars far below the town, out of every other view.
+    std::vector<std::shared_ptr<eng::Texture>> pictures;
+    auto* stands = eng::GameObject::create("MarketStands");
+    stands->transform().setPosition({0, -200, 0});
+    ShopExposersHandler::Build(stands, 8, pictures);
+    if (auto* laptop = town.point("dealer1.laptop")) computer::BuildComputer(laptop->transform().position(), pictures);
 
     auto* messages = eng::GameObject::create("ScreenMessageCenter");
     MessageHandler* panel = addScreenMessagePanel(messages);
