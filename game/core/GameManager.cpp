@@ -63,7 +63,7 @@ void GameManager::OnSceneLoaded(eng::Scene& scene) {
         topPersCarStats.carWeight = std::max(topPersCarStats.carWeight, car.carWeight);
     }
 
-    // The screen-space message panel is looked up here by the network component once it exists.
+    if (InternetHandler::SINGLETON) InternetHandler::SINGLETON->GetScreenSpaceMessageHandler();
     if (DataHandler::SINGLETON) DataHandler::SINGLETON->InizializeGameVariableOnNextFrame();
     if (CurrencyHandler::SINGLETON) CurrencyHandler::SINGLETON->CheckIfPlayerIsBrokeOnNextFrame();
     invokeRepeating("SaveGameOnCloud", 0, 1, [this] { SaveGameOnCloud(); });

@@ -82,6 +82,9 @@ class MarketTest : public ::testing::Test {
         eng::Runtime::reset();
         ShopHandler::ResetLinks();
         InternetHandler::ResetLinks();
+        // No real network in these tests: always reachable, and the version page never loads.
+        InternetHandler::links.internetReachable = [] { return true; };
+        InternetHandler::links.startPageRequest = nullptr;
         data.hasToTutorial = false;
         auto& l = ShopHandler::links;
         l.record = [this] { return &data; };
