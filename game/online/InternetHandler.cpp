@@ -397,8 +397,8 @@ eng::Task InternetHandler::GetTexture(std::string path, bool savePath) {
     }
     auto picture = std::make_shared<Picture>();
     picture->name = DataHandler::GetFileName(path);
-    picture->texture = load.texture;
-    picture->texture.apply(); // a copy of its own, uploaded on its own
+    picture->texture = std::make_shared<eng::Texture>(load.texture);
+    picture->texture->apply(); // a copy of its own, uploaded on its own
     RaiseTextureGot(std::move(picture), load.error.empty() ? std::nullopt : std::optional<std::string>(load.error));
     if (!savePath) co_return;
     if (!DataHandler::data) {

@@ -57,7 +57,7 @@ class InternetHandler : public eng::Component {
     /// A picture loaded for the computer's background, named after its file.
     struct Picture {
         std::string name;
-        eng::Texture texture;
+        std::shared_ptr<eng::Texture> texture;
     };
     /// Result of a picture load: the picture or none, and an error text or none.
     eng::Event<std::shared_ptr<const Picture>, std::optional<std::string>> OnTextureGot;

@@ -25,6 +25,7 @@
 #include "game/core/LevelLoaderHandler.h"
 #include "game/market/CurrencyHandler.h"
 #include "game/market/ShopHandler.h"
+#include "game/dealership/SpecialDropHandler.h"
 #include "game/online/InternetHandler.h"
 #include "game/startup/AnimationHandler.h"
 #include "game/ui/MessageHandler.h"
@@ -258,10 +259,9 @@ void BuildGameScene(eng::SceneBuild& build) {
     ShopExposersHandler::Build(stands, 8, pictures);
     if (auto* laptop = town.point("dealer1.laptop")) computer::BuildComputer(laptop->transform().position(), pictures);
 
+    // The screen-space panel sits on the reward wheel's object, where the
+    // network component looks for it when the game manager enters the scene.
     auto* messages = eng::GameObject::create("ScreenMessageCenter");
-    MessageHandler* panel = addScreenMessagePanel(messages);
-    eng::Ref<MessageHandler> panelRef(panel);
-    build.addStep([panelRef] {
-        if (InternetHandler::SINGLETON) InternetHandler::SINGLETON->screenSpaceMessageHandler = panelRef;
-    });
+    messages->addComponent<SpecialDropHandler>();
+    addScreenMessagePanel(messages);
 }

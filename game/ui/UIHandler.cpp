@@ -76,6 +76,7 @@ void UIHandler::awake() {
 
 void UIHandler::onDestroy() {
     CurrencyHandler::OnMoneyChanged.remove(this, &UIHandler::UpdateBankBalanceText);
+    if (InternetHandler* net = textureSource.get()) net->OnTextureGot.remove(this, 0);
     if (SINGLETON == this) SINGLETON.reset();
 }
 
@@ -89,14 +90,20 @@ void UIHandler::start() {
     MatchUISettingsToDataValues();
     if (links.addSettingsListeners) links.addSettingsListeners();
 
-    // INTEGRATION POINT: subscribe ChangePCBackground(texture, errorMessage) to
-    // InternetHandler::OnTextureGot here once the web requests bring that event.
-    // Until then links.getTexture answers by calling ChangePCBackground itself.
+    // Pictures come back from the network component, which outlives this scene.
+    if (InternetHandler* net = InternetHandler::SINGLETON.get()) {
+        textureSource = net;
+        net->OnTextureGot.add(this, 0,
+                              [this](std::shared_ptr<const InternetHandler::Picture> picture,
+                                     std::optional<std::string> error) {
+                                  ChangePCBackground(picture ? picture->texture : nullptr, error.value_or(""));
+                              });
+    }
     const GameData* data = Record();
     if (!data || !data->savePCbackgroundPath || data->savePCbackgroundPath->empty()) {
         if (defaultBackgroundSprite) ChangePCBackground(*defaultBackgroundSprite);
-    } else if (links.getTexture) {
-        links.getTexture(*data->savePCbackgroundPath, false);
+    } else if (links.getTexture || textureSource) {
+        RequestTexture(*data->savePCbackgroundPath, false);
     } else if (defaultBackgroundSprite) {
         ChangePCBackground(*defaultBackgroundSprite);
     }
@@ -404,7 +411,15 @@ void UIHandler::CloseShopConfirmPanelAndPlayMouseClick() {
 // --- background ---
 
 void UIHandler::OpenFileBrowser() {
-    if (links.getTexture) links.getTexture("", true);
+    RequestTexture("", true);
+}
+
+void UIHandler::RequestTexture(const std::string& path, bool savePath) {
+    if (links.getTexture) {
+        links.getTexture(path, savePath);
+    } else if (InternetHandler* net = textureSource.get()) {
+        net->startCoroutine(net->GetTexture(path, savePath));
+    }
 }
 
 void UIHandler::ChangePCBackground(std::shared_ptr<eng::Texture> texture, const std::string& errorMessage) {

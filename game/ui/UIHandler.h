@@ -47,6 +47,7 @@ class Text;
 class Toggle;
 } // namespace eng::ui
 class MessageHandler;
+class InternetHandler;
 
 class UIHandler : public eng::Component {
   public:
@@ -189,13 +190,16 @@ class UIHandler : public eng::Component {
         std::function<void()> handleItemDeployment;            ///< inventory confirm
         std::function<void()> openSettings;                    ///< Gameplay page, ActivateRightPanel
         std::function<void()> addSettingsListeners;            ///< SettingsManager.AddListenersToSettingsPanelUI
-        /// InternetHandler.GetTexture(path, savePath); the result comes back through ChangePCBackground.
+        /// Replaces InternetHandler.GetTexture(path, savePath); the result comes back through ChangePCBackground.
         std::function<void(const std::string& path, bool savePath)> getTexture;
     };
     static Links links;
     static void ResetLinks() { links = Links{}; playerPose = nullptr; }
 
   private:
+    /// Asks the network component (or links.getTexture) for a background picture.
+    void RequestTexture(const std::string& path, bool savePath);
+    eng::Ref<InternetHandler> textureSource; ///< whose OnTextureGot this screen listens to
     bool LaptopSeen() const;
     bool InternetReachable() const;
     void SetPanel(eng::GameObject* panel, bool on);

@@ -281,8 +281,8 @@ TEST_F(WebTest, GoodPictureIsDeliveredNamedAndItsPathSaved) {
     ASSERT_EQ(textures.size(), 1u);
     ASSERT_TRUE(textures[0].picture);
     EXPECT_EQ(textures[0].picture->name, "sfondo.png");
-    EXPECT_EQ(textures[0].picture->texture.width(), 12);
-    EXPECT_EQ(textures[0].picture->texture.height(), 7);
+    EXPECT_EQ(textures[0].picture->texture->width(), 12);
+    EXPECT_EQ(textures[0].picture->texture->height(), 7);
     EXPECT_EQ(textures[0].error, std::nullopt);
     EXPECT_EQ(DataHandler::data->savePCbackgroundPath, std::nullopt) << "savePath false keeps the record";
 
