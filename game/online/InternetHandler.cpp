@@ -134,9 +134,12 @@ eng::Task InternetHandler::GetInternetTime() {
     if (request.done) co_await eng::until([&request] { return request.done(); });
     const std::optional<std::string> header = request.dateHeader ? request.dateHeader() : std::nullopt;
     if (!header) {
-        eng::logInfo("InternetHandler: no date from the time server");
+        // Retried every second while offline: say it once per run of failures.
+        if (!timeFailureLogged) eng::logInfo("InternetHandler: no date from the time server (retrying every second)");
+        timeFailureLogged = true;
         co_return;
     }
+    timeFailureLogged = false;
     const std::optional<LocalDateTime> time = ParseDateHeader(*header);
     if (!time) {
         eng::logInfo("InternetHandler: unusable date header \"", *header, "\"");
@@ -302,9 +305,11 @@ eng::Task InternetHandler::GetGameVersion() {
     if (request.done) co_await eng::until(request.done);
     const std::optional<std::string> page = request.text ? request.text() : std::nullopt;
     if (!page) {
-        eng::logInfo("InternetHandler: the version page did not load");
+        if (!versionFailureLogged) eng::logInfo("InternetHandler: the version page did not load (retrying with the clock)");
+        versionFailureLogged = true;
         co_return;
     }
+    versionFailureLogged = false;
     const std::vector<std::string> pieces = SplitAtMarker(*page);
     const std::optional<float> latest = pieces.size() >= 2 ? ReadVersionNumber(pieces[1]) : std::nullopt;
     if (!latest) {

@@ -146,4 +146,8 @@ class InternetHandler : public eng::Component {
   private:
     StoragePermission CheckStoragePermission() const;
     void RaiseTextureGot(std::shared_ptr<const Picture> picture, std::optional<std::string> error);
+
+private:
+    bool timeFailureLogged = false;
+    bool versionFailureLogged = false;
 };
