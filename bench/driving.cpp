@@ -44,8 +44,10 @@ static void BM_DrivingStep20Cars(benchmark::State& state) {
     e.mass = 1150;
     const Prefab prefab = DrivableCarPrefab(e);
     std::vector<VehicleControl*> cars;
+    std::vector<glm::vec3> starts;
     for (int c = 0; c < 20; ++c) {
-        GameObject* car = instantiate(prefab, {(c % 5) * 12.0f - 24, 0.3f, (c / 5) * 15.0f - 30}, glm::quat(1, 0, 0, 0));
+        starts.push_back({(c % 5) * 12.0f - 24, 0.3f, (c / 5) * 15.0f - 30});
+        GameObject* car = instantiate(prefab, starts.back(), glm::quat(1, 0, 0, 0));
         cars.push_back(car->getComponent<VehicleControl>());
     }
     Runtime& rt = Runtime::get();
@@ -53,6 +55,15 @@ static void BM_DrivingStep20Cars(benchmark::State& state) {
     for (VehicleControl* vc : cars) vc->EnterInCar();
     int frame = 0;
     for (auto _ : state) {
+        if (frame % 1000 == 999) { // back to the start before anyone reaches the edge
+            state.PauseTiming();
+            for (size_t i = 0; i < cars.size(); ++i) {
+                cars[i]->transform().setPositionAndRotation(starts[i], glm::quat(1, 0, 0, 0));
+                cars[i]->body()->setVelocity({0, 0, 0});
+                cars[i]->body()->setAngularVelocity({0, 0, 0});
+            }
+            state.ResumeTiming();
+        }
         // Gentle weaving at part throttle keeps every car on the plane for the run.
         const float s = std::sin(frame++ * 0.05f);
         for (VehicleControl* vc : cars) {
@@ -61,6 +72,12 @@ static void BM_DrivingStep20Cars(benchmark::State& state) {
         }
         rt.step(0.02); // one frame of exactly one fixed step
     }
+    int onPlane = 0;
+    for (VehicleControl* vc : cars) {
+        const glm::vec3 p = vc->transform().position();
+        onPlane += std::fabs(p.x) < half && std::fabs(p.z) < half && p.y > -1;
+    }
+    state.counters["carsOnPlane"] = onPlane;
     Runtime::reset();
 }
 BENCHMARK(BM_DrivingStep20Cars)->Unit(benchmark::kMicrosecond);
