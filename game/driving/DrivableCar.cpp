@@ -1,0 +1,119 @@
+#include "game/driving/DrivableCar.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
+#include "game/content/CarModels.h"
+#include "game/content/SoundBank.h"
+#include "game/core/PersCarScripObj.h"
+#include "game/driving/VehicleControl.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The controller's defaults were tuned for a 1200 kg car of 120 power.
+constexpr float kReferenceMass = 1200;
+// Share of the suspension travel used by the car standing still.
+constexpr float kRestSag = 0.33f;
+
+float positiveOr(float v, float fallback) { return std::isfinite(v) && v > 0 ? v : fallback; }
+
+void setLayerRecursive(eng::GameObject* go, int layer) {
+    go->setLayer(layer);
+    for (eng::Transform* c : go->transform().children()) setLayerRecursive(c->gameObject(), layer);
+}
+
+eng::AudioSource* addLoop(eng::GameObject* car, const eng::AudioClipPtr& clip, bool loop) {
+    auto* s = car->addComponent<eng::AudioSource>();
+    s->setClip(clip);
+    s->loop = loop;
+    s->playOnAwake = false;
+    s->spatialBlend = 1;
+    s->minDistance = 3;
+    s->maxDistance = 80;
+    return s;
+}
+
+struct Tuning {
+    float mass, power, length, width, height;
+    std::int32_t capacity;
+};
+
+} // namespace
+
+eng::Prefab DrivableCarPrefab(const PersCarScripObj& entry) {
+    const eng::Prefab look = PersonalCarPrefab(entry);
+    Tuning t;
+    t.mass = std::clamp(positiveOr(entry.mass, kReferenceMass), 300.0f, 5000.0f);
+    t.power = std::clamp(positiveOr(entry.power, 120), 30.0f, 600.0f);
+    t.length = std::clamp(positiveOr(entry.length, 4.5f), 2.4f, 8.0f);
+    t.width = std::clamp(positiveOr(entry.width, 1.8f), 1.2f, 2.6f);
+    t.height = std::clamp(positiveOr(entry.height, 1.45f), 0.9f, 2.8f);
+    t.capacity = entry.capacity > 0 ? entry.capacity : 4;
+
+    return {look.name, [look, t] {
+                eng::GameObject* car = look.build();
+                const std::vector<eng::GameObject*> visual = CarWheels(car); // FL, FR, RL, RR
+                const float wheelRadius =
+                    visual.empty() ? 0.35f : std::max(0.2f, visual[0]->transform().localPosition().y);
+
+                auto* rb = car->addComponent<eng::Rigidbody>();
+                rb->setMass(t.mass);
+                rb->setAngularDrag(0.5f);
+
+                // The shell from the axle line up to the roof rail; the wheels carry it.
+                auto* box = car->addComponent<eng::BoxCollider>();
+                // Its floor sits below the wheel mounts, so a car pressed flat still
+                // has its wheel rays above the ground.
+                const float bottom = wheelRadius * 0.5f;
+                const float top = t.height * 0.9f;
+                box->setSize({t.width * 0.95f, std::max(0.3f, top - bottom), t.length * 0.95f});
+                box->setCenter({0, (top + bottom) * 0.5f, 0});
+
+                auto* roof = eng::GameObject::create("RoofPoint", &car->transform());
+                roof->transform().setLocalPosition({0, t.height, 0});
+                auto* view = eng::GameObject::create("CameraView", &car->transform());
+                view->transform().setLocalPosition({0, t.height + 1, -t.length});
+
+                auto* vc = car->addComponent<VehicleControl>();
+                VehicleControl::CarSetting& cs = vc->carSetting;
+                const float massScale = t.mass / kReferenceMass;
+                // Springs carry the quarter weight at a third of the travel, so hard
+                // braking and kerbs do not bottom the suspension out; dampers at about
+                // 0.35 of critical keep the body from bouncing.
+                const float quarterWeight = t.mass * 9.81f / 4;
+                cs.springs = quarterWeight / (kRestSag * vc->carWheels.setting.Distance);
+                cs.dampers = 2 * 0.35f * std::sqrt(cs.springs * t.mass / 4);
+                cs.carPower = t.power;
+                cs.shiftPower = t.power * 1.25f;
+                cs.brakePower = 8000 * std::max(1.0f, massScale);
+                cs.carCapacity = t.capacity;
+                cs.shiftCentre = {0, wheelRadius * 0.5f, 0};
+                cs.roofPoint = roof;
+                cs.groundLayerMask = 1u << 0;
+                cs.cameraSwitchView.push_back(view);
+                cs.hitGround.push_back({});
+                vc->carWheels.setting.Radius = wheelRadius;
+                if (visual.size() == 4) {
+                    vc->carWheels.wheels.frontLeft = visual[0];
+                    vc->carWheels.wheels.frontRight = visual[1];
+                    vc->carWheels.wheels.backLeft = visual[2];
+                    vc->carWheels.wheels.backRight = visual[3];
+                }
+                if (eng::Transform* lamps = car->transform().find("BrakeLights"))
+                    vc->carLights.brakeLights.push_back(lamps->gameObject());
+
+                const SoundBank& bank = SoundBank::get();
+                vc->carSounds.IdleEngine = addLoop(car, bank.engineClip, true);
+                vc->carSounds.LowEngine = addLoop(car, bank.engineClip, true);
+                vc->carSounds.HighEngine = addLoop(car, bank.engineClip, true);
+                vc->carSounds.nitro = addLoop(car, bank.nitroClip, true);
+                vc->carSounds.switchGear = addLoop(car, bank.gearShiftClip, false);
+
+                setLayerRecursive(car, kVehicleLayer);
+                return car;
+            }};
+}

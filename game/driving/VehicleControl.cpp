@@ -1,0 +1,369 @@
+#include "game/driving/VehicleControl.h"
+
+#include "engine/math/Mathf.h"
+#include "engine/math/Rotation.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
+#include "engine/scene/Log.h"
+#include "engine/scene/Time.h"
+
+#include <algorithm>
+#include <cmath>
+
+using eng::math::moveTowards;
+
+namespace {
+
+constexpr float kAirborneDownForce = 5000; // N per airborne wheel and step: keeps jumps short
+
+void play(const eng::Ref<eng::AudioSource>& s) {
+    if (s) s->play();
+}
+void stop(const eng::Ref<eng::AudioSource>& s) {
+    if (s) s->stop();
+}
+void show(const eng::Ref<eng::GameObject>& go, bool on) {
+    if (go) go->setActive(on);
+}
+
+} // namespace
+
+void VehicleControl::start() {
+    StopCar();
+    if (carSetting.automaticGear) NeutralGear = false;
+
+    root_ = transform().root()->gameObject();
+    rigid_ = getComponent<eng::Rigidbody>();
+    if (!rigid_) rigid_ = root_->getComponent<eng::Rigidbody>();
+    if (!rigid_) eng::logWarning("VehicleControl: ", gameObject()->name(), " has no Rigidbody; it will not move");
+    invokeRepeating("CheckIfCarIsFlipped", 5, 5, [this] { CheckIfCarIsFlipped(); });
+
+    makeWheels();
+    if (carSetting.carSteer) steerCurAngle = carSetting.carSteer->transform().localEulerAngles();
+}
+
+void VehicleControl::makeWheels() {
+    const ConnectWheel& cw = carWheels.wheels;
+    const WheelSetting& ws = carWheels.setting;
+    const eng::Ref<eng::GameObject> visual[4] = {cw.frontRight, cw.frontLeft, cw.backRight, cw.backLeft};
+    wheels.clear();
+    wheels.reserve(4);
+    for (int i = 0; i < 4; ++i) {
+        WheelComponent wc;
+        const bool front = i < 2;
+        wc.wheel = visual[i];
+        wc.maxSteer = front ? carSetting.maxSteerAngle : 0.0f;
+        wc.drive = front ? cw.frontWheelDrive : cw.backWheelDrive;
+        if (visual[i]) {
+            auto* anchor = eng::GameObject::create(visual[i]->name(), &transform());
+            anchor->setLayer(gameObject()->layer());
+            anchor->transform().setPositionAndRotation(visual[i]->transform().position(), transform().rotation());
+            auto* col = anchor->addComponent<eng::WheelCollider>();
+            col->setSuspensionDistance(ws.Distance);
+            eng::JointSpring spring = col->suspensionSpring();
+            spring.spring = carSetting.springs;
+            spring.damper = carSetting.dampers;
+            col->setSuspensionSpring(spring);
+            col->setRadius(ws.Radius);
+            col->setMass(ws.Weight);
+            applyBaseFriction(*col);
+            wc.collider = col;
+            wc.startPos = anchor->transform().localPosition();
+            wc.pos_y = wc.startPos.y;
+        } else {
+            eng::logWarning("VehicleControl: ", gameObject()->name(), " misses visual wheel ", i);
+        }
+        wheels.push_back(wc);
+    }
+}
+
+void VehicleControl::applyBaseFriction(eng::WheelCollider& wc) const {
+    eng::WheelFrictionCurve fwd = wc.forwardFriction();
+    fwd.asymptoteValue = 5000;
+    fwd.extremumSlip = 2;
+    fwd.asymptoteSlip = 20;
+    fwd.stiffness = carSetting.stiffness;
+    wc.setForwardFriction(fwd);
+    eng::WheelFrictionCurve side = wc.sidewaysFriction();
+    side.asymptoteValue = 7500;
+    side.asymptoteSlip = 2;
+    side.stiffness = carSetting.stiffness;
+    wc.setSidewaysFriction(side);
+}
+
+void VehicleControl::StartCar() {
+    show(carSetting.driverModel, true);
+    play(carSounds.HighEngine);
+    play(carSounds.IdleEngine);
+    play(carSounds.LowEngine);
+    activeControl = true;
+}
+
+void VehicleControl::StopCar() {
+    show(carSetting.driverModel, false);
+    stop(carSounds.HighEngine);
+    stop(carSounds.IdleEngine);
+    stop(carSounds.LowEngine);
+    activeControl = false;
+    for (auto& l : carLights.brakeLights) show(l, false);
+    for (auto& l : carLights.reverseLights) show(l, false);
+}
+
+void VehicleControl::SetSteer(float target) { steer = moveTowards(steer, target, 0.2f); }
+
+void VehicleControl::ShiftUp() {
+    const float now = eng::Time::timeSinceLevelLoad();
+    const auto last = static_cast<std::int32_t>(carSetting.gears.size()) - 1;
+    if (now < shiftDelay || currentGear >= last) return;
+    play(carSounds.switchGear);
+    if (carSetting.automaticGear || currentGear != 0) {
+        currentGear += 1;
+    } else if (NeutralGear) {
+        currentGear = 1;
+        NeutralGear = false;
+    } else {
+        NeutralGear = true; // reverse -> neutral
+    }
+    shiftDelay = now + 1.0f;
+    shiftTime = 1.5f;
+}
+
+void VehicleControl::ShiftDown(float minTime) {
+    if (eng::Time::timeSinceLevelLoad() < minTime) return;
+    if (currentGear == 0 && !NeutralGear) return; // already in reverse
+    play(carSounds.switchGear);
+    if (carSetting.automaticGear) {
+        currentGear -= 1;
+    } else if (currentGear == 0) {
+        NeutralGear = false; // neutral -> reverse
+    } else if (currentGear == 1) {
+        currentGear = 0;
+        NeutralGear = true;
+    } else {
+        currentGear -= 1;
+    }
+    shiftTime = 2.0f;
+}
+
+float VehicleControl::gearRatio() const {
+    const auto& g = carSetting.gears;
+    if (currentGear < 0 || currentGear >= static_cast<std::int32_t>(g.size())) return 0;
+    return g[static_cast<size_t>(currentGear)];
+}
+
+void VehicleControl::fixedUpdate() {
+    eng::Rigidbody* rb = rigid_.get();
+    if (!rb) return;
+    const CarSetting& cs = carSetting;
+    const float dt = eng::Time::fixedDeltaTime();
+
+    // 1-4: speed, impact slip, hit slip decay, centre of mass.
+    const float v = glm::length(rb->velocity());
+    speed_KM_H = std::nearbyint(v * 3.6f);
+    speed = v * 2.7f;
+    if (speed < lastSpeed - 10 && slip < 10) slip = lastSpeed / 15;
+    lastSpeed = speed;
+    slip2 = moveTowards(slip2, 0, 0.1f);
+    rb->setCenterOfMass(cs.shiftCentre);
+
+    // 5-6: a stopped car takes no input; a car without a driven axle cannot pull.
+    if (!activeControl) {
+        accel = 0;
+        brake = false;
+        shift = false;
+        steer = moveTowards(steer, 0, 0.2f);
+    }
+    if (!carWheels.wheels.frontWheelDrive && !carWheels.wheels.backWheelDrive) accel = 0;
+
+    UpdateSteeringWheel();
+
+    // 8: automatic gearbox.
+    if (cs.automaticGear) {
+        if (currentGear == 0 && accel > 0) {
+            if (speed < 5) ShiftUp();
+        } else if (currentGear == 1 && accel < 0) {
+            if (speed < 5) ShiftDown(2);
+        } else if (motorRPM > cs.shiftUpRPM && accel > 0 && speed > 10 && !brake) {
+            ShiftUp();
+        } else if (currentGear >= 2 && motorRPM < cs.shiftDownRPM) {
+            ShiftDown(0.1f);
+        }
+    }
+
+    // 9: in reverse the back control drives and the forward control brakes.
+    if (currentGear == 0 && !cs.gears.empty() && speed < cs.gears[0] * -10.0f) accel = -accel;
+
+    UpdateLights();
+
+    wantedRPM = accel * 5500 * 0.1f + wantedRPM * 0.9f;
+
+    // 12: per wheel.
+    float sum = 0;
+    int count = 0;
+    const glm::vec3 carUp = transform().up();
+    const float scaleX = transform().lossyScale().x;
+    for (size_t i = 0; i < wheels.size(); ++i) {
+        WheelComponent& w = wheels[i];
+        eng::WheelCollider* col = w.collider.get();
+        if (!col) continue;
+        const bool rear = i >= 2;
+
+        if (w.drive) {
+            sum += (NeutralGear || (brake && currentGear <= 1)) ? accel * cs.idleRPM : col->rpm();
+            ++count;
+        }
+
+        if (accel < 0) {
+            slip += (1 - slip) * (speed > 1 ? 0.002f : 0.02f);
+            wantedRPM = 0;
+            col->setBrakeTorque(cs.brakePower);
+            w.rotation = w_rotate;
+        } else if (brake) {
+            if (rear) { // the hand-brake locks the rear axle only
+                if (accel > 0)
+                    slip += std::clamp(accel * 0.01f, 0.0f, 1.0f) * (5 - slip);
+                else
+                    slip += (1 - slip) * (speed > 1 ? 0.002f : 0.02f);
+                wantedRPM = 0;
+                col->setBrakeTorque(cs.brakePower);
+                w.rotation = w_rotate;
+            }
+        } else {
+            col->setBrakeTorque(accel == 0 || NeutralGear ? 1000.0f : 0.0f);
+            const float target = speed > 100 ? std::fabs(steer) + 1 : speed > 0 ? 1.5f : 0.01f;
+            slip += (target - slip) * 0.02f;
+            w_rotate = w.rotation;
+        }
+
+        // A grip model that divides by the slip: keep it finite when both reach zero.
+        const float grip = cs.stiffness / std::max(slip + slip2, 1e-6f);
+        eng::WheelFrictionCurve fwd = col->forwardFriction();
+        fwd.asymptoteValue = 5000;
+        fwd.extremumSlip = 2;
+        fwd.asymptoteSlip = 20;
+        fwd.stiffness = grip;
+        col->setForwardFriction(fwd);
+        eng::WheelFrictionCurve side = col->sidewaysFriction();
+        side.stiffness = grip;
+        side.extremumSlip = std::fabs(steer) + 0.2f;
+        col->setSidewaysFriction(side);
+
+        const bool boosting = shift && currentGear >= 2 && speed > 50 && shifmotor && std::fabs(steer) < 0.2f;
+        if (boosting) {
+            if (powerShift == 0) shifmotor = false;
+            powerShift = moveTowards(powerShift, 0, 0.2f);
+            curTorque = powerShift > 0 ? cs.shiftPower : cs.carPower;
+        } else {
+            if (powerShift > 20) shifmotor = true;
+            powerShift = moveTowards(powerShift, 100, 0.1f);
+            curTorque = cs.carPower;
+        }
+        UpdateBoostEffects(boosting);
+
+        eng::GameObject* visual = w.wheel.get();
+        w.rotation = eng::math::repeat(w.rotation + dt * col->rpm() * 360.0f / 60.0f, 360.0f);
+        w.rotation2 += (col->steerAngle() - w.rotation2) * 0.1f;
+        if (visual) visual->transform().setLocalRotation(eng::math::quatFromEuler({w.rotation, w.rotation2, 0}));
+
+        eng::WheelHit hit;
+        if (col->getGroundHit(hit)) {
+            UpdateWheelEffects(static_cast<int>(i), hit);
+            if (visual) {
+                glm::vec3 lp = visual->transform().localPosition();
+                const float d = glm::dot(visual->transform().position() - hit.point, carUp / scaleX);
+                lp.y = std::clamp(lp.y - (d - col->radius()), -10.0f, w.pos_y);
+                visual->transform().setLocalPosition(lp);
+            }
+        } else {
+            StopWheelEffects(static_cast<int>(i));
+            if (visual) {
+                glm::vec3 lp = visual->transform().localPosition();
+                lp.y = w.startPos.y - carWheels.setting.Distance;
+                visual->transform().setLocalPosition(lp);
+            }
+            rb->addForce({0, -kAirborneDownForce, 0});
+        }
+    }
+
+    // 13: engine.
+    const float average = count > 1 ? sum / static_cast<float>(count) : sum;
+    const float ratio = gearRatio();
+    motorRPM = motorRPM * 0.95f + std::fabs(average * ratio) * 0.05f;
+    if (motorRPM > 5500) motorRPM = 5200; // rev limiter
+    const float step = efficiencyTableStep > 0 ? efficiencyTableStep : 250.0f;
+    const int index = std::clamp(eng::math::truncToInt(motorRPM / step), 0, 21);
+    const float driveTorque = ratio * curTorque * efficiencyTable[static_cast<size_t>(index)];
+
+    // 14: torques and steering.
+    for (WheelComponent& w : wheels) {
+        eng::WheelCollider* col = w.collider.get();
+        if (!col) continue;
+        if (w.drive) {
+            // A braked wheel is held at exactly 0 rpm while braking sets wantedRPM to 0;
+            // ">" alone would then let the engine drive against the brakes.
+            if (std::fabs(col->rpm()) >= std::fabs(wantedRPM) || brake || accel == 0 || NeutralGear) {
+                col->setMotorTorque(0);
+            } else if ((speed < cs.LimitForwardSpeed && currentGear > 0) ||
+                       (speed < cs.LimitBackwardSpeed && currentGear == 0)) {
+                col->setMotorTorque(driveTorque + col->motorTorque() * 0.9f);
+            } else {
+                col->setMotorTorque(0);
+                col->setBrakeTorque(2000);
+            }
+        }
+        if (brake || slip2 > 2) {
+            col->setSteerAngle(col->steerAngle() + (steer * w.maxSteer - col->steerAngle()) * 0.02f);
+        } else {
+            const float lockScale = std::clamp(speed / cs.maxSteerAngle, 1.0f, std::max(1.0f, cs.maxSteerAngle));
+            col->setSteerAngle(steer * w.maxSteer / lockScale);
+        }
+    }
+
+    UpdateEngineSound();
+}
+
+void VehicleControl::UpdateSteeringWheel() {
+    if (!carSetting.carSteer) return;
+    carSetting.carSteer->transform().setLocalRotation(
+        eng::math::quatFromEuler({steerCurAngle.x, steerCurAngle.y, steerCurAngle.z + steer * -120.0f}));
+}
+
+void VehicleControl::UpdateLights() {
+    const bool braking = activeControl && (brake || accel < 0);
+    const bool reversing = activeControl && currentGear == 0;
+    for (auto& l : carLights.brakeLights) show(l, braking);
+    for (auto& l : carLights.reverseLights) show(l, reversing);
+}
+
+void VehicleControl::CheckIfCarIsFlipped() {
+    eng::Transform& t = transform();
+    const glm::vec3 roof = carSetting.roofPoint ? carSetting.roofPoint->transform().position() : t.position();
+    bool touching = false;
+    // The car's own shell is always within reach of its roof point: skip it.
+    for (eng::Collider* c : eng::Physics::overlapSphere(roof, 1.0f, carSetting.groundLayerMask))
+        if (!rigid_ || c->attachedRigidbody() != rigid_.get()) {
+            touching = true;
+            break;
+        }
+    if (!touching) return;
+    const float heading = t.eulerAngles().y;
+    t.setPositionAndRotation(t.position() + glm::vec3(0, 1, 0), eng::math::quatFromEuler({0, heading, 0}));
+}
+
+void VehicleControl::onCollisionEnter(const eng::Collision& collision) {
+    eng::GameObject* other = collision.gameObject.get();
+    if (!other) return;
+    auto* otherCar = other->transform().root()->gameObject()->getComponent<VehicleControl>();
+    if (!otherCar) return;
+    otherCar->slip2 = std::min(glm::length(collision.relativeVelocity), 10.0f);
+    if (eng::Rigidbody* rb = rigid_.get()) {
+        const glm::vec3 w = rb->angularVelocity();
+        rb->setAngularVelocity({-0.5f * w.x, 0.5f * w.y, -0.5f * w.z});
+        glm::vec3 vel = rb->velocity();
+        vel.y *= 0.5f;
+        rb->setVelocity(vel);
+    }
+}
