@@ -16,6 +16,10 @@
 #include "game/content/TownBuilder.h"
 #include "game/content/TownLayout.h"
 #include "game/dealership/ExposerHandler.h"
+#include "game/driving/DrivableCar.h"
+#include "engine/scene/Paths.h"
+#include "engine/scene/Prefab.h"
+#include "game/core/Catalogue.h"
 #include "game/dealership/ShopExposersHandler.h"
 #include "game/ui/ComputerBuilder.h"
 #include "game/content/SoundBank.h"
@@ -247,6 +251,15 @@ void BuildGameScene(eng::SceneBuild& build) {
         direction = ray.direction;
         return true;
     });
+
+    // A car to try, beside the first dealership, until the personal-car shop sells them.
+    static const auto personal = LoadPersonalCarCatalogue(eng::Paths::dataPath() / "personal_cars.json");
+    if (auto* spot = town.point("testCar.spawn"); spot && !personal.value.empty()) {
+        const PersCarScripObj& entry = personal.value.front();
+        auto* car = eng::instantiate(DrivableCarPrefab(entry), spot->transform().position(),
+                                     spot->transform().rotation());
+        car->setName("TestCar");
+    }
 
     auto* economy = eng::GameObject::create("Economy");
     economy->addComponent<CurrencyHandler>();

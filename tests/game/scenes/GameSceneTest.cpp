@@ -1,0 +1,74 @@
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Paths.h"
+#include "engine/scene/Runtime.h"
+#include "engine/scene/Scene.h"
+#include "game/core/DataHandler.h"
+#include "game/core/GameConfig.h"
+#include "game/core/GameManager.h"
+#include "game/online/InternetHandler.h"
+#include "game/scenes/GameScenes.h"
+#include "game/ui/MessageHandler.h"
+#include "game/ui/UIHandler.h"
+
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The real scenes, built by the game's own builders and stepped headless from the
+// loading screen, in a fresh data folder with the network switched off.
+class Scenes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::Runtime::reset();
+        eng::PhysicsWorld::get().resetSettings();
+        DataHandler::ForgetRecord();
+        root = fs::temp_directory_path() / ("autosalone-scenes-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        eng::Paths::setPersistentDataPath(root);
+        eng::Paths::setDataPath(fs::path(AUTOSALONE_SOURCE_DIR) / "data");
+        GameConfig().LoadFile(eng::Paths::dataPath() / "config.json");
+        GameConfig().Set("net.reachable", "no");
+        RegisterGameScenes();
+    }
+    void TearDown() override {
+        eng::Runtime::reset();
+        DataHandler::ForgetRecord();
+        fs::remove_all(root);
+    }
+    void seconds(double s) { eng::Runtime::get().run(static_cast<int>(s * 60)); }
+    fs::path root;
+};
+
+} // namespace
+
+TEST_F(Scenes, NewGameGoesThroughTheIntroIntoTheTown) {
+    eng::SceneManager::loadScene(0);
+    seconds(1);
+    EXPECT_EQ(eng::SceneManager::activeScene().buildIndex(), 1); // a new record has not seen the intro
+    EXPECT_TRUE(fs::exists(root / "Saves" / "GameSave.json"));
+    seconds(12);
+    ASSERT_EQ(eng::SceneManager::activeScene().buildIndex(), 2);
+    ASSERT_TRUE(DataHandler::data);
+    EXPECT_FALSE(DataHandler::data->hasNeverSeenAnimation);
+
+    // The screen panel is found, the computer stands on the desk, the test car rests on the road.
+    ASSERT_TRUE(InternetHandler::SINGLETON);
+    EXPECT_TRUE(InternetHandler::SINGLETON->screenSpaceMessageHandler);
+    EXPECT_NE(eng::Runtime::get().findObjectOfType<UIHandler>(), nullptr);
+    eng::GameObject* car = eng::GameObject::find("TestCar");
+    ASSERT_NE(car, nullptr);
+    const glm::vec3 start = car->transform().position();
+    seconds(5);
+    const glm::vec3 rest = car->transform().position();
+    EXPECT_NEAR(rest.x, start.x, 0.3f);
+    EXPECT_NEAR(rest.z, start.z, 0.3f);
+    EXPECT_GT(rest.y, -0.1f); // on the ground, not through it
+    EXPECT_LT(rest.y, 0.6f);
+    EXPECT_GT(GameManager::SINGLETON->GetExistingCarsNumber(), 20);
+}
