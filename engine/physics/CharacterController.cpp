@@ -143,7 +143,11 @@ unsigned CharacterController::move(glm::vec3 motion) {
     glm::vec3 down(0, -(stepped + downWanted), 0);
     for (int pass = 0; pass < kSlidePasses && glm::length(down) > 1e-6f; ++pass) {
         const float len = glm::length(down);
-        const float moved = sweep(pos, down, hit);
+        // Look one skin width further than the drop: the last move stopped a skin short
+        // of the ground, so a drop smaller than the skin would never touch it and a
+        // walking character would read as airborne on most frames.
+        const float reach = pass == 0 ? skinWidth_ : 0.0f;
+        const float moved = std::min(len, sweep(pos, down * ((len + reach) / len), hit));
         pos += down / len * moved;
         if (!hit.collider) break;
         if (hit.normal.y >= cosLimit) {

@@ -1,0 +1,185 @@
+#include "PlayerFixture.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/scene/Animator.h"
+#include "engine/scene/Prefab.h"
+#include "engine/scene/Time.h"
+#include "engine/ui/Button.h"
+#include "game/ui/MessageHandler.h"
+
+using eng::Input;
+using eng::Key;
+
+namespace {
+
+class PlayerControllerTest : public PlayerWorld {
+  protected:
+    void SetUp() override {
+        PlayerWorld::SetUp();
+        floor();
+        world(true);
+        frames(30); // settle on the floor
+        ASSERT_TRUE(player->controller->isGrounded());
+    }
+    glm::vec3 feet() const { return player->transform().position(); }
+};
+
+TEST_F(PlayerControllerTest, WalksAtWalkSpeedAndSprintsAtRunSpeedOnTheFloor) {
+    struct Case {
+        bool sprint;
+        float PlayerController::*speed;
+    } cases[] = {{false, &PlayerController::walkSpeed}, {true, &PlayerController::sprintSpeed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sprint ? "sprint" : "walk");
+        frame([&] { Input::keyDown(Key::W); });
+        frames(5); // the walk/run button shows while moving
+        if (c.sprint != input->IsSprinting()) {
+            frame([&] { Input::keyDown(Key::LeftShift); });
+            frame([&] { Input::keyUp(Key::LeftShift); });
+        }
+        frames(10);
+        const glm::vec3 a = feet();
+        int airborne = 0;
+        for (int i = 0; i < 60; ++i) {
+            frame();
+            airborne += player->controller->isGrounded() ? 0 : 1;
+        }
+        EXPECT_EQ(airborne, 0);
+        const glm::vec3 b = feet();
+        const float expected = player->*c.speed;
+        EXPECT_NEAR(glm::length(glm::vec2(b.x - a.x, b.z - a.z)), expected, expected * 0.03f);
+        EXPECT_NEAR(b.y, a.y, 0.01f) << "stays on the floor";
+        EXPECT_TRUE(player->walkSource->isPlaying()) << "footsteps while walking";
+        EXPECT_NEAR(player->walkSource->pitch(), expected * 0.325f, expected * 0.03f);
+        frame([&] { Input::keyUp(Key::W); });
+        frames(60);
+        EXPECT_FALSE(player->walkSource->isPlaying());
+        EXPECT_NEAR(player->animator->getFloat("Speed"), 0.0f, 0.01f);
+    }
+    EXPECT_NE(player->walkSpeed, player->sprintSpeed);
+}
+
+TEST_F(PlayerControllerTest, SecondJumpWithinTheDelayIsRefused) {
+    player->OnJumpListener();
+    EXPECT_FLOAT_EQ(player->characterGravity.y, player->jumpFinalHeight);
+    EXPECT_TRUE(player->animator->getBool("Jump"));
+    EXPECT_TRUE(player->jumpAndFallSource->isPlaying());
+    const float until = player->jumpTimeoutDelta;
+    EXPECT_NEAR(until, eng::Time::timeSinceLevelLoad() + player->jumpDelay, 1e-4f);
+    frames(6);
+    EXPECT_GT(feet().y, 0.1f) << "in the air";
+    const float vy = player->characterGravity.y;
+    player->OnJumpListener();
+    EXPECT_FLOAT_EQ(player->characterGravity.y, vy) << "refused";
+    EXPECT_FLOAT_EQ(player->jumpTimeoutDelta, until);
+    while (eng::Time::timeSinceLevelLoad() < until) frame();
+    player->OnJumpListener();
+    EXPECT_FLOAT_EQ(player->characterGravity.y, player->jumpFinalHeight) << "allowed once the delay is over";
+}
+
+TEST_F(PlayerControllerTest, FallingCountsAfterTheFallDelayAndLandingSoundsOnce) {
+    player->transform().setPosition({0, 4, 0});
+    player->jumpAndFallSource->stop();
+    frames(2); // the first frame still reads the last move's ground contact
+    EXPECT_FALSE(player->animator->getBool("Grounded"));
+    EXPECT_FALSE(player->animator->getBool("FreeFall")) << "not before fallDelay";
+    const float start = eng::Time::timeSinceLevelLoad();
+    while (!player->animator->getBool("FreeFall") && eng::Time::timeSinceLevelLoad() < start + 2) frame();
+    EXPECT_GE(eng::Time::timeSinceLevelLoad() - start, player->fallDelay - 0.02f);
+    EXPECT_FALSE(player->jumpAndFallSource->isPlaying());
+    for (int i = 0; i < 120 && !player->controller->isGrounded(); ++i) frame();
+    frame();
+    EXPECT_FALSE(player->animator->getBool("FreeFall"));
+    EXPECT_TRUE(player->jumpAndFallSource->isPlaying()) << "landing thud";
+    EXPECT_GE(player->jumpAndFallSource->pitch(), 1.0f);
+    EXPECT_LE(player->jumpAndFallSource->pitch(), 1.15f);
+}
+
+TEST_F(PlayerControllerTest, CameraSitsBehindTheNeckWithThePitchOfTheLook) {
+    input->mouseX = 90;
+    input->mouseY = 30;
+    frame();
+    auto& cam = player->cameraT->transform();
+    EXPECT_NEAR(cam.eulerAngles().x, 30, 0.01f);
+    EXPECT_NEAR(cam.eulerAngles().y, 90, 0.01f);
+    // Facing +x, the camera is behind (-x) and above the neck.
+    const glm::vec3 neck = player->neck->transform().position();
+    EXPECT_NEAR(cam.position().x, neck.x + player->cameraOffset.x, 1e-3f);
+    EXPECT_NEAR(cam.position().y, neck.y + player->cameraOffset.z, 1e-3f);
+}
+
+TEST_F(PlayerControllerTest, LookAtDealershipPauseFreezesFigureAndCamera) {
+    auto* view = eng::GameObject::create("DealershipView");
+    view->transform().setPosition({30, 12, -20});
+    player->AnimateLookingAtDealership(view);
+    ASSERT_TRUE(MessageHandler::lookAtDealershipPause);
+    EXPECT_TRUE(MessageHandler::lookAtDealershipPause());
+    const glm::vec3 at = feet();
+    frame([&] { Input::keyDown(Key::W); });
+    input->mouseX = 120;
+    frames(120);
+    EXPECT_EQ(feet(), at);
+    EXPECT_NEAR(player->transform().eulerAngles().y, 0, 1e-3f) << "does not turn";
+    EXPECT_EQ(player->cameraT->transform().position(), glm::vec3(30, 12, -20));
+    frames(5 * 60 - 120 + 5);
+    EXPECT_FALSE(MessageHandler::lookAtDealershipPause());
+    frames(30);
+    EXPECT_GT(glm::distance(feet(), at), 0.3f) << "walks again";
+}
+
+TEST_F(PlayerControllerTest, ExitSideSearchTakesTheFirstFreeSide) {
+    // A car at (10, 0, 0) facing +z, its roof point 1.4 m up; walls put around it per case.
+    const glm::vec3 root{10, 0, 0}, roof{10, 1.4f, 0}, right{1, 0, 0}, fwd{0, 0, 1}, up{0, 1, 0};
+    const glm::vec3 entry{3, 0, 3};
+    struct Case {
+        const char* name;
+        bool left, rightSide, front, back, roofTop;
+        glm::vec3 expected;
+    } cases[] = {
+        {"open", false, false, false, false, false, root - 2.0f * right},
+        {"wall on the left", true, false, false, false, false, root + 2.0f * right},
+        {"both sides", true, true, false, false, false, root + 2.0f * fwd},
+        {"only the back open", true, true, true, false, false, root - 2.0f * fwd},
+        {"only up", true, true, true, true, false, root + 2.0f * up},
+        {"boxed in", true, true, true, true, true, entry},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<eng::GameObject*> walls;
+        if (c.left) walls.push_back(box(roof - 1.5f * right, {0.4f, 4, 6}));
+        if (c.rightSide) walls.push_back(box(roof + 1.5f * right, {0.4f, 4, 6}));
+        if (c.front) walls.push_back(box(roof + 1.5f * fwd, {6, 4, 0.4f}));
+        if (c.back) walls.push_back(box(roof - 1.5f * fwd, {6, 4, 0.4f}));
+        if (c.roofTop) walls.push_back(box(roof + 1.5f * up, {6, 0.4f, 6}));
+        frame(); // the walls enter the physics world
+        const glm::vec3 p = PlayerController::FindExitPosition(roof, right, fwd, up, root, entry);
+        EXPECT_NEAR(p.x, c.expected.x, 1e-4f);
+        EXPECT_NEAR(p.y, c.expected.y, 1e-4f);
+        EXPECT_NEAR(p.z, c.expected.z, 1e-4f);
+        for (auto* w : walls) eng::destroy(w);
+        frame();
+    }
+}
+
+TEST_F(PlayerControllerTest, CarInRangeOnlyNearAnExistingCarAndNeverAfterItIsDestroyed) {
+    auto* car = eng::GameObject::create("Car");
+    car->transform().setPosition({player->minDistanceForEnteringInCar + 1.0f, 0, 0});
+    player->UpdatePersonalCar(car);
+    frame();
+    EXPECT_FALSE(player->CarIsInRange());
+    car->transform().setPosition({1.5f, 0, 0});
+    frame();
+#if __has_include("game/driving/VehicleControl.h")
+    EXPECT_FALSE(player->CarIsInRange()) << "an object without a car controller is no car";
+#else
+    EXPECT_TRUE(player->CarIsInRange());
+    EXPECT_TRUE(input->enterInCarButton->gameObject()->activeSelf());
+#endif
+    player->DestroyPersonalCar();
+    frame();
+    EXPECT_FALSE(player->CarIsInRange());
+    EXPECT_FALSE(input->enterInCarButton->gameObject()->activeSelf());
+}
+
+} // namespace
