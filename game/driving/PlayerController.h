@@ -41,7 +41,7 @@ class PlayerController : public eng::Component {
     float jumpDelay = 0.8f;     ///< s between two jumps
     float fallDelay = 0.25f;    ///< s in the air before the figure counts as falling
     /// Camera position from the neck: x along its forward axis, y along its left, z along its up.
-    glm::vec3 cameraOffset{-3.4f, -0.55f, 0.7f};
+    glm::vec3 cameraOffset{-4.0f, -0.6f, 0.85f};
     glm::vec3 moveDirection{0.0f};
     glm::vec3 characterGravity{0.0f}; ///< only y is used: vertical speed, m/s
     float animationBlend = 0;

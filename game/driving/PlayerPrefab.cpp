@@ -124,7 +124,10 @@ PlayerController* BuildPlayer(InputHandler* input, glm::vec3 feet, float heading
     player->walkSource = walk;
     player->jumpAndFallSource = jump;
     player->controller = cc;
-    if (input) input->mouseX = heading;
+    if (input) {
+        input->mouseX = heading;
+        input->mouseY = 8; // a little down at the start, so the street ahead shows
+    }
     return player;
 }
 

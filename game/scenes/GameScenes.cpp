@@ -26,6 +26,7 @@
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
+#include "game/driving/PlayerPrefab.h"
 #include "game/core/LevelLoaderHandler.h"
 #include "game/market/CurrencyHandler.h"
 #include "game/market/ShopHandler.h"
@@ -232,15 +233,19 @@ void BuildGameScene(eng::SceneBuild& build) {
     static const TownLayout layout = TownLayout::makeDefault();
     TownScene town = TownBuilder::build(layout);
 
-    // Until the player character walks the town, the view stands on the sidewalk
-    // in front of the first dealership.
+    // The player starts on the sidewalk in front of the first dealership; the
+    // camera sits behind the figure's neck from the first frame on.
     auto* cam = addCamera("Main Camera", {0, 0, 0}, {0, 0, 1});
     cam->cullingMask &= ~(1u << ExposerHandler::kShopCarsLayer);
+    glm::vec3 feet{0.0f};
+    float heading = 0;
     if (auto* spawn = town.point("player.spawn")) {
-        const glm::vec3 p = spawn->transform().position();
-        cam->transform().setPosition(p + glm::vec3(0, 1.7f, 0));
+        feet = spawn->transform().position();
+        heading = spawn->transform().eulerAngles().y;
+        cam->transform().setPosition(feet + glm::vec3(0, 1.7f, 0));
         cam->transform().setRotation(spawn->transform().rotation());
     }
+    playerprefab::BuildPlayer(playerprefab::BuildTouchControls(), feet + glm::vec3(0, 0.05f, 0), heading);
     eng::Ref<eng::Camera> camRef(cam);
     events->setRaySource([camRef](glm::vec2 screen, glm::vec3& origin, glm::vec3& direction) {
         eng::Camera* c = eng::Camera::main();
