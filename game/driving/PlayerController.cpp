@@ -10,23 +10,14 @@
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Time.h"
 #include "game/driving/InputHandler.h"
+#include "game/driving/VehicleCamera.h"
+#include "game/driving/VehicleControl.h"
 #include "game/ui/MessageHandler.h"
 #include "game/ui/SoundHandler.h"
 
 #include <algorithm>
 #include <cmath>
 
-// --- Driving hand-over seam -------------------------------------------------
-// The car controller and its chase camera come in their own change. Until they
-// are in the tree the player walks only; once they are, this switches on by itself.
-#if __has_include("game/driving/VehicleControl.h") && __has_include("game/driving/VehicleCamera.h")
-#define AUTOSALONE_PLAYER_DRIVES 1
-#include "game/driving/VehicleCamera.h"
-#include "game/driving/VehicleControl.h"
-#else
-#define AUTOSALONE_PLAYER_DRIVES 0
-#endif
-// -----------------------------------------------------------------------------
 
 eng::Ref<PlayerController> PlayerController::SINGLETON;
 
@@ -79,15 +70,12 @@ void PlayerController::start() {
     animateLookDuration = 5;
     if (eng::Camera* cam = eng::Camera::main()) cameraT = cam->gameObject();
     jumpFinalHeight = std::sqrt(JumpHeight * characterMass);
-#if AUTOSALONE_PLAYER_DRIVES
     personalCarCameraHandler = getComponent<VehicleCamera>();
-#endif
 }
 
 void PlayerController::update() {
     InputHandler* in = input.get();
     if (isDriving) {
-#if AUTOSALONE_PLAYER_DRIVES
         VehicleControl* car = personalCar.get();
         if (!car) {
             // The car went away under the driver (a test drive ended): stand up where it was.
@@ -101,7 +89,6 @@ void PlayerController::update() {
             car->SetShift(in->boost);
         }
         if (VehicleCamera* chase = personalCarCameraHandler.get()) chase->UpdateCamera();
-#endif
         return;
     }
     if (animateLookAtDealership) return;
@@ -204,9 +191,7 @@ void PlayerController::OnJumpListener() {
 
 bool PlayerController::CarIsInRange() const {
     eng::GameObject* car = personalCarTransform.get();
-#if AUTOSALONE_PLAYER_DRIVES
     if (!personalCar) return false;
-#endif
     if (!car) return false;
     return glm::distance(transform().position(), car->transform().position()) < minDistanceForEnteringInCar;
 }
@@ -229,7 +214,6 @@ void PlayerController::showModel(bool on) {
 }
 
 void PlayerController::OnDriveListener() {
-#if AUTOSALONE_PLAYER_DRIVES
     if (!isDriving) {
         VehicleControl* car = personalCar.get();
         if (!car) return; // the enter button only shows near a car; a stray key press lands here
@@ -249,7 +233,6 @@ void PlayerController::OnDriveListener() {
             FindExitPosition(r.position(), r.right(), r.forward(), r.up(), root.position(), transform().position()));
     }
     leaveCar();
-#endif
 }
 
 // Back on foot: the walking controls, the camera behind the neck, the body solid again.
@@ -262,7 +245,6 @@ void PlayerController::leaveCar() {
 }
 
 void PlayerController::UpdatePersonalCar(eng::GameObject* car) {
-#if AUTOSALONE_PLAYER_DRIVES
     if (!car) return;
     VehicleControl* vc = car->getComponent<VehicleControl>();
     personalCar = vc;
@@ -273,15 +255,10 @@ void PlayerController::UpdatePersonalCar(eng::GameObject* car) {
         if (vc && !vc->carSetting.cameraSwitchView.empty()) chase->cameraViewPoint = vc->carSetting.cameraSwitchView.front();
         chase->carScript = vc;
     }
-#else
-    personalCarTransform = car;
-#endif
 }
 
 void PlayerController::DestroyPersonalCar() {
-#if AUTOSALONE_PLAYER_DRIVES
     if (VehicleControl* vc = personalCar.get()) vc->setEnabled(false);
-#endif
     if (eng::GameObject* car = personalCarTransform.get()) eng::destroy(car);
     personalCar.reset();
     personalCarTransform.reset();

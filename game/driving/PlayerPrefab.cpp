@@ -12,12 +12,9 @@
 #include "game/driving/FixedJoystick.h"
 #include "game/driving/InputHandler.h"
 #include "game/driving/PlayerController.h"
+#include "game/driving/VehicleCamera.h"
 #include "game/ui/UiFactory.h"
 
-#if __has_include("game/driving/VehicleCamera.h")
-#include "game/driving/VehicleCamera.h"
-#define AUTOSALONE_PLAYER_CHASE_CAMERA 1
-#endif
 
 using namespace uifactory;
 using eng::ui::Button;
@@ -113,9 +110,7 @@ PlayerController* BuildPlayer(InputHandler* input, glm::vec3 feet, float heading
     auto* jump = go->addComponent<eng::AudioSource>();
     jump->playOnAwake = false;
 
-#ifdef AUTOSALONE_PLAYER_CHASE_CAMERA
-    go->addComponent<VehicleCamera>();
-#endif
+    go->addComponent<VehicleCamera>(); // the chase camera, used while driving
 
     auto* player = go->addComponent<PlayerController>();
     player->neck = figure->neck;

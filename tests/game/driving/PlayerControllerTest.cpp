@@ -6,6 +6,11 @@
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Time.h"
 #include "engine/ui/Button.h"
+#include "game/core/PersCarScripObj.h"
+#include "game/driving/DrivableCar.h"
+#include "game/driving/FixedJoystick.h"
+#include "game/driving/VehicleCamera.h"
+#include "game/driving/VehicleControl.h"
 #include "game/ui/MessageHandler.h"
 
 using eng::Input;
@@ -162,24 +167,97 @@ TEST_F(PlayerControllerTest, ExitSideSearchTakesTheFirstFreeSide) {
     }
 }
 
-TEST_F(PlayerControllerTest, CarInRangeOnlyNearAnExistingCarAndNeverAfterItIsDestroyed) {
-    auto* car = eng::GameObject::create("Car");
-    car->transform().setPosition({player->minDistanceForEnteringInCar + 1.0f, 0, 0});
-    player->UpdatePersonalCar(car);
-    frame();
-    EXPECT_FALSE(player->CarIsInRange());
-    car->transform().setPosition({1.5f, 0, 0});
-    frame();
-#if __has_include("game/driving/VehicleControl.h")
-    EXPECT_FALSE(player->CarIsInRange()) << "an object without a car controller is no car";
-#else
-    EXPECT_TRUE(player->CarIsInRange());
-    EXPECT_TRUE(input->enterInCarButton->gameObject()->activeSelf());
-#endif
-    player->DestroyPersonalCar();
-    frame();
+PersCarScripObj hatch() {
+    PersCarScripObj e;
+    e.carIndex = 2;
+    e.carName = "Scoiattolo";
+    e.style = "hatch";
+    e.length = 4.05f;
+    e.width = 1.74f;
+    e.height = 1.47f;
+    e.wheelbase = 2.55f;
+    e.power = 120;
+    e.capacity = 5;
+    e.mass = 1150;
+    return e;
+}
+
+class PlayerCarTest : public PlayerControllerTest {
+  protected:
+    /// A personal car at `pos` facing +z, handed to the player as the shop does.
+    VehicleControl* car(glm::vec3 pos) {
+        eng::GameObject* go = eng::instantiate(DrivableCarPrefab(hatch()), pos, glm::quat(1, 0, 0, 0));
+        player->UpdatePersonalCar(go);
+        frames(30); // settle on its wheels
+        return go->getComponent<VehicleControl>();
+    }
+    void pressE() {
+        frame([] { Input::keyDown(Key::E); });
+        frame([] { Input::keyUp(Key::E); });
+    }
+};
+
+TEST_F(PlayerCarTest, EnterButtonOnlyNearTheCarAndNeverWhileDrivingOrAfterItIsGone) {
+    VehicleControl* vc = car({player->minDistanceForEnteringInCar + 3.0f, 0.1f, 0});
     EXPECT_FALSE(player->CarIsInRange());
     EXPECT_FALSE(input->enterInCarButton->gameObject()->activeSelf());
+    EXPECT_EQ(player->personalCarCameraHandler->carScript.get(), vc);
+    EXPECT_EQ(player->personalCarCameraHandler->carTarget.get(), vc->gameObject());
+    ASSERT_FALSE(vc->carSetting.cameraSwitchView.empty());
+    EXPECT_EQ(player->personalCarCameraHandler->cameraViewPoint.get(), vc->carSetting.cameraSwitchView.front().get());
+    pressE();
+    EXPECT_FALSE(player->IsDriving()) << "E does nothing away from the car";
+
+    player->transform().setPosition(vc->transform().position() - glm::vec3(2.2f, 0, 0));
+    frames(2);
+    EXPECT_TRUE(player->CarIsInRange());
+    EXPECT_TRUE(input->enterInCarButton->gameObject()->activeSelf());
+    pressE();
+    ASSERT_TRUE(player->IsDriving());
+    frame();
+    EXPECT_FALSE(input->enterInCarButton->gameObject()->activeSelf());
+    EXPECT_FALSE(player->transform().getChild(0)->gameObject()->activeSelf()) << "the figure is hidden";
+    EXPECT_FALSE(player->controller->enabled());
+    EXPECT_TRUE(vc->activeControl);
+
+    pressE();
+    EXPECT_FALSE(player->IsDriving());
+    player->DestroyPersonalCar();
+    frames(2);
+    EXPECT_FALSE(player->CarIsInRange());
+    EXPECT_FALSE(input->enterInCarButton->gameObject()->activeSelf());
+}
+
+TEST_F(PlayerCarTest, DrivingHandsTheControlsToTheCarAndLeavingWithAWallOnTheLeftExitsRight) {
+    VehicleControl* vc = car({0, 0.1f, 10});
+    // A wall along the car's left side, close enough to block the 2 m ray from the roof.
+    box(vc->transform().position() + glm::vec3(-1.6f, 1, 0), {0.3f, 3, 8}, "wall");
+    player->transform().setPosition(vc->transform().position() + glm::vec3(0, 0, -2.8f));
+    frames(2);
+    pressE();
+    ASSERT_TRUE(player->IsDriving());
+    const glm::vec3 entry = player->transform().position();
+
+    frame([] { Input::keyDown(Key::Right); });
+    frames(3);
+    EXPECT_GT(vc->steer, 0.0f) << "the right key steers the car";
+    frame([] { Input::keyUp(Key::Right); });
+    frames(10);
+    EXPECT_FLOAT_EQ(player->transform().position().x, entry.x) << "the figure stays where it got in";
+
+    pressE();
+    ASSERT_FALSE(player->IsDriving());
+    EXPECT_FALSE(vc->activeControl);
+    const eng::Transform& root = vc->transform();
+    const glm::vec3 expected = root.position() + 2.0f * vc->carSetting.roofPoint->transform().right();
+    const glm::vec3 at = player->transform().position();
+    EXPECT_NEAR(at.x, expected.x, 0.02f) << "2 m to the right of the car's origin";
+    EXPECT_NEAR(at.z, expected.z, 0.02f);
+    EXPECT_NEAR(at.y, expected.y, 0.3f) << "then it stands on the ground there";
+    EXPECT_TRUE(player->controller->enabled());
+    EXPECT_TRUE(player->transform().getChild(0)->gameObject()->activeSelf());
+    EXPECT_TRUE(input->joystick->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(input->carUIContainer->activeSelf());
 }
 
 } // namespace
