@@ -130,7 +130,9 @@ float PlayerFigure::StrideAmplitude(float speed) {
     return std::min(1.0f, s) * (24.0f + 8.0f * std::min(s, 3.0f));
 }
 
-float PlayerFigure::StrideFrequency(float speed) { return 0.9f + 0.35f * std::max(0.0f, speed); }
+float PlayerFigure::StrideFrequency(float speed) {
+    return 0.9f + 0.35f * std::max(0.0f, speed);
+}
 
 void PlayerFigure::update() {
     const float dt = eng::Time::deltaTime();
@@ -148,7 +150,8 @@ void PlayerFigure::update() {
     arm_ = approach(arm_, -swing * 0.85f, 14, dt);
     tuck_ = approach(tuck_, grounded ? 0.0f : (jumping ? 1.0f : 0.6f), 10, dt);
     raise_ = approach(raise_, falling ? 1.0f : 0.0f, 6, dt);
-    bob_ = approach(bob_, grounded ? std::abs(std::sin(phase_)) * std::min(motion, 1.0f) * 0.05f : 0.0f, 16, dt);
+    bob_ =
+        approach(bob_, grounded ? std::abs(std::sin(phase_)) * std::min(motion, 1.0f) * 0.05f : 0.0f, 16, dt);
 
     // In the air one knee comes up and the arms open; falling raises them higher.
     const float breathe = std::sin(idle_) * 1.5f * (1.0f - std::min(speed, 1.0f));

@@ -20,9 +20,9 @@ class PlayerFigure : public eng::Component {
     static PlayerFigure* Build(eng::GameObject* parent);
 
     eng::Ref<eng::Animator> animator;
-    eng::Ref<eng::GameObject> body; ///< bobs with the stride
+    eng::Ref<eng::GameObject> body;                                 ///< bobs with the stride
     eng::Ref<eng::GameObject> leftArm, rightArm, leftLeg, rightLeg; ///< pivots at shoulders and hips
-    eng::Ref<eng::GameObject> neck; ///< the camera anchor; does not bob
+    eng::Ref<eng::GameObject> neck;                                 ///< the camera anchor; does not bob
 
     /// Swing of the limbs at the current speed, degrees (for tests and tuning).
     static float StrideAmplitude(float speed);

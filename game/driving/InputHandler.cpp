@@ -22,9 +22,13 @@ bool held(const eng::Ref<eng::ui::Button>& b) {
     return b && b->gameObject()->activeInHierarchy() && b->state() == eng::ui::Selectable::State::Pressed;
 }
 
-int axis(bool negative, bool positive) { return (positive ? 1 : 0) - (negative ? 1 : 0); }
+int axis(bool negative, bool positive) {
+    return (positive ? 1 : 0) - (negative ? 1 : 0);
+}
 
-bool shown(const eng::Ref<eng::ui::Button>& b) { return b && b->gameObject()->activeInHierarchy(); }
+bool shown(const eng::Ref<eng::ui::Button>& b) {
+    return b && b->gameObject()->activeInHierarchy();
+}
 
 void show(const eng::Ref<eng::ui::Button>& b, bool on) {
     if (b && b->gameObject()->activeSelf() != on) b->gameObject()->setActive(on);
@@ -45,16 +49,20 @@ void InputHandler::start() {
         };
     }
     eng::Ref<InputHandler> self(this);
-    if (jumpButton) jumpButton->onClick.addListener([self] {
+    if (jumpButton)
+        jumpButton->onClick.addListener([self] {
             if (self) self->Jump();
         });
-    if (enterInCarButton) enterInCarButton->onClick.addListener([self] {
+    if (enterInCarButton)
+        enterInCarButton->onClick.addListener([self] {
             if (self) self->ChangeDriveState();
         });
-    if (exitOfCarButton) exitOfCarButton->onClick.addListener([self] {
+    if (exitOfCarButton)
+        exitOfCarButton->onClick.addListener([self] {
             if (self) self->ChangeDriveState();
         });
-    if (changeWalkStateButton) changeWalkStateButton->onClick.addListener([self] {
+    if (changeWalkStateButton)
+        changeWalkStateButton->onClick.addListener([self] {
             if (self) self->ChangeWalkState();
         });
     if (enterInCarButton) enterInCarObject_ = enterInCarButton->gameObject();
@@ -78,8 +86,10 @@ void InputHandler::update() {
         glm::vec2 stick{0.0f};
         if (FixedJoystick* j = joystick.get()) stick = {j->Horizontal(), j->Vertical()};
         // The keys stand in for the stick while pressed.
-        const int kx = axis(Input::getKey(Key::A) || Input::getKey(Key::Left), Input::getKey(Key::D) || Input::getKey(Key::Right));
-        const int ky = axis(Input::getKey(Key::S) || Input::getKey(Key::Down), Input::getKey(Key::W) || Input::getKey(Key::Up));
+        const int kx = axis(Input::getKey(Key::A) || Input::getKey(Key::Left),
+                            Input::getKey(Key::D) || Input::getKey(Key::Right));
+        const int ky = axis(Input::getKey(Key::S) || Input::getKey(Key::Down),
+                            Input::getKey(Key::W) || Input::getKey(Key::Up));
         move = (kx != 0 || ky != 0) ? glm::vec2(static_cast<float>(kx), static_cast<float>(ky)) : stick;
     } else {
         driveFromControls();
@@ -145,9 +155,13 @@ void InputHandler::HandleTouches() {
     lastViewTouch = -1;
 }
 
-void InputHandler::Jump() { OnJump.raise(); }
+void InputHandler::Jump() {
+    OnJump.raise();
+}
 
-void InputHandler::ChangeDriveState() { OnDriveRequest.raise(); }
+void InputHandler::ChangeDriveState() {
+    OnDriveRequest.raise();
+}
 
 void InputHandler::ChangeWalkState() {
     if (!sprinting_) {
@@ -176,17 +190,29 @@ void InputHandler::DisableCarUI() {
     handBrake = boost = false;
 }
 
-void InputHandler::Steer(int direction) { move.x = static_cast<float>(std::clamp(direction, -1, 1)); }
+void InputHandler::Steer(int direction) {
+    move.x = static_cast<float>(std::clamp(direction, -1, 1));
+}
 
-void InputHandler::Accellerate(int amount) { move.y = static_cast<float>(std::clamp(amount, -1, 1)); }
+void InputHandler::Accellerate(int amount) {
+    move.y = static_cast<float>(std::clamp(amount, -1, 1));
+}
 
-void InputHandler::ChangeSensibility(float target) { mouseSensibility = target; }
+void InputHandler::ChangeSensibility(float target) {
+    mouseSensibility = target;
+}
 
-void InputHandler::SetMoveTouchID(int ID) { moveTouchID = ID; }
+void InputHandler::SetMoveTouchID(int ID) {
+    moveTouchID = ID;
+}
 
-void InputHandler::ResetMoveTouchID() { moveTouchID = -1; }
+void InputHandler::ResetMoveTouchID() {
+    moveTouchID = -1;
+}
 
-bool InputHandler::isDriving() const { return PlayerController::SINGLETON && PlayerController::SINGLETON->IsDriving(); }
+bool InputHandler::isDriving() const {
+    return PlayerController::SINGLETON && PlayerController::SINGLETON->IsDriving();
+}
 
 bool InputHandler::carIsInRange() const {
     return PlayerController::SINGLETON && PlayerController::SINGLETON->CarIsInRange();

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 eng::Ref<PlayerController> PlayerController::SINGLETON;
 
 namespace {
@@ -136,7 +135,8 @@ void PlayerController::update() {
         AnimateWalk(true);
         target = moveSpeed * 0.5f;
     }
-    animationBlend += (target - animationBlend) * std::clamp(dt * static_cast<float>(AnimationsSpeedChangeRate), 0.0f, 1.0f);
+    animationBlend += (target - animationBlend) *
+                      std::clamp(dt * static_cast<float>(AnimationsSpeedChangeRate), 0.0f, 1.0f);
     if (anim) {
         anim->setFloat(kSpeed, animationBlend);
         anim->setFloat(kMotionSpeed, animationBlend * 0.5f);
@@ -164,7 +164,8 @@ void PlayerController::UpdateCameraToPlayerPos() {
     const float pitch = input ? input->mouseY : 0.0f;
     ct.setLocalEulerAngles({pitch, transform().eulerAngles().y, ct.localEulerAngles().z});
     const eng::Transform& nt = n->transform();
-    ct.setPosition(nt.position() + nt.up() * cameraOffset.z + nt.forward() * cameraOffset.x - nt.right() * cameraOffset.y);
+    ct.setPosition(nt.position() + nt.up() * cameraOffset.z + nt.forward() * cameraOffset.x -
+                   nt.right() * cameraOffset.y);
 }
 
 void PlayerController::OnSprintStartListener() {
@@ -229,8 +230,8 @@ void PlayerController::OnDriveListener() {
         const eng::Transform& root = car->transform();
         eng::GameObject* roof = car->carSetting.roofPoint.get();
         const eng::Transform& r = roof ? roof->transform() : root;
-        transform().setPosition(
-            FindExitPosition(r.position(), r.right(), r.forward(), r.up(), root.position(), transform().position()));
+        transform().setPosition(FindExitPosition(r.position(), r.right(), r.forward(), r.up(),
+                                                 root.position(), transform().position()));
     }
     leaveCar();
 }
@@ -252,7 +253,8 @@ void PlayerController::UpdatePersonalCar(eng::GameObject* car) {
     if (VehicleCamera* chase = personalCarCameraHandler.get()) {
         chase->carTarget = car;
         chase->cameraViewPoint = nullptr;
-        if (vc && !vc->carSetting.cameraSwitchView.empty()) chase->cameraViewPoint = vc->carSetting.cameraSwitchView.front();
+        if (vc && !vc->carSetting.cameraSwitchView.empty())
+            chase->cameraViewPoint = vc->carSetting.cameraSwitchView.front();
         chase->carScript = vc;
     }
 }
@@ -269,7 +271,10 @@ void PlayerController::AnimateLookingAtDealership(eng::GameObject* targetPosAndR
     if (eng::GameObject* cam = cameraT.get(); cam && targetPosAndRot)
         cam->transform().setPositionAndRotation(targetPosAndRot->transform().position(),
                                                 targetPosAndRot->transform().rotation());
-    invoke("ResetLookingAtDealership", static_cast<float>(animateLookDuration), [this] { ResetLookingAtDealership(); });
+    invoke("ResetLookingAtDealership", static_cast<float>(animateLookDuration),
+           [this] { ResetLookingAtDealership(); });
 }
 
-void PlayerController::ResetLookingAtDealership() { animateLookAtDealership = false; }
+void PlayerController::ResetLookingAtDealership() {
+    animateLookAtDealership = false;
+}

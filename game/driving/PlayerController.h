@@ -24,7 +24,7 @@ class PlayerController : public eng::Component {
     /// The one player of the game scene (empty when there is none).
     static eng::Ref<PlayerController> SINGLETON;
 
-    eng::Ref<eng::GameObject> neck; ///< camera anchor on the figure
+    eng::Ref<eng::GameObject> neck;    ///< camera anchor on the figure
     eng::Ref<eng::GameObject> cameraT; ///< the main camera's object, taken at start
     eng::Ref<eng::Animator> animator;
     eng::Ref<InputHandler> input;
@@ -46,8 +46,8 @@ class PlayerController : public eng::Component {
     glm::vec3 characterGravity{0.0f}; ///< only y is used: vertical speed, m/s
     float animationBlend = 0;
     int AnimationsSpeedChangeRate = 10;
-    float fallTimeoutDelta = 0; ///< seconds since the scene loaded
-    float jumpTimeoutDelta = 0; ///< seconds since the scene loaded
+    float fallTimeoutDelta = 0;  ///< seconds since the scene loaded
+    float jumpTimeoutDelta = 0;  ///< seconds since the scene loaded
     int animateLookDuration = 5; ///< s
     bool animateLookAtDealership = false;
     bool isDriving = false;
@@ -84,8 +84,8 @@ class PlayerController : public eng::Component {
     static bool PointIsFree(glm::vec3 origin, glm::vec3 direction);
     /// Where the player gets out: the car's root + 2 m toward the first free side of the
     /// roof point (left, right, forward, back, up); `fallback` when all five are blocked.
-    static glm::vec3 FindExitPosition(glm::vec3 roofPoint, glm::vec3 carRight, glm::vec3 carForward, glm::vec3 carUp,
-                                      glm::vec3 carRoot, glm::vec3 fallback);
+    static glm::vec3 FindExitPosition(glm::vec3 roofPoint, glm::vec3 carRight, glm::vec3 carForward,
+                                      glm::vec3 carUp, glm::vec3 carRoot, glm::vec3 fallback);
     void UpdateCameraToPlayerPos();
 
   private:

@@ -15,7 +15,6 @@
 #include "game/driving/VehicleCamera.h"
 #include "game/ui/UiFactory.h"
 
-
 using namespace uifactory;
 using eng::ui::Button;
 using eng::ui::RectTransform;
@@ -32,13 +31,13 @@ eng::ui::Sprite tintedButton(glm::vec3 tint) {
             n.image.rgba[i + static_cast<size_t>(c)] =
                 static_cast<uint8_t>(static_cast<float>(n.image.rgba[i + static_cast<size_t>(c)]) * tint[c]);
     auto s = eng::ui::Sprite::whole(GameArt::ToTexture(n.image));
-    s.border = glm::vec4(static_cast<float>(n.left), static_cast<float>(n.bottom), static_cast<float>(n.right),
-                         static_cast<float>(n.top));
+    s.border = glm::vec4(static_cast<float>(n.left), static_cast<float>(n.bottom),
+                         static_cast<float>(n.right), static_cast<float>(n.top));
     return s;
 }
 
-Button* roundButton(eng::GameObject* parent, const char* name, const char* label, glm::vec2 anchor, glm::vec2 pos,
-                    glm::vec2 size, glm::vec4 color, int fontSize = 34) {
+Button* roundButton(eng::GameObject* parent, const char* name, const char* label, glm::vec2 anchor,
+                    glm::vec2 pos, glm::vec2 size, glm::vec4 color, int fontSize = 34) {
     auto* r = Rect(parent, name, anchor, anchor, {0.5f, 0.5f}, pos, size);
     return AddButton(r, label, fontSize, color, colors::textDark, GameArt::Button());
 }
@@ -53,7 +52,8 @@ InputHandler* BuildTouchControls() {
     // The stick: a fixed base with the knob in its middle.
     auto* base = Rect(root, "Joystick", {0, 0}, {0, 0}, {0.5f, 0.5f}, {260, 250}, {330, 330});
     AddImage(base, {1, 1, 1, 0.85f}, GameArt::JoystickBase());
-    auto* knob = Rect(base->gameObject(), "Knob", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {150, 150});
+    auto* knob =
+        Rect(base->gameObject(), "Knob", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {150, 150});
     AddImage(knob, {1, 1, 1, 1}, GameArt::JoystickKnob())->setRaycastTarget(false);
     auto* stick = base->gameObject()->addComponent<FixedJoystick>();
     stick->handle = knob;
@@ -74,14 +74,18 @@ InputHandler* BuildTouchControls() {
     auto* car = Fill(root, "CarControls");
     input->carUIContainer = car->gameObject();
     const glm::vec4 pad{1, 1, 1, 0.9f};
-    input->steerLeftButton = roundButton(car->gameObject(), "Sinistra", "<", {0, 0}, {150, 170}, {200, 200}, pad, 80);
-    input->steerRightButton = roundButton(car->gameObject(), "Destra", ">", {0, 0}, {390, 170}, {200, 200}, pad, 80);
+    input->steerLeftButton =
+        roundButton(car->gameObject(), "Sinistra", "<", {0, 0}, {150, 170}, {200, 200}, pad, 80);
+    input->steerRightButton =
+        roundButton(car->gameObject(), "Destra", ">", {0, 0}, {390, 170}, {200, 200}, pad, 80);
     input->throttleButton =
         roundButton(car->gameObject(), "Acceleratore", "Gas", br, {-160, 250}, {220, 300}, colors::good, 40);
-    input->brakeButton = roundButton(car->gameObject(), "Freno", "Freno", br, {-410, 180}, {220, 170}, colors::bad, 36);
+    input->brakeButton =
+        roundButton(car->gameObject(), "Freno", "Freno", br, {-410, 180}, {220, 170}, colors::bad, 36);
     input->handBrakeButton =
         roundButton(car->gameObject(), "FrenoAMano", "Freno a mano", br, {-410, 380}, {220, 110}, pad, 26);
-    input->boostButton = roundButton(car->gameObject(), "Turbo", "Turbo", br, {-160, 500}, {220, 110}, colors::accent, 32);
+    input->boostButton =
+        roundButton(car->gameObject(), "Turbo", "Turbo", br, {-160, 500}, {220, 110}, colors::accent, 32);
     input->exitOfCarButton =
         roundButton(car->gameObject(), "Scendi", "Scendi", {1, 1}, {-170, -190}, {240, 110}, pad, 34);
     car->gameObject()->setActive(false);

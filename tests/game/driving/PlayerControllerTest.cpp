@@ -78,7 +78,8 @@ TEST_F(PlayerControllerTest, SecondJumpWithinTheDelayIsRefused) {
     player->OnJumpListener();
     EXPECT_FLOAT_EQ(player->characterGravity.y, vy) << "refused";
     EXPECT_FLOAT_EQ(player->jumpTimeoutDelta, until);
-    while (eng::Time::timeSinceLevelLoad() < until) frame();
+    while (eng::Time::timeSinceLevelLoad() < until)
+        frame();
     player->OnJumpListener();
     EXPECT_FLOAT_EQ(player->characterGravity.y, player->jumpFinalHeight) << "allowed once the delay is over";
 }
@@ -90,10 +91,12 @@ TEST_F(PlayerControllerTest, FallingCountsAfterTheFallDelayAndLandingSoundsOnce)
     EXPECT_FALSE(player->animator->getBool("Grounded"));
     EXPECT_FALSE(player->animator->getBool("FreeFall")) << "not before fallDelay";
     const float start = eng::Time::timeSinceLevelLoad();
-    while (!player->animator->getBool("FreeFall") && eng::Time::timeSinceLevelLoad() < start + 2) frame();
+    while (!player->animator->getBool("FreeFall") && eng::Time::timeSinceLevelLoad() < start + 2)
+        frame();
     EXPECT_GE(eng::Time::timeSinceLevelLoad() - start, player->fallDelay - 0.02f);
     EXPECT_FALSE(player->jumpAndFallSource->isPlaying());
-    for (int i = 0; i < 120 && !player->controller->isGrounded(); ++i) frame();
+    for (int i = 0; i < 120 && !player->controller->isGrounded(); ++i)
+        frame();
     frame();
     EXPECT_FALSE(player->animator->getBool("FreeFall"));
     EXPECT_TRUE(player->jumpAndFallSource->isPlaying()) << "landing thud";
@@ -162,7 +165,8 @@ TEST_F(PlayerControllerTest, ExitSideSearchTakesTheFirstFreeSide) {
         EXPECT_NEAR(p.x, c.expected.x, 1e-4f);
         EXPECT_NEAR(p.y, c.expected.y, 1e-4f);
         EXPECT_NEAR(p.z, c.expected.z, 1e-4f);
-        for (auto* w : walls) eng::destroy(w);
+        for (auto* w : walls)
+            eng::destroy(w);
         frame();
     }
 }
@@ -204,7 +208,8 @@ TEST_F(PlayerCarTest, EnterButtonOnlyNearTheCarAndNeverWhileDrivingOrAfterItIsGo
     EXPECT_EQ(player->personalCarCameraHandler->carScript.get(), vc);
     EXPECT_EQ(player->personalCarCameraHandler->carTarget.get(), vc->gameObject());
     ASSERT_FALSE(vc->carSetting.cameraSwitchView.empty());
-    EXPECT_EQ(player->personalCarCameraHandler->cameraViewPoint.get(), vc->carSetting.cameraSwitchView.front().get());
+    EXPECT_EQ(player->personalCarCameraHandler->cameraViewPoint.get(),
+              vc->carSetting.cameraSwitchView.front().get());
     pressE();
     EXPECT_FALSE(player->IsDriving()) << "E does nothing away from the car";
 

@@ -17,8 +17,8 @@
 #include "game/driving/PlayerPrefab.h"
 #include "game/ui/SoundHandler.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 class PlayerWorld : public ::testing::Test {
   protected:
@@ -62,7 +62,8 @@ class PlayerWorld : public ::testing::Test {
         eng::Runtime::get().step(1.0 / 60.0);
     }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) frame();
+        for (int i = 0; i < n; ++i)
+            frame();
     }
 
     /// Screen pixel at the centre of a control.

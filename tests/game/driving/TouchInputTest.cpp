@@ -184,7 +184,8 @@ TEST_F(ControlMappingTest, KeysDriveTheSameCarValuesAsTheCarButtons) {
     player->isDriving = true;
     input->EnableCarUI();
     frame();
-    EXPECT_FALSE(input->joystick->gameObject()->activeInHierarchy()) << "stick and car controls never together";
+    EXPECT_FALSE(input->joystick->gameObject()->activeInHierarchy())
+        << "stick and car controls never together";
     EXPECT_FALSE(input->jumpButton->gameObject()->activeSelf());
 
     struct Values {
