@@ -1,6 +1,8 @@
 // Autosalone: the desktop program. Parses the command line, prepares the data
 // folder and runs the frame loop (a window, or headless with a fixed step).
+#include "engine/input/InputScript.h"
 #include "engine/math/Random.h"
+#include "engine/render/Screen.h"
 #include "engine/platform/Application.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Log.h"
@@ -41,6 +43,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> sets;
     long long seed = -1;
     bool printSave = false;
+    std::string scriptPath;
     cli.add_flag("--headless", app.headless, "No window, sound or GPU; fixed 1/60 s frames");
     cli.add_option("--seconds", app.seconds, "Quit after this many seconds of game time")->check(CLI::NonNegativeNumber);
     cli.add_option("--seed", seed, "Seed the random generator")->check(CLI::Range(0LL, 4294967295LL));
@@ -48,6 +51,7 @@ int main(int argc, char** argv) {
     cli.add_option("--set", sets, "Override a config setting (key=value); repeatable")->take_all();
     cli.add_option("--screenshot", app.screenshotPath, "Write the last frame to this PNG, then quit");
     cli.add_flag("--print-save", printSave, "Decrypt the save file and print its JSON");
+    cli.add_option("--script", scriptPath, "Play the touches and keys of this input script (see README)");
     CLI11_PARSE(cli, argc, argv);
 
     if (app.headless && !app.screenshotPath.empty()) {
@@ -113,6 +117,16 @@ int main(int argc, char** argv) {
     if (!app.headless) {
         audio = std::make_unique<eng::AudioSystem>(eng::createOpenALBackend());
         audio->install();
+    }
+
+    eng::InputScript script;
+    if (!scriptPath.empty()) {
+        std::string problem;
+        if (!script.load(scriptPath, problem)) {
+            std::fprintf(stderr, "autosalone: %s: %s\n", scriptPath.c_str(), problem.c_str());
+            return 2;
+        }
+        script.install([] { return glm::vec2(eng::Screen::width(), eng::Screen::height()); });
     }
 
     RegisterGameScenes();

@@ -26,7 +26,9 @@
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
+#include "game/driving/PlayerController.h"
 #include "game/driving/PlayerPrefab.h"
+#include "game/ui/UIHandler.h"
 #include "game/core/LevelLoaderHandler.h"
 #include "game/market/CurrencyHandler.h"
 #include "game/market/ShopHandler.h"
@@ -239,13 +241,31 @@ void BuildGameScene(eng::SceneBuild& build) {
     cam->cullingMask &= ~(1u << ExposerHandler::kShopCarsLayer);
     glm::vec3 feet{0.0f};
     float heading = 0;
-    if (auto* spawn = town.point("player.spawn")) {
+    // The setting debug.spawn starts the player at another named place of the town
+    // (for demos and screenshots); at a laptop, the player stands in front of it.
+    const std::string spawnName = GameConfig().getString("debug.spawn", "player.spawn");
+    eng::GameObject* spawn = town.points.count(spawnName) ? town.point(spawnName) : town.point("player.spawn");
+    if (spawn) {
         feet = spawn->transform().position();
         heading = spawn->transform().eulerAngles().y;
+        if (spawnName.size() > 7 && spawnName.compare(spawnName.size() - 7, 7, ".laptop") == 0 &&
+            town.points.count(spawnName)) {
+            feet = glm::vec3(feet.x + 0.45f, TownLayout::kFloorHeight, feet.z + 1.7f); // before the desk, the screen in view over the shoulder
+            heading = 180;
+        }
         cam->transform().setPosition(feet + glm::vec3(0, 1.7f, 0));
         cam->transform().setRotation(spawn->transform().rotation());
     }
     playerprefab::BuildPlayer(playerprefab::BuildTouchControls(), feet + glm::vec3(0, 0.05f, 0), heading);
+    // The computer wakes for the player standing near it and looking its way.
+    UIHandler::playerPose = [](glm::vec3& position, glm::vec3& forward) {
+        auto* player = PlayerController::SINGLETON.get();
+        if (!player) return false;
+        position = player->transform().position();
+        eng::Camera* view = eng::Camera::main();
+        forward = view ? view->transform().forward() : player->transform().forward();
+        return true;
+    };
     eng::Ref<eng::Camera> camRef(cam);
     events->setRaySource([camRef](glm::vec2 screen, glm::vec3& origin, glm::vec3& direction) {
         eng::Camera* c = eng::Camera::main();
