@@ -1,5 +1,6 @@
 #include "game/scenes/GameScenes.h"
 
+#include "engine/math/Rotation.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -28,6 +29,7 @@
 #include "game/core/GameManager.h"
 #include "game/driving/PlayerController.h"
 #include "game/driving/PlayerPrefab.h"
+#include "game/ui/ComputerViewCamera.h"
 #include "game/ui/UIHandler.h"
 #include "game/core/LevelLoaderHandler.h"
 #include "game/market/CurrencyHandler.h"
@@ -295,7 +297,21 @@ void BuildGameScene(eng::SceneBuild& build) {
     auto* stands = eng::GameObject::create("MarketStands");
     stands->transform().setPosition({0, -200, 0});
     ShopExposersHandler::Build(stands, 8, pictures);
-    if (auto* laptop = town.point("dealer1.laptop")) computer::BuildComputer(laptop->transform().position(), pictures);
+    if (auto* laptop = town.point("dealer1.laptop")) {
+        // A desk monitor big enough to read and tap from where the player stands.
+        constexpr float kMonitorScale = 1.9f;
+        UIHandler* pc = computer::BuildComputer(laptop->transform().position(), pictures);
+        if (eng::Transform* monitor = pc->transform().parent()) {
+            monitor->setLocalScale(glm::vec3(kMonitorScale));
+            monitor->setPosition(laptop->transform().position() + glm::vec3(0, 0.17f * kMonitorScale + 0.12f, 0));
+            auto* foot = eng::GameObject::create("MonitorStand");
+            foot->transform().setPosition(laptop->transform().position() + glm::vec3(0, 0.06f, -0.05f));
+            auto* r = foot->addComponent<eng::MeshRenderer>();
+            r->mesh = eng::Mesh::box({0.08f, 0.16f, 0.08f});
+            r->setMaterial(eng::Material::lit({0.2f, 0.2f, 0.22f, 1}, 0.6f));
+        }
+        eng::GameObject::create("ComputerView")->addComponent<ComputerViewCamera>()->computer = pc;
+    }
 
     // The screen-space panel sits on the reward wheel's object, where the
     // network component looks for it when the game manager enters the scene.

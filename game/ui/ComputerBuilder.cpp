@@ -18,6 +18,10 @@
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "game/market/ShopHandler.h"
 #include "game/ui/MessageHandler.h"
+#include "game/ui/MessagePanelAnimator.h"
+#include "game/content/GameArt.h"
+#include "game/content/IconArt.h"
+#include "engine/ui/CanvasGroup.h"
 #include "game/ui/UIHandler.h"
 #include "game/ui/UiFactory.h"
 
@@ -173,6 +177,9 @@ UIHandler* BuildComputer(glm::vec3 position, const std::vector<std::shared_ptr<e
     eng::GameObject* root = canvas->gameObject();
     root->transform().setParent(&laptop->transform(), false);
     root->transform().setLocalPosition(glm::vec3(0, 0, 0.011f));
+    // A world canvas reads looking along its +z: turned about y it reads from
+    // the +z side, where the player stands.
+    root->transform().setLocalRotation(glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0)));
     auto* ui = root->addComponent<UIHandler>();
     ui->rendererTextures = pictures;
     ui->sliderColorGradient.setKeys({{eng::Color{0.92f, 0.30f, 0.28f, 1}, 0.0f},
@@ -202,12 +209,31 @@ UIHandler* BuildComputer(glm::vec3 position, const std::vector<std::shared_ptr<e
     BuildShop(root, ui);
     BuildBank(root, ui);
 
-    auto* msg = Rect(root, "Messages", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -8}, {640, 60});
-    AddImage(msg, glm::vec4(0, 0, 0, 0.7f));
+    // The computer's own message bar drops in over the top of the screen while a
+    // message shows and fades away after it, like the screen-space panel.
+    auto* msg = Rect(root, "Messages", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -8}, {700, 64});
+    auto* group = msg->gameObject()->addComponent<eng::ui::CanvasGroup>();
+    group->alpha = 0;
+    AddImage(msg, glm::vec4(1, 1, 1, 0.96f), GameArt::Panel(), true)->setRaycastTarget(false);
+    auto* icon = Rect(msg->gameObject(), "Icon", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {10, 0}, {48, 48});
+    auto* iconImage = AddImage(icon, glm::vec4(1), GameArt::SenderIcon(1));
+    iconImage->setRaycastTarget(false);
+    auto* textRect = Rect(msg->gameObject(), "Text", {0, 0}, {1, 1}, {0, 0.5f}, {0, 0}, {0, 0});
+    textRect->setOffsetMin({68, 6});
+    textRect->setOffsetMax({-12, -6});
     auto* anim = msg->gameObject()->addComponent<eng::Animator>();
+    auto* look = msg->gameObject()->addComponent<MessagePanelAnimator>();
+    look->animator = anim;
+    look->group = group;
+    look->panel = msg;
+    look->shownPosition = {0, -8};
+    look->dropDistance = 20;
     auto* handler = msg->gameObject()->addComponent<MessageHandler>();
     handler->panelAnimator = anim;
-    handler->testoMessaggio = AddText(Fill(msg->gameObject(), "Text", 6), "", 24, colors::text);
+    handler->testoMessaggio = AddText(textRect, "", 24, colors::text, eng::ui::TextAnchor::MiddleLeft, true);
+    handler->iconaMessaggio = iconImage;
+    for (const eng::Color32& c : MessageTypeColors()) handler->coloriAvvisi.push_back(c);
+    handler->iconeMittenti = GameArt::SenderIcons();
     ui->laptopMessageHandler = handler;
     return ui;
 }
