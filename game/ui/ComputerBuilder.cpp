@@ -68,7 +68,7 @@ eng::ui::Button* DesktopButton(eng::GameObject* parent, const std::string& label
 
 eng::GameObject* Panel(eng::GameObject* canvas, const std::string& name) {
     auto* p = Fill(canvas, name);
-    AddImage(p, glm::vec4(0.10f, 0.12f, 0.17f, 0.97f));
+    AddImage(p, glm::vec4(0.10f, 0.12f, 0.17f, 1.0f));
     return p->gameObject();
 }
 
