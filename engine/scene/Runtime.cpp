@@ -436,6 +436,8 @@ void Runtime::runInvokes() {
                 break;
             }
             if (inv.due > time_ + kTimeEpsilon) break;
+            // A scene still being built in the background is not running yet.
+            if (!inv.owner->owner_->scene()->isLoaded()) break;
             auto fn = inv.fn; // invokes_ may grow while it runs
             const bool repeating = inv.period >= 0;
             if (repeating)

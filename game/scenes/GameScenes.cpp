@@ -255,10 +255,17 @@ void BuildGameScene(eng::SceneBuild& build) {
             feet = glm::vec3(feet.x + 0.45f, TownLayout::kFloorHeight, feet.z + 1.7f); // before the desk, the screen in view over the shoulder
             heading = 180;
         }
+        if (spawnName == "testCar.spawn") {
+            // Beside the car, facing its door, rather than inside it.
+            const glm::vec3 left = spawn->transform().rotation() * glm::vec3(-1, 0, 0);
+            feet += left * 2.6f;
+            heading += 90;
+        }
         cam->transform().setPosition(feet + glm::vec3(0, 1.7f, 0));
         cam->transform().setRotation(spawn->transform().rotation());
     }
-    playerprefab::BuildPlayer(playerprefab::BuildTouchControls(), feet + glm::vec3(0, 0.05f, 0), heading);
+    PlayerController* player =
+        playerprefab::BuildPlayer(playerprefab::BuildTouchControls(), feet + glm::vec3(0, 0.05f, 0), heading);
     // The computer wakes for the player standing near it and looking its way.
     UIHandler::playerPose = [](glm::vec3& position, glm::vec3& forward) {
         auto* player = PlayerController::SINGLETON.get();
@@ -286,6 +293,11 @@ void BuildGameScene(eng::SceneBuild& build) {
         auto* car = eng::instantiate(DrivableCarPrefab(entry), spot->transform().position(),
                                      spot->transform().rotation());
         car->setName("TestCar");
+        // The player may drive it: hand it over once the player has started.
+        eng::Ref<eng::GameObject> carRef(car);
+        player->invoke("UseTestCar", 0, [player, carRef] {
+            if (carRef) player->UpdatePersonalCar(carRef.get());
+        });
     }
 
     auto* economy = eng::GameObject::create("Economy");

@@ -71,3 +71,23 @@ TEST_F(SceneTest, SyncLoadReplacesSceneAtEndOfFrame) {
     EXPECT_NE(GameObject::find("menu"), nullptr);
     EXPECT_EQ(SceneManager::activeScene().name(), "Menu");
 }
+
+TEST_F(SceneTest, DelayedCallsOfASceneBeingBuiltWaitForItsActivation) {
+    struct Starter : Component {
+        bool started = false;
+        bool sawStartFirst = false;
+        void start() override { started = true; }
+    };
+    Starter* s = nullptr;
+    SceneManager::registerScene(2, "Game", [&s](SceneBuild& b) {
+        s = GameObject::create("starter")->addComponent<Starter>();
+        s->invoke("AfterStart", 0, [&s] { s->sawStartFirst = s->started; });
+        b.addStep([] {});
+        b.addStep([] {});
+    });
+    auto op = SceneManager::loadSceneAsync(2);
+    for (int i = 0; i < 10 && !op->isDone; ++i) frames(1);
+    frames(2);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->sawStartFirst);
+}
