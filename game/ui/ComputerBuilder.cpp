@@ -164,6 +164,25 @@ void BuildBank(eng::GameObject* canvas, UIHandler* ui) {
                                  {"Consiglio", "Un ricarico basso vende prima!"}};
 }
 
+// The settings screen: for now the desktop background, its preview and the
+// button that opens the file picker (the volume and quality controls join it later).
+void BuildSettings(eng::GameObject* canvas, UIHandler* ui) {
+    eng::GameObject* settings = Panel(canvas, "SettingsPanel");
+    ui->settingsPanel = settings;
+    AddText(Rect(settings, "Title", {0, 1}, {0, 1}, {0, 1}, {24, -14}, {500, 50}), "Impostazioni", 38, colors::text,
+            TextAnchor::MiddleLeft, true);
+    CloseButton(settings, ui, "settingsOUT");
+    AddText(Rect(settings, "BackgroundLabel", {0, 1}, {1, 1}, {0.5f, 1}, {0, -100}, {-80, 40}), "Sfondo del computer", 28,
+            colors::textMuted, TextAnchor::MiddleLeft);
+    auto* frame = Rect(settings, "PreviewFrame", {0, 1}, {0, 1}, {0, 1}, {40, -150}, {336, 210});
+    AddImage(frame, glm::vec4(0, 0, 0, 0.6f));
+    ui->pcBackgroudImagePreview = AddImage(Fill(frame->gameObject(), "Preview", 6), glm::vec4(1));
+    ui->pcBackgroudImagePreview->setRaycastTarget(false);
+    auto* choose = AddButton(Rect(settings, "ChooseBackground", {0, 1}, {0, 1}, {0, 1}, {410, -180}, {320, 70}),
+                             "Cambia sfondo", 28, colors::accent, colors::textDark);
+    choose->onClick.addListener([ui] { ui->OpenFileBrowser(); });
+}
+
 } // namespace
 
 UIHandler* BuildComputer(glm::vec3 position, const std::vector<std::shared_ptr<eng::Texture>>& pictures) {
@@ -208,6 +227,7 @@ UIHandler* BuildComputer(glm::vec3 position, const std::vector<std::shared_ptr<e
 
     BuildShop(root, ui);
     BuildBank(root, ui);
+    BuildSettings(root, ui);
 
     // The computer's own message bar drops in over the top of the screen while a
     // message shows and fades away after it, like the screen-space panel.

@@ -145,7 +145,8 @@ TEST_F(ComputerTest, BackgroundFallsBackToTheDefaultWithTheErrorShown) {
     auto picture = std::make_shared<eng::Texture>(64, 32);
     ui->ChangePCBackground(picture, "");
     EXPECT_EQ(ui->pcBackgroudImage->sprite()->texture.get(), picture.get());
-    EXPECT_EQ(ui->pcBackgroudImagePreview.get(), nullptr); // the settings screen is not built here
+    ASSERT_TRUE(ui->pcBackgroudImagePreview); // the settings screen shows the same picture
+    EXPECT_EQ(ui->pcBackgroudImagePreview->sprite()->texture.get(), picture.get());
     EXPECT_EQ(ui->pcBackgroudImage->sprite()->rect, glm::vec4(0, 0, 64, 32));
 
     ui->ChangePCBackground(nullptr, "Immagine non valida");
