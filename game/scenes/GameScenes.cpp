@@ -29,6 +29,7 @@
 #include "game/core/GameManager.h"
 #include "game/driving/PlayerController.h"
 #include "game/driving/PlayerPrefab.h"
+#include "game/scene_utils/WalkableWorld.h"
 #include "game/ui/ComputerViewCamera.h"
 #include "game/ui/UIHandler.h"
 #include "game/core/LevelLoaderHandler.h"
@@ -236,6 +237,12 @@ void BuildGameScene(eng::SceneBuild& build) {
 
     static const TownLayout layout = TownLayout::makeDefault();
     TownScene town = TownBuilder::build(layout);
+    // The navmesh bake is a loading step of its own, so the loading bar moves while it runs.
+    auto* walkable = eng::GameObject::create("WalkableWorld")->addComponent<WalkableWorld>();
+    eng::Ref<WalkableWorld> walkableRef(walkable);
+    build.addStep([walkableRef, geometry = town.navGeometry] {
+        if (walkableRef) walkableRef->Bake(geometry);
+    });
 
     // The player starts on the sidewalk in front of the first dealership; the
     // camera sits behind the figure's neck from the first frame on.

@@ -8,6 +8,7 @@
 #include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
 #include "game/online/InternetHandler.h"
+#include "game/scene_utils/WalkableWorld.h"
 #include "game/scenes/GameScenes.h"
 #include "game/ui/MessageHandler.h"
 #include "game/ui/UIHandler.h"
@@ -71,4 +72,16 @@ TEST_F(Scenes, NewGameGoesThroughTheIntroIntoTheTown) {
     EXPECT_GT(rest.y, -0.1f); // on the ground, not through it
     EXPECT_LT(rest.y, 0.6f);
     EXPECT_GT(GameManager::SINGLETON->GetExistingCarsNumber(), 20);
+
+    // Customers can walk from the bus stop into the first dealership.
+    ASSERT_TRUE(WalkableWorld::SINGLETON);
+    ASSERT_TRUE(WalkableWorld::SINGLETON->Mesh());
+    eng::GameObject* stop = eng::GameObject::find("bus.stopMarker");
+    eng::GameObject* arrival = eng::GameObject::find("dealer1.arrival");
+    ASSERT_NE(stop, nullptr);
+    ASSERT_NE(arrival, nullptr);
+    eng::NavMeshPath path;
+    EXPECT_EQ(WalkableWorld::SINGLETON->Mesh()->calculatePath(stop->transform().position(),
+                                                              arrival->transform().position(), path),
+              eng::NavMeshPathStatus::Complete);
 }
