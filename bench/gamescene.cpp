@@ -1,0 +1,84 @@
+// One fixed step of the game scene: the whole town with its colliders, the
+// player standing on the sidewalk and 20 cars driven along the streets.
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Log.h"
+#include "engine/scene/Paths.h"
+#include "engine/scene/Prefab.h"
+#include "engine/scene/Runtime.h"
+#include "engine/scene/Scene.h"
+#include "engine/math/Rotation.h"
+#include "game/content/TownLayout.h"
+#include "game/core/Catalogue.h"
+#include "game/core/DataHandler.h"
+#include "game/core/GameConfig.h"
+#include "game/driving/DrivableCar.h"
+#include "game/driving/VehicleControl.h"
+#include "game/scenes/GameScenes.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+struct Driven {
+    eng::Ref<VehicleControl> car;
+    float phase;
+};
+
+void BM_GameSceneFixedStep(benchmark::State& state) {
+    eng::setLogLevel(eng::LogLevel::Warning);
+    const auto root = std::filesystem::temp_directory_path() / ("autosalone-bench-scene-" + std::to_string(::getpid()));
+    eng::Runtime::reset();
+    eng::PhysicsWorld::get().resetSettings();
+    eng::Paths::setPersistentDataPath(root);
+    eng::Paths::setDataPath(std::filesystem::path(AUTOSALONE_SOURCE_DIR) / "data");
+    GameConfig().LoadFile(eng::Paths::dataPath() / "config.json");
+    GameConfig().Set("net.reachable", "no");
+    DataHandler::data = std::make_unique<GameData>();
+    RegisterGameScenes();
+    eng::SceneManager::loadScene(2);
+    eng::Runtime::get().step(0.02);
+
+    // Twenty cars spread over the traffic routes, all driving.
+    const TownLayout layout = TownLayout::makeDefault();
+    const auto catalogue = LoadPersonalCarCatalogue(eng::Paths::dataPath() / "personal_cars.json");
+    std::vector<Driven> cars;
+    for (int i = 0; i < 20; ++i) {
+        const TownRoute& route = layout.routes[static_cast<size_t>(i) % layout.routes.size()];
+        const size_t k = (static_cast<size_t>(i) * 3) % (route.points.size() - 1);
+        const glm::vec3 a = route.points[k], b = route.points[k + 1];
+        const float yaw = glm::degrees(std::atan2(b.x - a.x, b.z - a.z));
+        const auto& entry = catalogue.value[static_cast<size_t>(i) % catalogue.value.size()];
+        auto* go = eng::instantiate(DrivableCarPrefab(entry), a + glm::vec3(0, 0.3f, 0),
+                                    eng::math::quatFromEuler({0, yaw, 0}));
+        cars.push_back({go->getComponent<VehicleControl>(), static_cast<float>(i)});
+    }
+    eng::Runtime::get().run(50, 0.02); // settle on the ground
+    for (auto& d : cars)
+        if (d.car) d.car->EnterInCar();
+    float t = 0;
+    for (auto _ : state) {
+        t += 0.02f;
+        for (auto& d : cars)
+            if (d.car) {
+                d.car->SetAccelleration(0.25f);
+                d.car->SetSteer(0.3f * std::sin(t + d.phase));
+            }
+        eng::Runtime::get().step(0.02); // exactly one fixed step a frame
+    }
+    float speed = 0;
+    for (auto& d : cars)
+        if (d.car) speed += d.car->speed_KM_H / 20.0f;
+    state.counters["mean km/h"] = speed;
+    eng::Runtime::reset();
+    DataHandler::ForgetRecord();
+    std::filesystem::remove_all(root);
+}
+BENCHMARK(BM_GameSceneFixedStep)->Unit(benchmark::kMicrosecond)->Iterations(500); // 10 s of driving
+
+} // namespace
+
+BENCHMARK_MAIN();
