@@ -210,9 +210,36 @@ TownScene TownBuilder::build(const TownLayout& layout, const Options& options, e
     }
 
     // Colliders: the interiors' go with their building.
+    glm::vec2 groundMin(1e9f), groundMax(-1e9f);
     for (const TownCollider& c : layout.colliders) {
         eng::GameObject* b = buildingOf(c.group);
         addCollider(c, b ? &b->transform() : &solids->transform());
+        if (!c.obstacle) {
+            const float a = glm::radians(c.yaw), ca = std::cos(a), sa = std::sin(a);
+            for (float sx : {-0.5f, 0.5f})
+                for (float sz : {-0.5f, 0.5f}) {
+                    const glm::vec2 l(sx * c.size.x, sz * c.size.z);
+                    const glm::vec2 w(c.center.x + l.x * ca + l.y * sa, c.center.z - l.x * sa + l.y * ca);
+                    groundMin = glm::min(groundMin, w);
+                    groundMax = glm::max(groundMax, w);
+                }
+        }
+    }
+    // Invisible walls where the ground ends, so nothing drives or walks off the world.
+    if (groundMin.x < groundMax.x) {
+        const glm::vec2 mid = (groundMin + groundMax) * 0.5f, size = groundMax - groundMin;
+        const float h = 12.0f, t = 2.0f;
+        const struct {
+            glm::vec3 centre, extent;
+        } walls[] = {{{groundMin.x - t / 2, h / 2, mid.y}, {t, h, size.y + 2 * t}},
+                     {{groundMax.x + t / 2, h / 2, mid.y}, {t, h, size.y + 2 * t}},
+                     {{mid.x, h / 2, groundMin.y - t / 2}, {size.x + 2 * t, h, t}},
+                     {{mid.x, h / 2, groundMax.y + t / 2}, {size.x + 2 * t, h, t}}};
+        for (const auto& w : walls) {
+            eng::GameObject* go = child("Confine", &solids->transform());
+            place(go, w.centre, 0);
+            go->addComponent<eng::BoxCollider>()->setSize(w.extent);
+        }
     }
 
     // Doors: each leaf its own object, so it can slide.

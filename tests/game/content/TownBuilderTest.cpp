@@ -124,3 +124,28 @@ TEST_F(TownBuilderTest, CustomersCanWalkFromTheStopToEveryStand) {
 }
 
 } // namespace
+
+TEST_F(TownBuilderTest, WallsStandWhereTheGroundEnds) {
+    TownBuilder::Options headless;
+    headless.meshes = false;
+    TownBuilder::build(layout, headless);
+    // Walk outward from the player's spawn along each axis: the last ground under
+    // the ray is followed by a wall, never by an open drop.
+    const glm::vec3 dirs[] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const glm::vec3& d : dirs) {
+        SCOPED_TRACE(testing::Message() << d.x << "," << d.z);
+        glm::vec3 p(-6, 0, 8);
+        eng::RaycastHit hit;
+        float lastGround = 0;
+        for (float s = 0; s < 2000; s += 5) {
+            // From high above, so roofs count as the town going on.
+            if (eng::Physics::raycast(glm::vec3(-6, 80, 8) + d * s, {0, -1, 0}, hit, 100.0f)) lastGround = s;
+            else break;
+        }
+        ASSERT_GT(lastGround, 50.0f);
+        // The last sample may be the wall's own top: look outward from just before it.
+        p = glm::vec3(-6, 0, 8) + d * (lastGround - 5) + glm::vec3(0, 1, 0);
+        ASSERT_TRUE(eng::Physics::raycast(p, d, hit, 20.0f));
+        EXPECT_NEAR(hit.normal.y, 0.0f, 0.01f);
+    }
+}
