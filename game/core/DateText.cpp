@@ -84,7 +84,8 @@ std::optional<LocalDateTime> ParseDayFirstDateTime(std::string_view text) {
 
 std::string NullDateText() { return FormatDateTime(kNullDateTime); }
 
-std::int64_t ToSeconds(const LocalDateTime& t) {
+namespace {
+std::tm ToTm(const LocalDateTime& t) {
     std::tm tm{};
     tm.tm_year = t.year - 1900;
     tm.tm_mon = t.month - 1;
@@ -93,6 +94,16 @@ std::int64_t ToSeconds(const LocalDateTime& t) {
     tm.tm_min = t.minute;
     tm.tm_sec = t.second;
     tm.tm_isdst = -1;
+    return tm;
+}
+
+LocalDateTime FromTm(const std::tm& tm) {
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+} // namespace
+
+std::int64_t ToSeconds(const LocalDateTime& t) {
+    std::tm tm = ToTm(t);
     return static_cast<std::int64_t>(std::mktime(&tm));
 }
 
@@ -104,22 +115,30 @@ LocalDateTime FromSeconds(std::int64_t seconds) {
 #else
     localtime_r(&when, &tm);
 #endif
-    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+    return FromTm(tm);
 }
 
-LocalDateTime UtcToLocal(const LocalDateTime& utc) {
-    std::tm tm{};
-    tm.tm_year = utc.year - 1900;
-    tm.tm_mon = utc.month - 1;
-    tm.tm_mday = utc.day;
-    tm.tm_hour = utc.hour;
-    tm.tm_min = utc.minute;
-    tm.tm_sec = utc.second;
+std::int64_t ToWallSeconds(const LocalDateTime& t) {
+    std::tm tm = ToTm(t);
+    tm.tm_isdst = 0;
 #ifdef _WIN32
-    return FromSeconds(static_cast<std::int64_t>(_mkgmtime(&tm)));
+    return static_cast<std::int64_t>(_mkgmtime(&tm));
 #else
-    return FromSeconds(static_cast<std::int64_t>(timegm(&tm)));
+    return static_cast<std::int64_t>(timegm(&tm));
 #endif
 }
+
+LocalDateTime FromWallSeconds(std::int64_t seconds) {
+    const std::time_t when = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+#ifdef _WIN32
+    gmtime_s(&tm, &when);
+#else
+    gmtime_r(&when, &tm);
+#endif
+    return FromTm(tm);
+}
+
+LocalDateTime UtcToLocal(const LocalDateTime& utc) { return FromSeconds(ToWallSeconds(utc)); }
 
 LocalDateTime AddSeconds(const LocalDateTime& t, std::int64_t seconds) { return FromSeconds(ToSeconds(t) + seconds); }

@@ -44,5 +44,9 @@ std::int64_t ToSeconds(const LocalDateTime& t);
 LocalDateTime FromSeconds(std::int64_t seconds);
 /// The local time of a UTC wall-clock time (the C library's zone rules, TZ).
 LocalDateTime UtcToLocal(const LocalDateTime& utc);
+/// The fields read as a UTC time (no summer time anywhere), and back: for
+/// wall-clock arithmetic that must not jump at a summer-time change.
+std::int64_t ToWallSeconds(const LocalDateTime& t);
+LocalDateTime FromWallSeconds(std::int64_t seconds);
 /// t moved by a number of seconds (negative goes back), through the epoch.
 LocalDateTime AddSeconds(const LocalDateTime& t, std::int64_t seconds);

@@ -170,37 +170,13 @@ std::optional<LocalDateTime> InternetHandler::ParseDateHeader(std::string_view h
     return UtcToLocal(*utc);
 }
 
-namespace {
-// Wall-clock arithmetic: the fields read as if they were UTC, where there is no summer time.
-std::int64_t WallSeconds(const LocalDateTime& t) {
-    std::tm tm{};
-    tm.tm_year = t.year - 1900;
-    tm.tm_mon = t.month - 1;
-    tm.tm_mday = t.day;
-    tm.tm_hour = t.hour;
-    tm.tm_min = t.minute;
-    tm.tm_sec = t.second;
-#ifdef _WIN32
-    return static_cast<std::int64_t>(_mkgmtime(&tm));
-#else
-    return static_cast<std::int64_t>(timegm(&tm));
-#endif
-}
-} // namespace
 
 LocalDateTime InternetHandler::AddWallSeconds(const LocalDateTime& t, std::int64_t seconds) {
-    const std::time_t when = static_cast<std::time_t>(WallSeconds(t) + seconds);
-    std::tm tm{};
-#ifdef _WIN32
-    gmtime_s(&tm, &when);
-#else
-    gmtime_r(&when, &tm);
-#endif
-    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+    return FromWallSeconds(ToWallSeconds(t) + seconds);
 }
 
 std::int64_t InternetHandler::WallSecondsBetween(const LocalDateTime& a, const LocalDateTime& b) {
-    return WallSeconds(a) - WallSeconds(b);
+    return ToWallSeconds(a) - ToWallSeconds(b);
 }
 
 // --- where the component meets the platform ---
