@@ -89,10 +89,10 @@ void main() {
         vec3 v = normalize(uCamPos - vWorld);
         vec3 h = normalize(uSunDir + v);
         float shininess = exp2(10.0 * uSmooth + 1.0);
-        float spec = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.13 * ndl;
+        float specular = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.13 * ndl;
         vec3 specCol = mix(vec3(0.04), albedo, uMetal) * uSmooth;
         vec3 diffuse = albedo * (1.0 - 0.9 * uMetal);
-        col = diffuse * (uAmbient + sky + uSunColor * ndl * sh) + specCol * spec * uSunColor * sh;
+        col = diffuse * (uAmbient + sky + uSunColor * ndl * sh) + specCol * specular * uSunColor * sh;
         if (uKind == 3) col += pow(max(uEmission, vec3(0.0)), vec3(2.2));
     }
     // Gentle roll-off instead of a hard clip on bright highlights.
