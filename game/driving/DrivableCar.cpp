@@ -48,7 +48,7 @@ eng::Prefab DrivableCarPrefab(const PersCarScripObj& entry) {
     const eng::Prefab look = PersonalCarPrefab(entry);
     Tuning t;
     t.mass = std::clamp(positiveOr(entry.mass, kReferenceMass), 300.0f, 5000.0f);
-    t.power = std::clamp(positiveOr(entry.power, 120), 30.0f, 600.0f);
+    t.power = std::clamp(positiveOr(entry.power, 30), 5.0f, 600.0f);
     t.length = std::clamp(positiveOr(entry.length, 4.5f), 2.4f, 8.0f);
     t.width = std::clamp(positiveOr(entry.width, 1.8f), 1.2f, 2.6f);
     t.height = std::clamp(positiveOr(entry.height, 1.45f), 0.9f, 2.8f);
