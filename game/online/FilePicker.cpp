@@ -1,5 +1,7 @@
 #include "game/online/FilePicker.h"
 
+#include "game/content/GameArt.h"
+
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Log.h"
 #include "engine/scene/Prefab.h"
@@ -90,7 +92,7 @@ FilePicker* FilePicker::Show(const Options& options) {
     AddImage(Fill(root, "Backdrop"), {0, 0, 0, 0.55f});
 
     auto* panel = Rect(root, "Panel", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1200, 860});
-    AddImage(panel, colors::panel);
+    AddImage(panel, glm::vec4(1), GameArt::Panel(), true);
     eng::GameObject* p = panel->gameObject();
 
     auto* picker = root->addComponent<FilePicker>();

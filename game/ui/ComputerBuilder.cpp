@@ -58,10 +58,17 @@ eng::GameObject* BuildShopRow() {
     return row;
 }
 
+// A desktop shortcut: the area's badge on the left and its name beside it.
 eng::ui::Button* DesktopButton(eng::GameObject* parent, const std::string& label, float y, UIHandler* ui,
-                               std::string anim) {
-    auto* b = AddButton(Rect(parent, label, {0, 1}, {0, 1}, {0, 1}, {30, y}, {220, 70}), label, 26, colors::accent,
-                        colors::textDark);
+                               std::string anim, int icon) {
+    auto* r = Rect(parent, label, {0, 1}, {0, 1}, {0, 1}, {30, y}, {250, 70});
+    auto* b = AddButton(r, "", 26, glm::vec4(1, 1, 1, 0.92f), colors::textDark, GameArt::Button());
+    auto* badge = Rect(r->gameObject(), "Icon", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {8, 1}, {54, 54});
+    AddImage(badge, glm::vec4(1), GameArt::SenderIcon(icon))->setRaycastTarget(false);
+    auto* text = Rect(r->gameObject(), "Label", {0, 0}, {1, 1}, {0, 0.5f}, {0, 0}, {0, 0});
+    text->setOffsetMin({70, 4});
+    text->setOffsetMax({-8, -4});
+    AddText(text, label, 24, colors::textDark, TextAnchor::MiddleLeft, true);
     b->onClick.addListener([ui, anim] { ui->StartAnimation(anim); });
     return b;
 }
@@ -210,11 +217,11 @@ UIHandler* BuildComputer(glm::vec3 position, const std::vector<std::shared_ptr<e
     ui->pcBackgroudImage = AddImage(back, glm::vec4(1));
     back->gameObject()->getComponent<eng::ui::Image>()->setRaycastTarget(false);
     AddImage(Rect(root, "Taskbar", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 44}), glm::vec4(0, 0, 0, 0.6f));
-    DesktopButton(root, "Mercato", -30, ui, "shopIN");
-    DesktopButton(root, "Banca", -115, ui, "bankIN");
-    DesktopButton(root, "Inventario", -200, ui, "inventoryIN");
-    DesktopButton(root, "Impostazioni", -285, ui, "settingsIN");
-    auto* special = DesktopButton(root, "Offerta", -370, ui, "special");
+    DesktopButton(root, "Mercato", -30, ui, "shopIN", 1);
+    DesktopButton(root, "Banca", -115, ui, "bankIN", 0);
+    DesktopButton(root, "Inventario", -200, ui, "inventoryIN", 2);
+    DesktopButton(root, "Impostazioni", -285, ui, "settingsIN", 5);
+    auto* special = DesktopButton(root, "Offerta", -370, ui, "special", 3);
     ui->specialDropButton = special->gameObject();
 
     // A plain blue desktop until a picture is chosen.
