@@ -15,7 +15,8 @@
 namespace eng::ui {
 namespace {
 
-constexpr int kAtlasW = 1024, kAtlasH = 1024;
+// Both faces at both sizes fill about 2048x880; 7.5 MB of RGBA in all.
+constexpr int kAtlasW = 2048, kAtlasH = 960;
 constexpr int kWhiteRows = 4; // bottom rows kept free for the white block
 constexpr const char* kPaths[2] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                                    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
@@ -42,7 +43,10 @@ struct FontAtlasBuilder {
         if (!stbtt_PackBegin(&pc, alpha.data(), kAtlasW, kAtlasH - kWhiteRows, kAtlasW, 1, nullptr)) {
             logError("Font: cannot start the glyph atlas");
         } else {
-            for (int f = 0; f < 2; ++f) load(pc, f);
+            for (int f = 0; f < 2; ++f) load(f);
+            // Both base sets first: they must fit even if the large ones do not.
+            for (int f = 0; f < 2; ++f) pack(pc, f, Font::kBaseSize, faces[f].glyphs_);
+            for (int f = 0; f < 2; ++f) pack(pc, f, Font::kLargeSize, faces[f].largeGlyphs_);
             stbtt_PackEnd(&pc);
         }
         for (int y = kAtlasH - kWhiteRows; y < kAtlasH; ++y)
@@ -55,7 +59,7 @@ struct FontAtlasBuilder {
         texture.apply();
     }
 
-    void load(stbtt_pack_context& pc, int f) {
+    void load(int f) {
         Font& font = faces[f];
         font.ttf_ = readFile(kPaths[f]);
         font.info_.resize(sizeof(stbtt_fontinfo));
@@ -71,29 +75,34 @@ struct FontAtlasBuilder {
         font.ascent_ = static_cast<float>(asc) * font.scale_;
         font.descent_ = static_cast<float>(desc) * font.scale_;
         font.lineGap_ = static_cast<float>(gap) * font.scale_;
+    }
 
+    void pack(stbtt_pack_context& pc, int f, float size, std::unordered_map<char32_t, Glyph>& out) {
+        const Font& font = faces[f];
+        if (font.ttf_.empty()) return;
         std::vector<int> cps;
         for (int c = 32; c < 127; ++c) cps.push_back(c);
         for (int c = 160; c < 256; ++c) cps.push_back(c);
         cps.insert(cps.end(), kExtra.begin(), kExtra.end());
         std::vector<stbtt_packedchar> packed(cps.size());
         stbtt_pack_range range{};
-        range.font_size = Font::kBaseSize;
+        range.font_size = size;
         range.array_of_unicode_codepoints = cps.data();
         range.num_chars = static_cast<int>(cps.size());
         range.chardata_for_range = packed.data();
         if (!stbtt_PackFontRanges(&pc, font.ttf_.data(), 0, &range, 1))
-            logWarning("Font: some glyphs of ", kPaths[f], " did not fit the atlas");
+            logWarning("Font: some glyphs of ", kPaths[f], " at ", size, " px did not fit the atlas");
+        const float k = Font::kBaseSize / size; // metrics are kept at the base size
         for (size_t i = 0; i < cps.size(); ++i) {
             const stbtt_packedchar& p = packed[i];
             if (p.x1 == 0 && p.y1 == 0 && p.xadvance == 0) continue; // not packed
             Glyph g;
-            g.advance = p.xadvance;
-            g.q0 = {p.xoff, -p.yoff2};
-            g.q1 = {p.xoff2, -p.yoff};
+            g.advance = p.xadvance * k;
+            g.q0 = glm::vec2{p.xoff, -p.yoff2} * k;
+            g.q1 = glm::vec2{p.xoff2, -p.yoff} * k;
             g.uv0 = {static_cast<float>(p.x0) / kAtlasW, static_cast<float>(p.y1) / kAtlasH};
             g.uv1 = {static_cast<float>(p.x1) / kAtlasW, static_cast<float>(p.y0) / kAtlasH};
-            font.glyphs_[static_cast<char32_t>(cps[i])] = g;
+            out[static_cast<char32_t>(cps[i])] = g;
         }
     }
 };
@@ -114,6 +123,12 @@ glm::vec2 Font::whiteUv() {
 const Glyph* Font::glyph(char32_t cp) const {
     auto it = glyphs_.find(cp);
     return it == glyphs_.end() ? nullptr : &it->second;
+}
+
+const Glyph* Font::glyph(char32_t cp, float pixelSize) const {
+    if (pixelSize > kLargeFrom)
+        if (auto it = largeGlyphs_.find(cp); it != largeGlyphs_.end()) return &it->second;
+    return glyph(cp);
 }
 
 float Font::kerning(char32_t a, char32_t b) const {

@@ -1,6 +1,7 @@
 #pragma once
 // DejaVu Sans (regular and bold) baked once into one glyph atlas texture with
-// stb_truetype at a base pixel size; text of other sizes scales the quads.
+// stb_truetype, twice: at a base pixel size and at a large one, so titles drawn
+// big on screen scale down sharp glyphs instead of blowing up small ones.
 // Covers Latin-1 plus the punctuation Italian text uses (€ … ‘ ’ “ ” – — •).
 #include "engine/render/Texture.h"
 
@@ -21,6 +22,9 @@ class Font {
 public:
     enum class Style { Regular, Bold };
     static constexpr float kBaseSize = 48.0f;
+    /// The second set of glyphs, picked for text above kLargeFrom screen pixels.
+    static constexpr float kLargeSize = 112.0f;
+    static constexpr float kLargeFrom = kBaseSize * 1.25f;
 
     /// The shared faces; loaded on first use. A missing font file logs an error
     /// once and leaves a face with no glyphs (text draws nothing).
@@ -31,6 +35,10 @@ public:
 
     /// nullptr when the face has no glyph for `codepoint`.
     const Glyph* glyph(char32_t codepoint) const;
+    /// The glyph to draw at `pixelSize` screen pixels: from the large set above
+    /// kLargeFrom. Its metrics are still given at the base size, so only the
+    /// uv and a sub-pixel of the quad differ from glyph(codepoint).
+    const Glyph* glyph(char32_t codepoint, float pixelSize) const;
     /// Kerning between two code points at the base size (usually negative).
     float kerning(char32_t a, char32_t b) const;
     float ascent() const { return ascent_; }   ///< at the base size
@@ -41,6 +49,7 @@ public:
 private:
     friend struct FontAtlasBuilder;
     std::unordered_map<char32_t, Glyph> glyphs_;
+    std::unordered_map<char32_t, Glyph> largeGlyphs_;
     std::vector<unsigned char> ttf_;
     std::vector<unsigned char> info_; // stbtt_fontinfo, kept opaque here
     float scale_ = 0, ascent_ = 38, descent_ = -10, lineGap_ = 0;

@@ -16,13 +16,20 @@ const Glyph* glyphOf(const RichChar& c) {
     return f.glyph(U'?');
 }
 
+/// The glyph to draw at `pixelSize` on screen; same fallback as glyphOf.
+const Glyph* glyphOf(const RichChar& c, float pixelSize) {
+    const Font& f = faceOf(c);
+    if (f.glyph(c.codepoint)) return f.glyph(c.codepoint, pixelSize);
+    return f.glyph(U'?', pixelSize);
+}
+
 bool isSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0xA0; }
 
 } // namespace
 
 Text::Key Text::currentKey() {
     return {text_, rectTransform()->rect(), fontSize, fontStyle, alignment, horizontalOverflow, verticalOverflow, lineSpacing,
-            richText, resizeTextForBestFit, resizeTextMinSize, resizeTextMaxSize, spriteAsset.get(), color_};
+            richText, resizeTextForBestFit, resizeTextMinSize, resizeTextMaxSize, spriteAsset.get(), color_, screenScale_};
 }
 
 float Text::advanceOf(size_t i, float size) const {
@@ -200,9 +207,11 @@ void Text::emit(const Rect& r, float size) {
                 const Glyph* g = glyphOf(c);
                 const float s = c.size / Font::kBaseSize;
                 const float kern = a - (g ? g->advance * s : 0.0f);
-                if (g && g->q1.x > g->q0.x) {
+                // Layout used the base glyph; the drawn one suits the size on screen.
+                const Glyph* d = glyphOf(c, c.size * screenScale_);
+                if (d && d->q1.x > d->q0.x) {
                     const glm::vec2 o{x + kern, baseline};
-                    TextQuad q{{o + g->q0 * s, o + g->q1 * s}, {g->uv0.x, g->uv0.y, g->uv1.x, g->uv1.y}, c.color,
+                    TextQuad q{{o + d->q0 * s, o + d->q1 * s}, {d->uv0.x, d->uv0.y, d->uv1.x, d->uv1.y}, c.color,
                                c.codepoint, -1, static_cast<int>(k), c.size, c.italic};
                     quads_.push_back(q);
                 }
@@ -253,6 +262,7 @@ float Text::preferredHeight(float width) {
 
 void Text::populate(UiMesh& mesh, const Rect& r, glm::vec4 tint) {
     (void)r;
+    screenScale_ = mesh.scale();
     const Texture* atlas = Font::atlasTexture();
     for (const TextQuad& q : quads()) {
         const glm::vec4 c = q.color * tint;

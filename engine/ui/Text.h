@@ -84,6 +84,7 @@ private:
         int minSize, maxSize;
         const SpriteAsset* sprites;
         glm::vec4 color;
+        float screenScale;
         bool operator==(const Key&) const = default;
     };
     Key currentKey();
@@ -100,6 +101,7 @@ private:
     std::vector<Line> lines_;
     std::vector<TextQuad> quads_;
     int appliedSize_ = 0;
+    float screenScale_ = 1.0f; // of the last mesh drawn into; picks the glyph set
 };
 
 } // namespace eng::ui

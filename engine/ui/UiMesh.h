@@ -21,6 +21,8 @@ public:
     void addTriangle(const Texture* tex, const glm::vec2 p[3], const glm::vec2 uv[3], glm::vec4 color);
 
     OverlayBatch* batch() const { return batch_; }
+    /// Batch units (screen pixels for overlays) per canvas pixel.
+    float scale() const { return scale_; }
 
 private:
     void command(const Texture* tex, uint32_t indexCount);

@@ -3,6 +3,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
+#include <algorithm>
+
 using namespace eng::ui;
 using eng::OverlayBatch;
 using eng::Texture;
@@ -100,6 +102,53 @@ TEST_F(UiTest, SizeTagHalvesGlyphsAndSpriteTagMakesAQuadWithTheSpriteUv) {
     for (size_t i = 0; i < b.indices.size(); i += 3) {
         const glm::vec2 a = v[b.indices[i]].pos, c1 = v[b.indices[i + 1]].pos, c2 = v[b.indices[i + 2]].pos;
         EXPECT_GT((c1 - a).x * (c2 - a).y - (c1 - a).y * (c2 - a).x, 0.0f);
+    }
+}
+
+// Text drawn big on screen (font size times the canvas scale) samples glyphs
+// baked at least that big, give or take 25%, so titles stay sharp; small text
+// keeps the base glyphs, and the layout never depends on which set is drawn.
+TEST_F(UiTest, GlyphsDrawnLargeOnScreenSampleEnoughTexels) {
+    struct Case {
+        int fontSize;
+        float canvasScale;
+    } cases[] = {{24, 1.0f}, {34, 1.0f}, {48, 1.25f}, {116, 0.667f}, {80, 1.0f}, {80, 1.5f}, {120, 1.0f}};
+    auto* go = element(canvasGo, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {900, 300})->gameObject();
+    auto* t = go->addComponent<Text>();
+    t->horizontalOverflow = HorizontalWrapMode::Overflow;
+    t->fontStyle = Font::Style::Bold;
+    t->setText("Ag");
+    const float atlasH = static_cast<float>(Font::atlasTexture()->height());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fontSize << " px at scale " << c.canvasScale);
+        t->fontSize = c.fontSize;
+        canvas->scaleFactor = 1.0f;
+        canvas->build();
+        const std::vector<TextQuad> atScale1 = t->quads();
+        canvas->scaleFactor = c.canvasScale;
+        const OverlayBatch& b = canvas->build();
+        const float screenSize = static_cast<float>(c.fontSize) * c.canvasScale;
+        ASSERT_EQ(b.vertices.size(), 8u);
+        for (size_t quad = 0; quad < 2; ++quad) {
+            float yMin = 1e9f, yMax = -1e9f, vMin = 1e9f, vMax = -1e9f;
+            for (size_t i = quad * 4; i < quad * 4 + 4; ++i) {
+                yMin = std::min(yMin, b.vertices[i].pos.y), yMax = std::max(yMax, b.vertices[i].pos.y);
+                vMin = std::min(vMin, b.vertices[i].uv.y), vMax = std::max(vMax, b.vertices[i].uv.y);
+            }
+            const float texels = (vMax - vMin) * atlasH, pixels = yMax - yMin;
+            EXPECT_GE(texels, pixels / 1.25f - 0.01f);
+            // Never more than about twice the texels needed either: no blurry minification.
+            if (screenSize > Font::kLargeFrom) {
+                EXPECT_LE(texels, pixels * Font::kLargeSize / Font::kLargeFrom + 2.0f);
+            }
+        }
+        const std::vector<TextQuad>& q = t->quads();
+        ASSERT_EQ(q.size(), atScale1.size());
+        for (size_t i = 0; i < q.size(); ++i) {
+            const float tol = static_cast<float>(c.fontSize) / Font::kBaseSize + 0.01f; // one base texel
+            EXPECT_NEAR(q[i].rect.min.x, atScale1[i].rect.min.x, tol);
+            EXPECT_NEAR(q[i].rect.max.y, atScale1[i].rect.max.y, tol);
+        }
     }
 }
 
