@@ -237,6 +237,12 @@ void BuildGameScene(eng::SceneBuild& build) {
 
     static const TownLayout layout = TownLayout::makeDefault();
     TownScene town = TownBuilder::build(layout);
+    // The doors of the dealership in use stand open so the player and the
+    // customers can walk in (the dealership component takes this over later).
+    const int currentDealership = DataHandler::data ? DataHandler::data->currentDealership : 1;
+    for (size_t i = 0; i < layout.doors.size() && i < town.doors.size(); ++i)
+        if (layout.doors[i].dealership == currentDealership)
+            town.doors[i]->transform().setPosition(layout.doors[i].openPos);
     // The navmesh bake is a loading step of its own, so the loading bar moves while it runs.
     auto* walkable = eng::GameObject::create("WalkableWorld")->addComponent<WalkableWorld>();
     eng::Ref<WalkableWorld> walkableRef(walkable);

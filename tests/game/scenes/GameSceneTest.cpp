@@ -12,6 +12,8 @@
 #include "game/scenes/GameScenes.h"
 #include "game/ui/MessageHandler.h"
 #include "game/ui/UIHandler.h"
+#include "game/driving/PlayerController.h"
+#include "engine/input/Input.h"
 
 #include <gtest/gtest.h>
 #include <filesystem>
@@ -84,4 +86,36 @@ TEST_F(Scenes, NewGameGoesThroughTheIntroIntoTheTown) {
     EXPECT_EQ(WalkableWorld::SINGLETON->Mesh()->calculatePath(stop->transform().position(),
                                                               arrival->transform().position(), path),
               eng::NavMeshPathStatus::Complete);
+}
+
+TEST_F(Scenes, ThePlayerWalksIntoTheFirstDealershipThroughItsOpenDoors) {
+    DataHandler::data = std::make_unique<GameData>();
+    DataHandler::data->hasNeverSeenAnimation = false;
+    eng::SceneManager::loadScene(2);
+    seconds(1);
+    eng::GameObject* player = eng::GameObject::find("Player");
+    if (!player) {
+        auto* pc = eng::Runtime::get().findObjectOfType<PlayerController>();
+        ASSERT_NE(pc, nullptr);
+        player = pc->gameObject();
+    }
+    // From the sidewalk spawn (facing the dealership along -x): step left to the
+    // door's line, then walk in and on to the desk.
+    auto hold = [&](eng::Key k, double s) {
+        eng::Input::keyDown(k);
+        for (int i = 0; i < static_cast<int>(s * 60); ++i) {
+            eng::Input::beginFrame();
+            eng::Runtime::get().step(1.0 / 60.0);
+        }
+        eng::Input::keyUp(k);
+        eng::Input::beginFrame();
+        eng::Runtime::get().step(1.0 / 60.0);
+    };
+    const float doorZ = 0.0f;
+    for (int i = 0; i < 40 && player->transform().position().z > doorZ + 0.3f; ++i) hold(eng::Key::A, 0.1);
+    EXPECT_NEAR(player->transform().position().z, doorZ, 0.6f);
+    hold(eng::Key::W, 6);
+    const glm::vec3 inside = player->transform().position();
+    EXPECT_LT(inside.x, -15.0f) << "stopped at x " << inside.x; // past the glass front at about x -12
+    EXPECT_GT(inside.y, 0.1f);
 }
