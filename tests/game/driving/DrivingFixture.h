@@ -12,6 +12,22 @@
 
 #include <gtest/gtest.h>
 
+/// A mid-size hatchback, as a catalogue entry describes one.
+inline PersCarScripObj TestHatchback() {
+    PersCarScripObj e;
+    e.carIndex = 2;
+    e.carName = "Scoiattolo";
+    e.style = "hatch";
+    e.length = 4.05f;
+    e.width = 1.74f;
+    e.height = 1.47f;
+    e.wheelbase = 2.55f;
+    e.power = 120;
+    e.capacity = 5;
+    e.mass = 1150;
+    return e;
+}
+
 // Empty runtime and default physics for every test; frames of one fixed step each.
 class DrivingTest : public ::testing::Test {
   protected:
@@ -51,21 +67,7 @@ class DrivingTest : public ::testing::Test {
         return go;
     }
 
-    /// A mid-size hatchback as the catalogue has them.
-    static PersCarScripObj hatch() {
-        PersCarScripObj e;
-        e.carIndex = 2;
-        e.carName = "Scoiattolo";
-        e.style = "hatch";
-        e.length = 4.05f;
-        e.width = 1.74f;
-        e.height = 1.47f;
-        e.wheelbase = 2.55f;
-        e.power = 120;
-        e.capacity = 5;
-        e.mass = 1150;
-        return e;
-    }
+    static PersCarScripObj hatch() { return TestHatchback(); }
     VehicleControl* spawn(const PersCarScripObj& e, glm::vec3 pos, glm::quat rot = glm::quat(1, 0, 0, 0)) {
         eng::GameObject* car = eng::instantiate(DrivableCarPrefab(e), pos, rot);
         return car->getComponent<VehicleControl>();

@@ -1,3 +1,4 @@
+#include "DrivingFixture.h"
 #include "PlayerFixture.h"
 
 #include "engine/audio/AudioSource.h"
@@ -171,26 +172,11 @@ TEST_F(PlayerControllerTest, ExitSideSearchTakesTheFirstFreeSide) {
     }
 }
 
-PersCarScripObj hatch() {
-    PersCarScripObj e;
-    e.carIndex = 2;
-    e.carName = "Scoiattolo";
-    e.style = "hatch";
-    e.length = 4.05f;
-    e.width = 1.74f;
-    e.height = 1.47f;
-    e.wheelbase = 2.55f;
-    e.power = 120;
-    e.capacity = 5;
-    e.mass = 1150;
-    return e;
-}
-
 class PlayerCarTest : public PlayerControllerTest {
   protected:
     /// A personal car at `pos` facing +z, handed to the player as the shop does.
     VehicleControl* car(glm::vec3 pos) {
-        eng::GameObject* go = eng::instantiate(DrivableCarPrefab(hatch()), pos, glm::quat(1, 0, 0, 0));
+        eng::GameObject* go = eng::instantiate(DrivableCarPrefab(TestHatchback()), pos, glm::quat(1, 0, 0, 0));
         player->UpdatePersonalCar(go);
         frames(30); // settle on its wheels
         return go->getComponent<VehicleControl>();
