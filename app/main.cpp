@@ -1,21 +1,21 @@
 // Autosalone: the desktop program. Parses the command line, prepares the data
 // folder and runs the frame loop (a window, or headless with a fixed step).
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/al/OpenALBackend.h"
 #include "engine/input/InputScript.h"
 #include "engine/math/Random.h"
-#include "engine/render/Screen.h"
 #include "engine/platform/Application.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
 #include "engine/scene/Log.h"
 #include "engine/scene/Paths.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
-#include "game/core/LaunchOptions.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/audio/al/OpenALBackend.h"
 #include "game/core/Catalogue.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
+#include "game/core/LaunchOptions.h"
 #include "game/scenes/GameScenes.h"
 
 #include <CLI/CLI.hpp>
@@ -28,7 +28,8 @@
 namespace {
 
 std::filesystem::path defaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "autosalone";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "autosalone";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "autosalone";
     return std::filesystem::temp_directory_path() / "autosalone";
@@ -45,7 +46,8 @@ int main(int argc, char** argv) {
     bool printSave = false;
     std::string scriptPath;
     cli.add_flag("--headless", app.headless, "No window, sound or GPU; fixed 1/60 s frames");
-    cli.add_option("--seconds", app.seconds, "Quit after this many seconds of game time")->check(CLI::NonNegativeNumber);
+    cli.add_option("--seconds", app.seconds, "Quit after this many seconds of game time")
+        ->check(CLI::NonNegativeNumber);
     cli.add_option("--seed", seed, "Seed the random generator")->check(CLI::Range(0LL, 4294967295LL));
     cli.add_option("--data-dir", dataDir, "Persistent data folder (default $XDG_DATA_HOME/autosalone)");
     cli.add_option("--set", sets, "Override a config setting (key=value); repeatable")->take_all();
@@ -85,7 +87,8 @@ int main(int argc, char** argv) {
     Config& config = GameConfig();
     if (std::string problem = config.LoadFile(eng::Paths::dataPath() / "config.json"); !problem.empty())
         eng::logWarning(problem);
-    for (const auto& [key, value] : launch.settings) config.Set(key, value);
+    for (const auto& [key, value] : launch.settings)
+        config.Set(key, value);
 
     if (printSave) {
         std::string why;

@@ -23,7 +23,8 @@ static void BM_DrivingStep20Cars(benchmark::State& state) {
     std::vector<glm::vec3> pos;
     std::vector<std::uint32_t> idx;
     for (int z = 0; z <= N; ++z)
-        for (int x = 0; x <= N; ++x) pos.push_back({x * tile - half, 0, z * tile - half});
+        for (int x = 0; x <= N; ++x)
+            pos.push_back({x * tile - half, 0, z * tile - half});
     for (int z = 0; z < N; ++z)
         for (int x = 0; x < N; ++x) {
             const std::uint32_t a = z * (N + 1) + x, b = a + N + 1;
@@ -51,8 +52,10 @@ static void BM_DrivingStep20Cars(benchmark::State& state) {
         cars.push_back(car->getComponent<VehicleControl>());
     }
     Runtime& rt = Runtime::get();
-    for (int i = 0; i < 20; ++i) rt.step(0.02); // start and settle
-    for (VehicleControl* vc : cars) vc->EnterInCar();
+    for (int i = 0; i < 20; ++i)
+        rt.step(0.02); // start and settle
+    for (VehicleControl* vc : cars)
+        vc->EnterInCar();
     int frame = 0;
     for (auto _ : state) {
         if (frame % 1000 == 999) { // back to the start before anyone reaches the edge

@@ -1,5 +1,6 @@
 // One fixed step of the game scene: the whole town with its colliders, the
 // player standing on the sidewalk and 20 cars driven along the streets.
+#include "engine/math/Rotation.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Log.h"
@@ -7,7 +8,6 @@
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
-#include "engine/math/Rotation.h"
 #include "game/content/TownLayout.h"
 #include "game/core/Catalogue.h"
 #include "game/core/DataHandler.h"
@@ -30,7 +30,8 @@ struct Driven {
 
 void BM_GameSceneFixedStep(benchmark::State& state) {
     eng::setLogLevel(eng::LogLevel::Warning);
-    const auto root = std::filesystem::temp_directory_path() / ("autosalone-bench-scene-" + std::to_string(::getpid()));
+    const auto root =
+        std::filesystem::temp_directory_path() / ("autosalone-bench-scene-" + std::to_string(::getpid()));
     eng::Runtime::reset();
     eng::PhysicsWorld::get().resetSettings();
     eng::Paths::setPersistentDataPath(root);

@@ -25,7 +25,8 @@ static void BM_PhysicsStep20Cars(benchmark::State& state) {
         auto* rb = car->addComponent<Rigidbody>();
         rb->setMass(1200);
         car->addComponent<BoxCollider>()->setSize({1.8f, 0.6f, 4.2f});
-        const glm::vec3 mounts[4] = {{0.8f, -0.2f, 1.4f}, {-0.8f, -0.2f, 1.4f}, {0.8f, -0.2f, -1.4f}, {-0.8f, -0.2f, -1.4f}};
+        const glm::vec3 mounts[4] = {
+            {0.8f, -0.2f, 1.4f}, {-0.8f, -0.2f, 1.4f}, {0.8f, -0.2f, -1.4f}, {-0.8f, -0.2f, -1.4f}};
         for (auto m : mounts) {
             auto* a = GameObject::create("wheel", &car->transform());
             a->transform().setLocalPosition(m);
@@ -41,9 +42,11 @@ static void BM_PhysicsStep20Cars(benchmark::State& state) {
     auto* cc = player->addComponent<CharacterController>();
     cc->setCenter({0, 1, 0});
     // Cars drive (so they never sleep) and the player walks in circles.
-    for (size_t i = 0; i < wheels.size(); ++i) wheels[i]->setMotorTorque(i % 4 >= 2 ? 300.0f : 0.0f);
+    for (size_t i = 0; i < wheels.size(); ++i)
+        wheels[i]->setMotorTorque(i % 4 >= 2 ? 300.0f : 0.0f);
     PhysicsWorld& world = PhysicsWorld::get();
-    for (int i = 0; i < 50; ++i) world.physicsStep(0.02f); // settle
+    for (int i = 0; i < 50; ++i)
+        world.physicsStep(0.02f); // settle
     int frame = 0;
     for (auto _ : state) {
         const float a = frame++ * 0.05f;

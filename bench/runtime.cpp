@@ -1,11 +1,11 @@
 // Cost of the component runtime's frame: many components with an update, and
 // creating plus destroying objects (destroys are deferred to the frame's end).
+#include "engine/scene/Runtime.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Prefab.h"
-#include "engine/scene/Runtime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,11 +19,13 @@ struct Ticker : eng::Component {
 void BM_FrameWithUpdatingComponents(benchmark::State& state) {
     eng::Runtime::reset();
     const int n = int(state.range(0));
-    for (int i = 0; i < n; ++i) eng::GameObject::create("ticker")->addComponent<Ticker>();
+    for (int i = 0; i < n; ++i)
+        eng::GameObject::create("ticker")->addComponent<Ticker>();
     eng::Runtime::get().step(1.0 / 60.0); // start() calls out of the way
-    for (auto _ : state) eng::Runtime::get().step(1.0 / 60.0);
-    state.counters["per_component"] =
-        benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    for (auto _ : state)
+        eng::Runtime::get().step(1.0 / 60.0);
+    state.counters["per_component"] = benchmark::Counter(
+        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     eng::Runtime::reset();
 }
 BENCHMARK(BM_FrameWithUpdatingComponents)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -40,11 +42,12 @@ void BM_CreateAndDestroyObjects(benchmark::State& state) {
             go->addComponent<Ticker>();
             made.push_back(go);
         }
-        for (eng::GameObject* go : made) eng::destroy(go);
+        for (eng::GameObject* go : made)
+            eng::destroy(go);
         eng::Runtime::get().step(1.0 / 60.0);
     }
-    state.counters["per_object"] =
-        benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_object"] = benchmark::Counter(
+        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     eng::Runtime::reset();
 }
 BENCHMARK(BM_CreateAndDestroyObjects)->Arg(1000)->Unit(benchmark::kMicrosecond);
@@ -62,9 +65,10 @@ void BM_VisibilityPass(benchmark::State& state) {
         go->addComponent<eng::MeshRenderer>()->mesh = mesh;
     }
     eng::Runtime::get().step(1.0 / 60.0);
-    for (auto _ : state) eng::RenderSystem::get().visibility();
-    state.counters["per_renderer"] =
-        benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    for (auto _ : state)
+        eng::RenderSystem::get().visibility();
+    state.counters["per_renderer"] = benchmark::Counter(
+        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     eng::Runtime::reset();
 }
 BENCHMARK(BM_VisibilityPass)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -26,21 +26,25 @@ GameData bigRecord() {
 
 void BM_EncodeSave(benchmark::State& state) {
     const GameData d = bigRecord();
-    for (auto _ : state) benchmark::DoNotOptimize(SaveCodec::EncodeSave(d, "una frase qualsiasi"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SaveCodec::EncodeSave(d, "una frase qualsiasi"));
 }
 BENCHMARK(BM_EncodeSave);
 
 void BM_SaveGame(benchmark::State& state) {
-    const auto root = std::filesystem::temp_directory_path() / ("autosalone-bench-save-" + std::to_string(::getpid()));
+    const auto root =
+        std::filesystem::temp_directory_path() / ("autosalone-bench-save-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "Saves");
     eng::Paths::setPersistentDataPath(root);
     eng::Runtime::reset();
     auto* store = eng::GameObject::create("DataHandler")->addComponent<DataHandler>();
     store->hash = "una frase qualsiasi";
     store->GetUserData();
-    while (!DataHandler::data) eng::Runtime::get().step(1.0 / 60.0);
+    while (!DataHandler::data)
+        eng::Runtime::get().step(1.0 / 60.0);
     *DataHandler::data = bigRecord();
-    for (auto _ : state) store->SaveGame();
+    for (auto _ : state)
+        store->SaveGame();
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(store->FilePath()));
     eng::Runtime::reset();
     DataHandler::ForgetRecord();

@@ -37,7 +37,9 @@ static void BM_FrameWithAllShopCameras(benchmark::State& state) {
     }
     ShopHandler::links.record = [] { return DataHandler::data.get(); };
     ShopHandler::links.catalogueSize = [&] { return static_cast<std::int32_t>(catalogue.size()); };
-    ShopHandler::links.catalogueAt = [&](std::int32_t i) -> const CarScripObj& { return catalogue[static_cast<size_t>(i)]; };
+    ShopHandler::links.catalogueAt = [&](std::int32_t i) -> const CarScripObj& {
+        return catalogue[static_cast<size_t>(i)];
+    };
     ShopHandler::links.saveGame = [] {};
     auto* shop = eng::GameObject::create("Market")->addComponent<ShopHandler>();
     std::vector<std::shared_ptr<eng::Texture>> pictures;
@@ -55,7 +57,8 @@ static void BM_FrameWithAllShopCameras(benchmark::State& state) {
     }
     eng::Runtime::get().step(1.0 / 60.0);
     for (int i = 0; i < standsCount; ++i)
-        DataHandler::data->usedCarsInShop.push_back(CarGeneratedItem(i % 8 + 1, 1000, 5000, 60, 25, CarColor{}));
+        DataHandler::data->usedCarsInShop.push_back(
+            CarGeneratedItem(i % 8 + 1, 1000, 5000, 60, 25, CarColor{}));
     shop->ShowShop(ShopHandler::ShopType::Used);
     eng::Runtime::get().step(1.0 / 60.0);
 

@@ -26,26 +26,54 @@ Touch* findTouch(int id) {
     return nullptr;
 }
 
-size_t idx(Key k) { return static_cast<size_t>(k); }
+size_t idx(Key k) {
+    return static_cast<size_t>(k);
+}
 
 } // namespace
 
-int Input::touchCount() { return static_cast<int>(st().touches.size()); }
-const Touch& Input::getTouch(int index) { return st().touches.at(static_cast<size_t>(index)); }
-const std::vector<Touch>& Input::touches() { return st().touches; }
-bool Input::getKey(Key k) { return st().keys[idx(k)]; }
-bool Input::getKeyDown(Key k) { return st().down[idx(k)]; }
-bool Input::getKeyUp(Key k) { return st().up[idx(k)]; }
-glm::vec2 Input::mousePosition() { return st().mouse; }
-bool Input::getMouseButton(int b) { return b >= 0 && b < 3 && st().buttons[static_cast<size_t>(b)]; }
-bool Input::getMouseButtonDown(int b) { return b >= 0 && b < 3 && st().buttonDown[static_cast<size_t>(b)]; }
-bool Input::getMouseButtonUp(int b) { return b >= 0 && b < 3 && st().buttonUp[static_cast<size_t>(b)]; }
-float Input::mouseScrollDelta() { return st().scroll; }
-const std::string& Input::inputString() { return st().text; }
+int Input::touchCount() {
+    return static_cast<int>(st().touches.size());
+}
+const Touch& Input::getTouch(int index) {
+    return st().touches.at(static_cast<size_t>(index));
+}
+const std::vector<Touch>& Input::touches() {
+    return st().touches;
+}
+bool Input::getKey(Key k) {
+    return st().keys[idx(k)];
+}
+bool Input::getKeyDown(Key k) {
+    return st().down[idx(k)];
+}
+bool Input::getKeyUp(Key k) {
+    return st().up[idx(k)];
+}
+glm::vec2 Input::mousePosition() {
+    return st().mouse;
+}
+bool Input::getMouseButton(int b) {
+    return b >= 0 && b < 3 && st().buttons[static_cast<size_t>(b)];
+}
+bool Input::getMouseButtonDown(int b) {
+    return b >= 0 && b < 3 && st().buttonDown[static_cast<size_t>(b)];
+}
+bool Input::getMouseButtonUp(int b) {
+    return b >= 0 && b < 3 && st().buttonUp[static_cast<size_t>(b)];
+}
+float Input::mouseScrollDelta() {
+    return st().scroll;
+}
+const std::string& Input::inputString() {
+    return st().text;
+}
 
 void Input::beginFrame() {
     auto& s = st();
-    std::erase_if(s.touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(s.touches, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
     for (auto& t : s.touches) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = glm::vec2(0);
@@ -94,7 +122,9 @@ void Input::keyUp(Key k) {
     s.keys[idx(k)] = false;
 }
 
-void Input::mouseMove(glm::vec2 pos) { st().mouse = pos; }
+void Input::mouseMove(glm::vec2 pos) {
+    st().mouse = pos;
+}
 
 void Input::mouseButton(int b, bool isDown) {
     if (b < 0 || b >= 3) return;
@@ -105,8 +135,14 @@ void Input::mouseButton(int b, bool isDown) {
     s.buttons[i] = isDown;
 }
 
-void Input::scroll(float d) { st().scroll += d; }
-void Input::text(const std::string& utf8) { st().text += utf8; }
-void Input::reset() { st() = State{}; }
+void Input::scroll(float d) {
+    st().scroll += d;
+}
+void Input::text(const std::string& utf8) {
+    st().text += utf8;
+}
+void Input::reset() {
+    st() = State{};
+}
 
 } // namespace eng

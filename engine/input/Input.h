@@ -17,12 +17,35 @@ struct Touch {
 };
 
 enum class Key {
-    W, A, S, D, E, Q, R, F, Space, LeftShift, RightShift, Escape, Return, Tab, Backspace,
-    Up, Down, Left, Right, Num1, Num2, Num3, F1, F12, Count
+    W,
+    A,
+    S,
+    D,
+    E,
+    Q,
+    R,
+    F,
+    Space,
+    LeftShift,
+    RightShift,
+    Escape,
+    Return,
+    Tab,
+    Backspace,
+    Up,
+    Down,
+    Left,
+    Right,
+    Num1,
+    Num2,
+    Num3,
+    F1,
+    F12,
+    Count
 };
 
 class Input {
-public:
+  public:
     static int touchCount();
     static const Touch& getTouch(int index);
     static const std::vector<Touch>& touches();

@@ -14,12 +14,30 @@ struct NamedKey {
     Key key;
 };
 constexpr NamedKey kKeys[] = {
-    {"W", Key::W},         {"A", Key::A},         {"S", Key::S},           {"D", Key::D},
-    {"E", Key::E},         {"Q", Key::Q},         {"R", Key::R},           {"F", Key::F},
-    {"Space", Key::Space}, {"LeftShift", Key::LeftShift}, {"RightShift", Key::RightShift},
-    {"Escape", Key::Escape}, {"Return", Key::Return}, {"Tab", Key::Tab}, {"Backspace", Key::Backspace},
-    {"Up", Key::Up},       {"Down", Key::Down},   {"Left", Key::Left},     {"Right", Key::Right},
-    {"1", Key::Num1},      {"2", Key::Num2},      {"3", Key::Num3},        {"F1", Key::F1}, {"F12", Key::F12},
+    {"W", Key::W},
+    {"A", Key::A},
+    {"S", Key::S},
+    {"D", Key::D},
+    {"E", Key::E},
+    {"Q", Key::Q},
+    {"R", Key::R},
+    {"F", Key::F},
+    {"Space", Key::Space},
+    {"LeftShift", Key::LeftShift},
+    {"RightShift", Key::RightShift},
+    {"Escape", Key::Escape},
+    {"Return", Key::Return},
+    {"Tab", Key::Tab},
+    {"Backspace", Key::Backspace},
+    {"Up", Key::Up},
+    {"Down", Key::Down},
+    {"Left", Key::Left},
+    {"Right", Key::Right},
+    {"1", Key::Num1},
+    {"2", Key::Num2},
+    {"3", Key::Num3},
+    {"F1", Key::F1},
+    {"F12", Key::F12},
 };
 
 bool fraction(std::istringstream& in, glm::vec2& out) {
@@ -62,20 +80,28 @@ bool InputScript::parse(const std::string& text, std::string& error) {
         if (verb == "key") {
             std::string how, name;
             ok = static_cast<bool>(in >> how >> name) && keyByName(name, e.key);
-            if (how == "down") e.kind = Event::Kind::KeyDown;
-            else if (how == "up") e.kind = Event::Kind::KeyUp;
-            else if (how == "tap") e.kind = Event::Kind::KeyTap;
-            else ok = false;
+            if (how == "down")
+                e.kind = Event::Kind::KeyDown;
+            else if (how == "up")
+                e.kind = Event::Kind::KeyUp;
+            else if (how == "tap")
+                e.kind = Event::Kind::KeyTap;
+            else
+                ok = false;
         } else if (verb == "tap") {
             e.kind = Event::Kind::Tap;
             ok = fraction(in, e.at);
         } else if (verb == "touch") {
             std::string how;
             ok = static_cast<bool>(in >> how >> e.finger) && e.finger >= 0 && fraction(in, e.at);
-            if (how == "down") e.kind = Event::Kind::TouchDown;
-            else if (how == "move") e.kind = Event::Kind::TouchMove;
-            else if (how == "up") e.kind = Event::Kind::TouchUp;
-            else ok = false;
+            if (how == "down")
+                e.kind = Event::Kind::TouchDown;
+            else if (how == "move")
+                e.kind = Event::Kind::TouchMove;
+            else if (how == "up")
+                e.kind = Event::Kind::TouchUp;
+            else
+                ok = false;
         } else {
             ok = false;
         }
@@ -87,7 +113,8 @@ bool InputScript::parse(const std::string& text, std::string& error) {
         }
         parsed.push_back(e);
     }
-    std::stable_sort(parsed.begin(), parsed.end(), [](const Event& a, const Event& b) { return a.time < b.time; });
+    std::stable_sort(parsed.begin(), parsed.end(),
+                     [](const Event& a, const Event& b) { return a.time < b.time; });
     events_ = std::move(parsed);
     next_ = 0;
     return true;
@@ -127,8 +154,12 @@ void InputScript::input() {
         const Event& e = events_[next_++];
         const glm::vec2 p = pixels(e.at);
         switch (e.kind) {
-        case Event::Kind::KeyDown: Input::keyDown(e.key); break;
-        case Event::Kind::KeyUp: Input::keyUp(e.key); break;
+        case Event::Kind::KeyDown:
+            Input::keyDown(e.key);
+            break;
+        case Event::Kind::KeyUp:
+            Input::keyUp(e.key);
+            break;
         case Event::Kind::KeyTap:
             Input::keyDown(e.key);
             pendingUps_.push_back({true, e.key, {}});
@@ -139,9 +170,15 @@ void InputScript::input() {
             Input::touchDown(0, p);
             pendingUps_.push_back({false, Key::Count, p});
             break;
-        case Event::Kind::TouchDown: Input::touchDown(e.finger, p); break;
-        case Event::Kind::TouchMove: Input::touchMove(e.finger, p); break;
-        case Event::Kind::TouchUp: Input::touchUp(e.finger, p); break;
+        case Event::Kind::TouchDown:
+            Input::touchDown(e.finger, p);
+            break;
+        case Event::Kind::TouchMove:
+            Input::touchMove(e.finger, p);
+            break;
+        case Event::Kind::TouchUp:
+            Input::touchUp(e.finger, p);
+            break;
         }
     }
 }

@@ -18,7 +18,7 @@
 namespace eng {
 
 class InputScript : public System {
-public:
+  public:
     struct Event {
         double time = 0;
         enum class Kind { KeyDown, KeyUp, KeyTap, Tap, TouchDown, TouchMove, TouchUp } kind = Kind::Tap;
@@ -40,7 +40,7 @@ public:
     const std::vector<Event>& events() const { return events_; }
     bool finished() const { return next_ >= events_.size() && pendingUps_.empty(); }
 
-private:
+  private:
     std::vector<Event> events_;
     size_t next_ = 0;
     struct PendingUp {

@@ -2,8 +2,8 @@
 
 #include "engine/physics/BulletMath.h"
 
-#include <btBulletCollisionCommon.h>
 #include <algorithm>
+#include <btBulletCollisionCommon.h>
 
 namespace eng {
 

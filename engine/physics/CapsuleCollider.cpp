@@ -2,8 +2,8 @@
 
 #include "engine/scene/Log.h"
 
-#include <btBulletCollisionCommon.h>
 #include <algorithm>
+#include <btBulletCollisionCommon.h>
 
 namespace eng {
 
@@ -35,9 +35,12 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::makeShape(glm::vec3 scale) co
     float r, h;
     scaled(scale, r, h);
     switch (direction_) {
-    case 0: return std::make_unique<btCapsuleShapeX>(r, h);
-    case 2: return std::make_unique<btCapsuleShapeZ>(r, h);
-    default: return std::make_unique<btCapsuleShape>(r, h);
+    case 0:
+        return std::make_unique<btCapsuleShapeX>(r, h);
+    case 2:
+        return std::make_unique<btCapsuleShapeZ>(r, h);
+    default:
+        return std::make_unique<btCapsuleShape>(r, h);
     }
 }
 

@@ -4,7 +4,7 @@
 namespace eng {
 
 class CapsuleCollider : public Collider {
-public:
+  public:
     float radius() const { return radius_; }
     void setRadius(float r);
     /// Total length including both caps (metres before scale).
@@ -17,7 +17,7 @@ public:
     std::unique_ptr<btCollisionShape> makeShape(glm::vec3 scale) const override;
     float volume(glm::vec3 scale) const override;
 
-private:
+  private:
     void scaled(glm::vec3 scale, float& r, float& cylinder) const;
     float radius_ = 0.5f;
     float height_ = 2.0f;

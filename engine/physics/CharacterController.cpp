@@ -1,15 +1,15 @@
 #include "engine/physics/CharacterController.h"
 
 #include "engine/physics/BulletMath.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Queries.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Time.h"
 
-#include <btBulletDynamicsCommon.h>
 #include <algorithm>
+#include <btBulletDynamicsCommon.h>
 #include <cmath>
 
 namespace eng {
@@ -30,10 +30,18 @@ void CharacterController::setRadius(float r) {
     radius_ = std::max(1e-3f, r);
     changed();
 }
-void CharacterController::setSlopeLimit(float d) { slopeLimit_ = std::clamp(d, 0.0f, 180.0f); }
-void CharacterController::setStepOffset(float m) { stepOffset_ = std::max(0.0f, m); }
-void CharacterController::setSkinWidth(float m) { skinWidth_ = std::max(1e-4f, m); }
-void CharacterController::setMinMoveDistance(float m) { minMoveDistance_ = std::max(0.0f, m); }
+void CharacterController::setSlopeLimit(float d) {
+    slopeLimit_ = std::clamp(d, 0.0f, 180.0f);
+}
+void CharacterController::setStepOffset(float m) {
+    stepOffset_ = std::max(0.0f, m);
+}
+void CharacterController::setSkinWidth(float m) {
+    skinWidth_ = std::max(1e-4f, m);
+}
+void CharacterController::setMinMoveDistance(float m) {
+    minMoveDistance_ = std::max(0.0f, m);
+}
 
 // Bullet's capsule height is the distance between the cap centres.
 std::unique_ptr<btCollisionShape> CharacterController::makeShape(glm::vec3) const {
@@ -56,7 +64,8 @@ unsigned CharacterController::move(glm::vec3 motion) {
     flags_ = kCollisionNone;
     velocity_ = glm::vec3(0.0f);
     if (!isActiveAndEnabled()) return flags_;
-    if (!std::isfinite(motion.x + motion.y + motion.z) || glm::length(motion) < minMoveDistance_) return flags_;
+    if (!std::isfinite(motion.x + motion.y + motion.z) || glm::length(motion) < minMoveDistance_)
+        return flags_;
     PhysicsWorld::get().flush();
     btCollisionObject* self = object();
     if (!self) return flags_;

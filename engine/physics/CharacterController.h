@@ -15,7 +15,7 @@ enum CollisionFlags : unsigned {
 };
 
 class CharacterController : public Collider {
-public:
+  public:
     float height() const { return height_; }
     void setHeight(float h);
     float radius() const { return radius_; }
@@ -47,7 +47,7 @@ public:
     float volume(glm::vec3 scale) const override;
     void shapePose(glm::vec3& pos, glm::quat& rot) const override;
 
-private:
+  private:
     glm::vec3 capsuleCenter() const;
     float height_ = 2;
     float radius_ = 0.5f;

@@ -58,10 +58,18 @@ void Collider::setCenter(glm::vec3 c) {
     changed();
 }
 
-Rigidbody* Collider::attachedRigidbody() const { return state_->rb.get(); }
-btCollisionShape* Collider::shape() const { return state_->shape.get(); }
-btCollisionObject* Collider::object() const { return state_->object.get(); }
-detail::BodyLink* Collider::link() const { return state_->object ? &state_->link : nullptr; }
+Rigidbody* Collider::attachedRigidbody() const {
+    return state_->rb.get();
+}
+btCollisionShape* Collider::shape() const {
+    return state_->shape.get();
+}
+btCollisionObject* Collider::object() const {
+    return state_->object.get();
+}
+detail::BodyLink* Collider::link() const {
+    return state_->object ? &state_->link : nullptr;
+}
 
 void Collider::shapePose(glm::vec3& pos, glm::quat& rot) const {
     const Transform& t = transform();

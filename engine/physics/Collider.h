@@ -25,7 +25,7 @@ struct PhysicMaterial {
 };
 
 class Collider : public Component {
-public:
+  public:
     Collider();
     ~Collider() override;
 
@@ -62,7 +62,7 @@ public:
     void syncOwnObject();
     void refreshLayer();
 
-protected:
+  protected:
     /// Call after a change of dimensions.
     void changed();
     struct State;

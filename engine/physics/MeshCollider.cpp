@@ -16,7 +16,9 @@ struct OwnedMeshShape final : btBvhTriangleMeshShape {
     std::unique_ptr<btTriangleMesh> mesh;
 };
 
-bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(glm::vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 } // namespace
 
@@ -45,7 +47,8 @@ std::unique_ptr<btCollisionShape> MeshCollider::makeShape(glm::vec3 scale) const
     if (indices_.empty()) return nullptr;
     auto mesh = std::make_unique<btTriangleMesh>(true, false);
     for (size_t i = 0; i < indices_.size(); i += 3)
-        mesh->addTriangle(detail::toBt(positions_[indices_[i]] * scale), detail::toBt(positions_[indices_[i + 1]] * scale),
+        mesh->addTriangle(detail::toBt(positions_[indices_[i]] * scale),
+                          detail::toBt(positions_[indices_[i + 1]] * scale),
                           detail::toBt(positions_[indices_[i + 2]] * scale), false);
     return std::make_unique<OwnedMeshShape>(std::move(mesh));
 }

@@ -10,7 +10,7 @@
 namespace eng {
 
 class MeshCollider : public Collider {
-public:
+  public:
     /// Copies the triangles. Bad indices and non-finite or degenerate triangles are
     /// dropped with a log line.
     void setMesh(std::vector<glm::vec3> positions, std::vector<std::uint32_t> indices);
@@ -20,7 +20,7 @@ public:
     std::unique_ptr<btCollisionShape> makeShape(glm::vec3 scale) const override;
     float volume(glm::vec3 scale) const override { return 1; }
 
-private:
+  private:
     std::vector<glm::vec3> positions_;
     std::vector<std::uint32_t> indices_;
 };

@@ -2,16 +2,15 @@
 
 #include "engine/physics/BodyLink.h"
 #include "engine/physics/BulletMath.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/physics/Collider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Queries.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-#include <btBulletDynamicsCommon.h>
 #include <algorithm>
+#include <btBulletDynamicsCommon.h>
 #include <cmath>
 
 namespace eng {
@@ -29,7 +28,8 @@ constexpr float kTouchSlop = 1e-4f;
 
 bool validRay(glm::vec3 origin, glm::vec3& dir, float& maxDistance) {
     const float len = glm::length(dir);
-    if (!(len > 1e-12f) || !std::isfinite(len) || !std::isfinite(origin.x + origin.y + origin.z)) return false;
+    if (!(len > 1e-12f) || !std::isfinite(len) || !std::isfinite(origin.x + origin.y + origin.z))
+        return false;
     if (!(maxDistance > 0)) return false; // also rejects NaN
     dir /= len;
     maxDistance = std::min(maxDistance, kMaxRayLength);
@@ -46,7 +46,8 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         const detail::BodyLink* l = linkOf(r.m_collisionObject);
-        Collider* c = l ? f.colliderOk(*l, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1) : nullptr;
+        Collider* c =
+            l ? f.colliderOk(*l, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1) : nullptr;
         if (!c) return m_closestHitFraction;
         m_collisionObject = r.m_collisionObject;
         RaycastHit h;
@@ -91,12 +92,13 @@ std::vector<RaycastHit> Physics::raycastAll(glm::vec3 origin, glm::vec3 directio
     cb.to = toBt(origin + direction * maxDistance);
     PhysicsWorld::get().bullet().rayTest(cb.from, cb.to, cb);
     std::stable_sort(cb.hits.begin(), cb.hits.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    for (auto& h : cb.hits) out.push_back(h.second);
+    for (auto& h : cb.hits)
+        out.push_back(h.second);
     return out;
 }
 
-bool Physics::sphereCast(glm::vec3 origin, float radius, glm::vec3 direction, RaycastHit& hit, float maxDistance,
-                         std::uint32_t layerMask) {
+bool Physics::sphereCast(glm::vec3 origin, float radius, glm::vec3 direction, RaycastHit& hit,
+                         float maxDistance, std::uint32_t layerMask) {
     if (!validRay(origin, direction, maxDistance) || !(radius > 0)) return false;
     PhysicsWorld::get().flush();
     btSphereShape sphere(radius);
@@ -135,9 +137,17 @@ std::vector<Collider*> Physics::overlapSphere(glm::vec3 position, float radius, 
     return out;
 }
 
-glm::vec3 Physics::gravity() { return PhysicsWorld::get().gravity(); }
-void Physics::setGravity(glm::vec3 g) { PhysicsWorld::get().setGravity(g); }
-void Physics::ignoreLayerCollision(int a, int b, bool ignore) { PhysicsWorld::get().ignoreLayerCollision(a, b, ignore); }
-bool Physics::getIgnoreLayerCollision(int a, int b) { return PhysicsWorld::get().getIgnoreLayerCollision(a, b); }
+glm::vec3 Physics::gravity() {
+    return PhysicsWorld::get().gravity();
+}
+void Physics::setGravity(glm::vec3 g) {
+    PhysicsWorld::get().setGravity(g);
+}
+void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
+    PhysicsWorld::get().ignoreLayerCollision(a, b, ignore);
+}
+bool Physics::getIgnoreLayerCollision(int a, int b) {
+    return PhysicsWorld::get().getIgnoreLayerCollision(a, b);
+}
 
 } // namespace eng

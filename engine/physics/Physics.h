@@ -6,8 +6,8 @@
 // Results point at components valid for this frame; keep Refs across frames.
 #include "engine/scene/Object.h"
 
-#include <glm/glm.hpp>
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <limits>
 #include <vector>
 
@@ -37,13 +37,15 @@ struct Physics {
     static bool raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance = kInfinity,
                         std::uint32_t layerMask = kDefaultRaycastLayers);
     /// Every hit, nearest first.
-    static std::vector<RaycastHit> raycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance = kInfinity,
+    static std::vector<RaycastHit> raycastAll(glm::vec3 origin, glm::vec3 direction,
+                                              float maxDistance = kInfinity,
                                               std::uint32_t layerMask = kDefaultRaycastLayers);
     /// Sweeps a sphere; colliders it overlaps at the start are not reported.
     static bool sphereCast(glm::vec3 origin, float radius, glm::vec3 direction, RaycastHit& hit,
                            float maxDistance = kInfinity, std::uint32_t layerMask = kDefaultRaycastLayers);
     /// True when a collider touches or overlaps the sphere.
-    static bool checkSphere(glm::vec3 position, float radius, std::uint32_t layerMask = kDefaultRaycastLayers);
+    static bool checkSphere(glm::vec3 position, float radius,
+                            std::uint32_t layerMask = kDefaultRaycastLayers);
     /// The colliders touching or overlapping the sphere, each once, in world order.
     static std::vector<Collider*> overlapSphere(glm::vec3 position, float radius,
                                                 std::uint32_t layerMask = kAllLayers);

@@ -9,8 +9,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Log.h"
 
-#include <btBulletDynamicsCommon.h>
 #include <algorithm>
+#include <btBulletDynamicsCommon.h>
 #include <cassert>
 #include <map>
 
@@ -86,7 +86,8 @@ template <class F> void forEachReceiver(const Side& s, F&& fn) {
         if (!go || go->isDestroyPending()) continue;
         // Callbacks may add or destroy components: walk a snapshot of handles.
         std::vector<Ref<Component>> comps;
-        for (auto& c : go->components()) comps.emplace_back(c.get());
+        for (auto& c : go->components())
+            comps.emplace_back(c.get());
         for (auto& ref : comps)
             if (Component* c = ref.get(); c && !c->isDestroyPending()) fn(*c);
     }
@@ -157,7 +158,8 @@ void PhysicsWorld::unregistered() {
 void PhysicsWorld::resetSettings() {
     gravity_ = glm::vec3(0.0f, -9.81f, 0.0f);
     if (impl_) impl_->world.setGravity(toBt(gravity_));
-    for (auto& row : layerMatrix_) row = ~0u;
+    for (auto& row : layerMatrix_)
+        row = ~0u;
     filtersDirty_ = true;
 }
 
@@ -220,7 +222,8 @@ void PhysicsWorld::removeObject(btCollisionObject* o, BodyLink& link) {
         impl_->world.removeCollisionObject(o);
     // A removed object ends its contacts silently; nothing is told about a vanished partner.
     const std::uint32_t id = link.id;
-    std::erase_if(impl_->touching, [id](const auto& kv) { return kv.first.first == id || kv.first.second == id; });
+    std::erase_if(impl_->touching,
+                  [id](const auto& kv) { return kv.first.first == id || kv.first.second == id; });
 }
 
 void PhysicsWorld::addRigidbody(Rigidbody* rb) {
@@ -250,7 +253,8 @@ void PhysicsWorld::removeRigidbody(Rigidbody* rb) {
     for (WheelCollider* w : std::vector<WheelCollider*>(rb->wheels())) {
         rb->detachWheel(w);
         w->setAttached(nullptr);
-        if (std::find(dirtyWheels_.begin(), dirtyWheels_.end(), w) == dirtyWheels_.end()) dirtyWheels_.push_back(w);
+        if (std::find(dirtyWheels_.begin(), dirtyWheels_.end(), w) == dirtyWheels_.end())
+            dirtyWheels_.push_back(w);
     }
     rb->destroyBody();
     std::erase(dirtyBodies_, rb);
@@ -258,7 +262,8 @@ void PhysicsWorld::removeRigidbody(Rigidbody* rb) {
 }
 
 void PhysicsWorld::rigidbodyChanged(Rigidbody* rb) {
-    if (std::find(dirtyBodies_.begin(), dirtyBodies_.end(), rb) == dirtyBodies_.end()) dirtyBodies_.push_back(rb);
+    if (std::find(dirtyBodies_.begin(), dirtyBodies_.end(), rb) == dirtyBodies_.end())
+        dirtyBodies_.push_back(rb);
 }
 
 void PhysicsWorld::addCollider(Collider* c) {
@@ -309,8 +314,10 @@ static Rigidbody* owningBody(GameObject* go) {
 void PhysicsWorld::resolveDirty() {
     if (filtersDirty_) {
         filtersDirty_ = false;
-        for (Collider* c : colliders_) colliderChanged(c);
-        for (Rigidbody* rb : rigidbodies_) rigidbodyChanged(rb);
+        for (Collider* c : colliders_)
+            colliderChanged(c);
+        for (Rigidbody* rb : rigidbodies_)
+            rigidbodyChanged(rb);
     }
     while (!dirtyColliders_.empty()) {
         auto dirty = std::move(dirtyColliders_);
@@ -334,7 +341,8 @@ void PhysicsWorld::resolveDirty() {
     }
     auto bodies = std::move(dirtyBodies_);
     dirtyBodies_.clear();
-    for (Rigidbody* rb : bodies) rb->rebuild();
+    for (Rigidbody* rb : bodies)
+        rb->rebuild();
 }
 
 void PhysicsWorld::flush() {
@@ -344,16 +352,21 @@ void PhysicsWorld::flush() {
 }
 
 void PhysicsWorld::syncIn() {
-    for (Rigidbody* rb : rigidbodies_) rb->refreshLayer();
-    for (Collider* c : colliders_) c->refreshLayer();
+    for (Rigidbody* rb : rigidbodies_)
+        rb->refreshLayer();
+    for (Collider* c : colliders_)
+        c->refreshLayer();
     resolveDirty();
-    for (Rigidbody* rb : rigidbodies_) rb->syncFromTransform();
-    for (Collider* c : colliders_) c->syncOwnObject();
+    for (Rigidbody* rb : rigidbodies_)
+        rb->syncFromTransform();
+    for (Collider* c : colliders_)
+        c->syncOwnObject();
     resolveDirty(); // rescaled standalone shapes
 }
 
 void PhysicsWorld::syncOut() {
-    for (Rigidbody* rb : rigidbodies_) rb->syncToTransform();
+    for (Rigidbody* rb : rigidbodies_)
+        rb->syncToTransform();
 }
 
 void PhysicsWorld::sceneUnloading(Scene&) {
@@ -520,6 +533,8 @@ void PhysicsWorld::deliverEvents() {
     }
 }
 
-void PhysicsWorld::refreshFilters() { filtersDirty_ = true; }
+void PhysicsWorld::refreshFilters() {
+    filtersDirty_ = true;
+}
 
 } // namespace eng

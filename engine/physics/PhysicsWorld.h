@@ -8,8 +8,8 @@
 // change, a test's runtime reset), so a scene replays identically.
 #include "engine/scene/Runtime.h"
 
-#include <glm/glm.hpp>
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <memory>
 #include <vector>
 
@@ -28,7 +28,7 @@ struct BodyLink;
 }
 
 class PhysicsWorld final : public System {
-public:
+  public:
     static PhysicsWorld& get();
     ~PhysicsWorld() override;
 
@@ -65,7 +65,7 @@ public:
     void removeObject(btCollisionObject* o, detail::BodyLink& link);
     bool shouldPair(const detail::BodyLink& a, const detail::BodyLink& b) const;
 
-private:
+  private:
     PhysicsWorld();
     struct Impl;
     void ensureWorld();

@@ -29,7 +29,9 @@ Collider* QueryFilter::colliderOk(const BodyLink& link, int childIndex) const {
 
 namespace {
 
-int childIndexOf(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : -1; }
+int childIndexOf(const btCollisionWorld::LocalShapeInfo* info) {
+    return info ? info->m_triangleIndex : -1;
+}
 
 struct ClosestRay final : btCollisionWorld::RayResultCallback {
     const QueryFilter& f;
@@ -126,8 +128,9 @@ bool rayClosest(btVector3 from, btVector3 to, const QueryFilter& f, RaycastHit& 
     return true;
 }
 
-bool sweepClosest(const btConvexShape& shape, const btTransform& from, const btTransform& to, const QueryFilter& f,
-                  bool skipStartOverlap, RaycastHit& hit, float& fraction, bool skipGrazing) {
+bool sweepClosest(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                  const QueryFilter& f, bool skipStartOverlap, RaycastHit& hit, float& fraction,
+                  bool skipGrazing) {
     auto& world = PhysicsWorld::get().bullet();
     ClosestSweep cb(f, skipStartOverlap);
     cb.skipGrazing = skipGrazing;

@@ -16,7 +16,7 @@ struct BodyLink;
 
 struct QueryFilter {
     std::uint32_t mask = ~0u;
-    const Rigidbody* ignoreBody = nullptr;         // a car's own body
+    const Rigidbody* ignoreBody = nullptr;           // a car's own body
     const btCollisionObject* ignoreObject = nullptr; // a controller's own capsule
     bool objectOk(const btCollisionObject* o) const;
     /// The collider of a hit child shape, or nullptr when filtered out.
@@ -28,8 +28,9 @@ bool rayClosest(btVector3 from, btVector3 to, const QueryFilter& f, RaycastHit& 
 /// Closest hit of a convex shape swept from..to. Hits at fraction 0 (overlap at the
 /// start) are skipped when skipStartOverlap is set; surfaces the motion runs along or
 /// away from (normal · motion >= 0) are skipped when skipGrazing is set.
-bool sweepClosest(const btConvexShape& shape, const btTransform& from, const btTransform& to, const QueryFilter& f,
-                  bool skipStartOverlap, RaycastHit& hit, float& fraction, bool skipGrazing = false);
+bool sweepClosest(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                  const QueryFilter& f, bool skipStartOverlap, RaycastHit& hit, float& fraction,
+                  bool skipGrazing = false);
 /// Every point where `probe` touches or overlaps a filtered collider (distance <= slop).
 /// `normal` points from the collider toward the probe; `depth` is the negative distance.
 void contactsOf(btCollisionObject& probe, const QueryFilter& f, float slop,

@@ -8,8 +8,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Time.h"
 
-#include <btBulletDynamicsCommon.h>
 #include <algorithm>
+#include <btBulletDynamicsCommon.h>
 #include <cmath>
 
 namespace eng {
@@ -52,19 +52,33 @@ struct Rigidbody::Impl {
     glm::vec3 autoCom{0.0f};
 };
 
-Rigidbody::Rigidbody() : impl_(std::make_unique<Impl>()) { impl_->action.owner = this; }
+Rigidbody::Rigidbody() : impl_(std::make_unique<Impl>()) {
+    impl_->action.owner = this;
+}
 
 Rigidbody::~Rigidbody() {
     if (impl_->inWorld) PhysicsWorld::get().removeRigidbody(this);
 }
 
-btRigidBody* Rigidbody::body() const { return impl_->body.get(); }
-detail::BodyLink& Rigidbody::link() { return impl_->link; }
-bool Rigidbody::inWorld() const { return impl_->inWorld; }
-const std::vector<WheelCollider*>& Rigidbody::wheels() const { return impl_->wheels; }
+btRigidBody* Rigidbody::body() const {
+    return impl_->body.get();
+}
+detail::BodyLink& Rigidbody::link() {
+    return impl_->link;
+}
+bool Rigidbody::inWorld() const {
+    return impl_->inWorld;
+}
+const std::vector<WheelCollider*>& Rigidbody::wheels() const {
+    return impl_->wheels;
+}
 
-void Rigidbody::onEnable() { PhysicsWorld::get().addRigidbody(this); }
-void Rigidbody::onDisable() { PhysicsWorld::get().removeRigidbody(this); }
+void Rigidbody::onEnable() {
+    PhysicsWorld::get().addRigidbody(this);
+}
+void Rigidbody::onDisable() {
+    PhysicsWorld::get().removeRigidbody(this);
+}
 
 void Rigidbody::create() {
     auto& im = *impl_;
@@ -198,8 +212,10 @@ void Rigidbody::applySettings() {
         b.setCollisionFlags(b.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
         btVector3 inertia(0, 0, 0);
         const float m = std::max(mass_, 1e-7f);
-        if (im.compound && im.compound->getNumChildShapes() > 0) im.compound->calculateLocalInertia(m, inertia);
-        else inertia = btVector3(1, 1, 1) * (m * 0.1f); // no shape: a 0.5 m ball's worth
+        if (im.compound && im.compound->getNumChildShapes() > 0)
+            im.compound->calculateLocalInertia(m, inertia);
+        else
+            inertia = btVector3(1, 1, 1) * (m * 0.1f); // no shape: a 0.5 m ball's worth
         b.setMassProps(m, inertia);
         if (b.getActivationState() == DISABLE_DEACTIVATION) b.forceActivationState(ACTIVE_TAG);
         b.activate(true);
@@ -219,8 +235,10 @@ void Rigidbody::applySettings() {
         b.setGravity(btVector3(0, 0, 0));
     }
     const unsigned c = constraints_;
-    b.setLinearFactor(btVector3(c & kFreezePositionX ? 0 : 1, c & kFreezePositionY ? 0 : 1, c & kFreezePositionZ ? 0 : 1));
-    b.setAngularFactor(btVector3(c & kFreezeRotationX ? 0 : 1, c & kFreezeRotationY ? 0 : 1, c & kFreezeRotationZ ? 0 : 1));
+    b.setLinearFactor(
+        btVector3(c & kFreezePositionX ? 0 : 1, c & kFreezePositionY ? 0 : 1, c & kFreezePositionZ ? 0 : 1));
+    b.setAngularFactor(
+        btVector3(c & kFreezeRotationX ? 0 : 1, c & kFreezeRotationY ? 0 : 1, c & kFreezeRotationZ ? 0 : 1));
     b.setSleepingThresholds(sleepLinear_, sleepAngular_);
 }
 
@@ -298,7 +316,9 @@ void Rigidbody::setSleepThreshold(float linear, float angular) {
     applySettings();
 }
 
-glm::vec3 Rigidbody::centerOfMass() const { return comSet_ ? com_ : impl_->autoCom; }
+glm::vec3 Rigidbody::centerOfMass() const {
+    return comSet_ ? com_ : impl_->autoCom;
+}
 
 // Called every physics step by car controllers: cheap when unchanged.
 void Rigidbody::setCenterOfMass(glm::vec3 local) {
@@ -356,13 +376,23 @@ void Rigidbody::addForce(glm::vec3 f, ForceMode mode) {
     b->activate(true);
     const btVector3 v = toBt(f);
     switch (mode) {
-    case ForceMode::Force: b->applyCentralForce(v); break;
-    case ForceMode::Acceleration: b->applyCentralForce(v * mass_); break;
-    case ForceMode::Impulse: b->applyCentralImpulse(v); break;
-    case ForceMode::VelocityChange: b->applyCentralImpulse(v * mass_); break;
+    case ForceMode::Force:
+        b->applyCentralForce(v);
+        break;
+    case ForceMode::Acceleration:
+        b->applyCentralForce(v * mass_);
+        break;
+    case ForceMode::Impulse:
+        b->applyCentralImpulse(v);
+        break;
+    case ForceMode::VelocityChange:
+        b->applyCentralImpulse(v * mass_);
+        break;
     }
 }
-void Rigidbody::addRelativeForce(glm::vec3 f, ForceMode mode) { addForce(transform().rotation() * f, mode); }
+void Rigidbody::addRelativeForce(glm::vec3 f, ForceMode mode) {
+    addForce(transform().rotation() * f, mode);
+}
 
 void Rigidbody::addTorque(glm::vec3 tq, ForceMode mode) {
     btRigidBody* b = impl_->body.get();
@@ -370,16 +400,24 @@ void Rigidbody::addTorque(glm::vec3 tq, ForceMode mode) {
     b->activate(true);
     const btVector3 v = toBt(tq);
     switch (mode) {
-    case ForceMode::Force: b->applyTorque(v); break;
-    case ForceMode::Impulse: b->applyTorqueImpulse(v); break;
+    case ForceMode::Force:
+        b->applyTorque(v);
+        break;
+    case ForceMode::Impulse:
+        b->applyTorqueImpulse(v);
+        break;
     // Mass-free modes act as if the inertia were the identity, as game engines do.
     case ForceMode::Acceleration:
         b->setAngularVelocity(b->getAngularVelocity() + v * b->getAngularFactor() * Time::fixedDeltaTime());
         break;
-    case ForceMode::VelocityChange: b->setAngularVelocity(b->getAngularVelocity() + v * b->getAngularFactor()); break;
+    case ForceMode::VelocityChange:
+        b->setAngularVelocity(b->getAngularVelocity() + v * b->getAngularFactor());
+        break;
     }
 }
-void Rigidbody::addRelativeTorque(glm::vec3 tq, ForceMode mode) { addTorque(transform().rotation() * tq, mode); }
+void Rigidbody::addRelativeTorque(glm::vec3 tq, ForceMode mode) {
+    addTorque(transform().rotation() * tq, mode);
+}
 
 void Rigidbody::addForceAtPosition(glm::vec3 f, glm::vec3 p, ForceMode mode) {
     btRigidBody* b = impl_->body.get();

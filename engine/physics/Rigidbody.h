@@ -41,7 +41,7 @@ enum RigidbodyConstraints : unsigned {
 };
 
 class Rigidbody : public Component {
-public:
+  public:
     Rigidbody();
     ~Rigidbody() override;
 
@@ -111,7 +111,7 @@ public:
     void create();
     void destroyBody();
 
-private:
+  private:
     struct Impl;
     void applySettings();
     std::unique_ptr<Impl> impl_;

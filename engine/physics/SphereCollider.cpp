@@ -1,7 +1,7 @@
 #include "engine/physics/SphereCollider.h"
 
-#include <btBulletCollisionCommon.h>
 #include <algorithm>
+#include <btBulletCollisionCommon.h>
 
 namespace eng {
 

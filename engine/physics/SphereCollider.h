@@ -4,7 +4,7 @@
 namespace eng {
 
 class SphereCollider : public Collider {
-public:
+  public:
     /// Metres before scale; the largest scale axis applies.
     float radius() const { return radius_; }
     void setRadius(float r);
@@ -12,7 +12,7 @@ public:
     std::unique_ptr<btCollisionShape> makeShape(glm::vec3 scale) const override;
     float volume(glm::vec3 scale) const override;
 
-private:
+  private:
     float radius_ = 0.5f;
 };
 

@@ -25,10 +25,10 @@ constexpr int kSolverIterations = 8;
 
 struct Contact {
     WheelCollider* wheel;
-    btVector3 point;   // where the tyre forces act
+    btVector3 point; // where the tyre forces act
     btVector3 fwd, side;
-    btRigidBody* ground; // dynamic ground body, else null
-    float kFwd, kSide;   // impulse denominators of the car at the point
+    btRigidBody* ground;   // dynamic ground body, else null
+    float kFwd, kSide;     // impulse denominators of the car at the point
     float maxFwd, maxSide; // impulse bounds from the friction curves
     float accFwd = 0, accSide = 0, accBrake = 0;
     float brakeBudget;
@@ -59,20 +59,34 @@ void WheelCollider::onDisable() {
     grounded_ = false;
 }
 
-void WheelCollider::setRadius(float r) { radius_ = std::max(1e-3f, r); }
-void WheelCollider::setMass(float kg) { mass_ = std::max(1e-3f, kg); }
-void WheelCollider::setSuspensionDistance(float d) { suspensionDistance_ = std::max(0.0f, d); }
+void WheelCollider::setRadius(float r) {
+    radius_ = std::max(1e-3f, r);
+}
+void WheelCollider::setMass(float kg) {
+    mass_ = std::max(1e-3f, kg);
+}
+void WheelCollider::setSuspensionDistance(float d) {
+    suspensionDistance_ = std::max(0.0f, d);
+}
 void WheelCollider::setSuspensionSpring(const JointSpring& s) {
     spring_ = s;
     spring_.spring = std::max(0.0f, s.spring);
     spring_.damper = std::max(0.0f, s.damper);
     spring_.targetPosition = std::clamp(s.targetPosition, 0.0f, 1.0f);
 }
-void WheelCollider::setMotorTorque(float t) { motorTorque_ = std::isfinite(t) ? t : 0.0f; }
-void WheelCollider::setBrakeTorque(float t) { brakeTorque_ = std::isfinite(t) ? std::max(0.0f, t) : 0.0f; }
-void WheelCollider::setSteerAngle(float d) { steerAngle_ = std::isfinite(d) ? d : 0.0f; }
+void WheelCollider::setMotorTorque(float t) {
+    motorTorque_ = std::isfinite(t) ? t : 0.0f;
+}
+void WheelCollider::setBrakeTorque(float t) {
+    brakeTorque_ = std::isfinite(t) ? std::max(0.0f, t) : 0.0f;
+}
+void WheelCollider::setSteerAngle(float d) {
+    steerAngle_ = std::isfinite(d) ? d : 0.0f;
+}
 
-float WheelCollider::rpm() const { return omega_ * 60.0f / kTwoPi; }
+float WheelCollider::rpm() const {
+    return omega_ * 60.0f / kTwoPi;
+}
 
 bool WheelCollider::getGroundHit(WheelHit& hit) const {
     if (!grounded_) return false;
@@ -94,7 +108,8 @@ void WheelCollider::solveWheels(Rigidbody& rb, btCollisionWorld&, float dt) {
     btRigidBody* body = rb.body();
     if (!body || dt <= 0) return;
     bool driven = false;
-    for (WheelCollider* w : rb.wheels()) driven |= w->motorTorque_ != 0;
+    for (WheelCollider* w : rb.wheels())
+        driven |= w->motorTorque_ != 0;
     if (driven) body->activate(true);
     const bool simulate = !rb.isKinematic() && body->isActive();
     if (!body->isActive() && !rb.isKinematic()) return; // asleep: nothing changes
@@ -143,8 +158,8 @@ void WheelCollider::solveWheels(Rigidbody& rb, btCollisionWorld&, float dt) {
         const btVector3 upB = toBt(up);
         const btVector3 n = toBt(hit.normal);
         // Wheel axes on the ground plane.
-        const glm::vec3 steerFwd = q * (glm::angleAxis(glm::radians(w->steerAngle_), glm::vec3(0, 1, 0)) *
-                                        glm::vec3(0, 0, 1));
+        const glm::vec3 steerFwd =
+            q * (glm::angleAxis(glm::radians(w->steerAngle_), glm::vec3(0, 1, 0)) * glm::vec3(0, 0, 1));
         btVector3 fwd = toBt(steerFwd);
         fwd = fwd - n * fwd.dot(n);
         if (fwd.length2() < 1e-8f) fwd = toBt(q * glm::vec3(0, 0, 1));
@@ -154,9 +169,11 @@ void WheelCollider::solveWheels(Rigidbody& rb, btCollisionWorld&, float dt) {
         const btVector3 rel = body->getVelocityInLocalPoint(toBt(mount) - pose.getOrigin()) -
                               groundVelocity(ground, toBt(mount));
         const float compressionSpeed = -rel.dot(upB);
-        const float load = std::max(0.0f, w->spring_.spring * compression + w->spring_.damper * compressionSpeed);
+        const float load =
+            std::max(0.0f, w->spring_.spring * compression + w->spring_.damper * compressionSpeed);
 
-        const btVector3 vPoint = body->getVelocityInLocalPoint(p - pose.getOrigin()) - groundVelocity(ground, p);
+        const btVector3 vPoint =
+            body->getVelocityInLocalPoint(p - pose.getOrigin()) - groundVelocity(ground, p);
         const float vLong = vPoint.dot(fwd), vLat = vPoint.dot(side);
         WheelHit& h = w->hit_;
         h.point = hit.point;
@@ -202,8 +219,9 @@ void WheelCollider::solveWheels(Rigidbody& rb, btCollisionWorld&, float dt) {
                 w.omega_ += (next - c.accBrake) / I;
                 c.accBrake = next;
             }
-            const btVector3 v = body->getVelocityInLocalPoint(c.point - body->getWorldTransform().getOrigin()) -
-                                groundVelocity(c.ground, c.point);
+            const btVector3 v =
+                body->getVelocityInLocalPoint(c.point - body->getWorldTransform().getOrigin()) -
+                groundVelocity(c.ground, c.point);
             const float slip = w.omega_ * r - (v.dot(c.fwd) + c.gFwd);
             float next = std::clamp(c.accFwd + slip / (c.kFwd + r * r / I), -c.maxFwd, c.maxFwd);
             float delta = next - c.accFwd;

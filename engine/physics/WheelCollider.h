@@ -7,9 +7,9 @@
 #include "engine/physics/WheelFrictionCurve.h"
 #include "engine/scene/Component.h"
 
+#include <algorithm>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-#include <algorithm>
 
 class btCollisionWorld;
 
@@ -42,7 +42,7 @@ struct WheelHit {
 };
 
 class WheelCollider : public Component {
-public:
+  public:
     float radius() const { return radius_; }
     void setRadius(float r);
     /// kg; the wheel's spin inertia is mass · radius² / 2.
@@ -94,7 +94,7 @@ public:
     /// One step of every wheel of the body, called by the body's Bullet action.
     static void solveWheels(Rigidbody& rb, btCollisionWorld& world, float dt);
 
-private:
+  private:
     float inertia() const { return std::max(1e-4f, mass_ * radius_ * radius_ * 0.5f); }
 
     float radius_ = 0.5f;

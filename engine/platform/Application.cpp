@@ -22,31 +22,81 @@ constexpr int kScreenshotFrames = 5;
 
 bool mapKey(SDL_Keycode k, Key& out) {
     switch (k) {
-    case SDLK_w: out = Key::W; return true;
-    case SDLK_a: out = Key::A; return true;
-    case SDLK_s: out = Key::S; return true;
-    case SDLK_d: out = Key::D; return true;
-    case SDLK_e: out = Key::E; return true;
-    case SDLK_q: out = Key::Q; return true;
-    case SDLK_r: out = Key::R; return true;
-    case SDLK_f: out = Key::F; return true;
-    case SDLK_SPACE: out = Key::Space; return true;
-    case SDLK_LSHIFT: out = Key::LeftShift; return true;
-    case SDLK_RSHIFT: out = Key::RightShift; return true;
-    case SDLK_ESCAPE: out = Key::Escape; return true;
-    case SDLK_RETURN: case SDLK_KP_ENTER: out = Key::Return; return true;
-    case SDLK_TAB: out = Key::Tab; return true;
-    case SDLK_BACKSPACE: out = Key::Backspace; return true;
-    case SDLK_UP: out = Key::Up; return true;
-    case SDLK_DOWN: out = Key::Down; return true;
-    case SDLK_LEFT: out = Key::Left; return true;
-    case SDLK_RIGHT: out = Key::Right; return true;
-    case SDLK_1: out = Key::Num1; return true;
-    case SDLK_2: out = Key::Num2; return true;
-    case SDLK_3: out = Key::Num3; return true;
-    case SDLK_F1: out = Key::F1; return true;
-    case SDLK_F12: out = Key::F12; return true;
-    default: return false;
+    case SDLK_w:
+        out = Key::W;
+        return true;
+    case SDLK_a:
+        out = Key::A;
+        return true;
+    case SDLK_s:
+        out = Key::S;
+        return true;
+    case SDLK_d:
+        out = Key::D;
+        return true;
+    case SDLK_e:
+        out = Key::E;
+        return true;
+    case SDLK_q:
+        out = Key::Q;
+        return true;
+    case SDLK_r:
+        out = Key::R;
+        return true;
+    case SDLK_f:
+        out = Key::F;
+        return true;
+    case SDLK_SPACE:
+        out = Key::Space;
+        return true;
+    case SDLK_LSHIFT:
+        out = Key::LeftShift;
+        return true;
+    case SDLK_RSHIFT:
+        out = Key::RightShift;
+        return true;
+    case SDLK_ESCAPE:
+        out = Key::Escape;
+        return true;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        out = Key::Return;
+        return true;
+    case SDLK_TAB:
+        out = Key::Tab;
+        return true;
+    case SDLK_BACKSPACE:
+        out = Key::Backspace;
+        return true;
+    case SDLK_UP:
+        out = Key::Up;
+        return true;
+    case SDLK_DOWN:
+        out = Key::Down;
+        return true;
+    case SDLK_LEFT:
+        out = Key::Left;
+        return true;
+    case SDLK_RIGHT:
+        out = Key::Right;
+        return true;
+    case SDLK_1:
+        out = Key::Num1;
+        return true;
+    case SDLK_2:
+        out = Key::Num2;
+        return true;
+    case SDLK_3:
+        out = Key::Num3;
+        return true;
+    case SDLK_F1:
+        out = Key::F1;
+        return true;
+    case SDLK_F12:
+        out = Key::F12;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -65,7 +115,8 @@ struct Application::Window {
         pointScale = {w > 0 ? float(pw) / float(w) : 1.0f, h > 0 ? float(ph) / float(h) : 1.0f};
         float ddpi = 0;
         const int display = SDL_GetWindowDisplayIndex(window);
-        if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) != 0 || ddpi <= 0) ddpi = 96.0f;
+        if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) != 0 || ddpi <= 0)
+            ddpi = 96.0f;
         Screen::set(pw, ph, ddpi * pointScale.x);
     }
     // SDL reports points from the top-left; the engine wants pixels from the bottom-left.
@@ -88,7 +139,9 @@ Application::~Application() {
     window_.reset();
 }
 
-void Application::quit() { g_quit = true; }
+void Application::quit() {
+    g_quit = true;
+}
 
 bool Application::init() {
     g_quit = false;
@@ -106,8 +159,9 @@ bool Application::init() {
     // sense when asked for (SDL_VIDEODRIVER=offscreen for screenshots).
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (driver && (!asked || !*asked) && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 ||
-                                          SDL_strcmp(driver, "evdev") == 0)) {
+    if (driver && (!asked || !*asked) &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 ||
+         SDL_strcmp(driver, "evdev") == 0)) {
         std::fprintf(stderr, "autosalone: no display available (set DISPLAY, or run with --headless)\n");
         SDL_Quit();
         return false;
@@ -120,8 +174,8 @@ bool Application::init() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    window_->window = SDL_CreateWindow("Autosalone", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
-                                       options_.height,
+    window_->window = SDL_CreateWindow("Autosalone", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       options_.width, options_.height,
                                        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_->window) {
         std::fprintf(stderr, "autosalone: cannot open a window: %s\n", SDL_GetError());
@@ -148,19 +202,30 @@ void Application::pumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-        case SDL_QUIT: g_quit = true; break;
+        case SDL_QUIT:
+            g_quit = true;
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_RESIZED: w.updateScreen(); break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED: Runtime::get().applicationFocus(true); break;
+            case SDL_WINDOWEVENT_RESIZED:
+                w.updateScreen();
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                Runtime::get().applicationFocus(true);
+                break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 Input::reset();
                 Runtime::get().applicationFocus(false);
                 break;
-            case SDL_WINDOWEVENT_MINIMIZED: Runtime::get().applicationPause(true); break;
-            case SDL_WINDOWEVENT_RESTORED: Runtime::get().applicationPause(false); break;
-            default: break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                Runtime::get().applicationPause(true);
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                Runtime::get().applicationPause(false);
+                break;
+            default:
+                break;
             }
             break;
         case SDL_KEYDOWN:
@@ -173,7 +238,9 @@ void Application::pumpEvents() {
                 Input::keyUp(k);
             break;
         }
-        case SDL_TEXTINPUT: Input::text(e.text.text); break;
+        case SDL_TEXTINPUT:
+            Input::text(e.text.text);
+            break;
         case SDL_MOUSEMOTION: {
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             const glm::vec2 p = w.toPixels(float(e.motion.x), float(e.motion.y));
@@ -187,8 +254,8 @@ void Application::pumpEvents() {
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
             const glm::vec2 p = w.toPixels(float(e.button.x), float(e.button.y));
             Input::mouseMove(p);
-            const int button = e.button.button == SDL_BUTTON_LEFT    ? 0
-                               : e.button.button == SDL_BUTTON_RIGHT ? 1
+            const int button = e.button.button == SDL_BUTTON_LEFT     ? 0
+                               : e.button.button == SDL_BUTTON_RIGHT  ? 1
                                : e.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                       : -1;
             if (button >= 0) Input::mouseButton(button, down);
@@ -200,13 +267,16 @@ void Application::pumpEvents() {
             }
             break;
         }
-        case SDL_MOUSEWHEEL: Input::scroll(float(e.wheel.y)); break;
+        case SDL_MOUSEWHEEL:
+            Input::scroll(float(e.wheel.y));
+            break;
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {
             // Finger 0 belongs to the mouse.
             const int id = int(e.tfinger.fingerId) + 1;
-            const glm::vec2 p(e.tfinger.x * float(Screen::width()), (1.0f - e.tfinger.y) * float(Screen::height()));
+            const glm::vec2 p(e.tfinger.x * float(Screen::width()),
+                              (1.0f - e.tfinger.y) * float(Screen::height()));
             if (e.type == SDL_FINGERDOWN)
                 Input::touchDown(id, p);
             else if (e.type == SDL_FINGERUP)
@@ -215,7 +285,8 @@ void Application::pumpEvents() {
                 Input::touchMove(id, p);
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 }

@@ -19,7 +19,7 @@ struct ApplicationOptions {
 class GlRenderer;
 
 class Application {
-public:
+  public:
     explicit Application(ApplicationOptions options);
     ~Application();
     Application(const Application&) = delete;
@@ -38,7 +38,7 @@ public:
     double averageFrameMs() const { return frames_ ? totalSeconds_ * 1000.0 / double(frames_) : 0.0; }
     long long frames() const { return frames_; }
 
-private:
+  private:
     struct Window;
     void pumpEvents();
     ApplicationOptions options_;

@@ -11,7 +11,8 @@ namespace eng {
 bool openUrl(const std::string& url) {
     // The address goes to xdg-open as one argument, never through a shell; only
     // web and mail addresses, so a crafted string cannot open a local program.
-    const bool allowed = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0 || url.rfind("mailto:", 0) == 0;
+    const bool allowed =
+        url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0 || url.rfind("mailto:", 0) == 0;
     if (!allowed || url.find_first_of("\r\n") != std::string::npos) {
         logWarning("openUrl: refusing to open '", url, "'");
         return false;

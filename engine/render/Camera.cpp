@@ -23,10 +23,13 @@ Camera::~Camera() {
     // Order matters for main(), so erase in place.
     auto& r = registry();
     r.erase(r.begin() + long(registryIndex_));
-    for (size_t i = registryIndex_; i < r.size(); ++i) r[i]->registryIndex_ = i;
+    for (size_t i = registryIndex_; i < r.size(); ++i)
+        r[i]->registryIndex_ = i;
 }
 
-const std::vector<Camera*>& Camera::all() { return registry(); }
+const std::vector<Camera*>& Camera::all() {
+    return registry();
+}
 
 Camera* Camera::main() {
     for (Camera* c : registry())

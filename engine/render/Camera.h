@@ -19,7 +19,7 @@ struct Ray {
 enum class CameraClear { Skybox, SolidColor, DepthOnly, Nothing };
 
 class Camera : public Component {
-public:
+  public:
     Camera();
     ~Camera() override;
 
@@ -64,7 +64,7 @@ public:
     /// Like worldToScreenPoint with x, y in 0..1 of the viewport.
     glm::vec3 worldToViewportPoint(glm::vec3 world) const;
 
-private:
+  private:
     size_t registryIndex_ = 0;
 };
 

@@ -11,7 +11,9 @@ struct FrustumPlanes {
     math::Frustum frustum;
 
     /// Planes of a projection * view matrix (GL clip space).
-    static FrustumPlanes fromMatrix(const glm::mat4& viewProjection) { return {math::Frustum::fromMatrix(viewProjection)}; }
+    static FrustumPlanes fromMatrix(const glm::mat4& viewProjection) {
+        return {math::Frustum::fromMatrix(viewProjection)};
+    }
     /// True unless the box lies wholly outside one plane (conservative).
     bool intersects(glm::vec3 boxMin, glm::vec3 boxMax) const {
         return frustum.intersects(math::Bounds::fromMinMax(boxMin, boxMax));

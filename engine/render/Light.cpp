@@ -16,9 +16,12 @@ Light::Light() {
 Light::~Light() {
     auto& r = registry();
     r.erase(r.begin() + long(registryIndex_));
-    for (size_t i = registryIndex_; i < r.size(); ++i) r[i]->registryIndex_ = i;
+    for (size_t i = registryIndex_; i < r.size(); ++i)
+        r[i]->registryIndex_ = i;
 }
 
-const std::vector<Light*>& Light::all() { return registry(); }
+const std::vector<Light*>& Light::all() {
+    return registry();
+}
 
 } // namespace eng

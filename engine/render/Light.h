@@ -11,7 +11,7 @@ enum class LightType { Directional, Point };
 enum class LightShadows { None, Hard, Soft };
 
 class Light : public Component {
-public:
+  public:
     Light();
     ~Light() override;
 
@@ -25,7 +25,7 @@ public:
     /// Every existing light, enabled or not.
     static const std::vector<Light*>& all();
 
-private:
+  private:
     size_t registryIndex_ = 0;
 };
 

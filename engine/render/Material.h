@@ -16,11 +16,11 @@ enum class MaterialKind {
 
 struct Material {
     MaterialKind kind = MaterialKind::Lit;
-    glm::vec4 color{1.0f};        ///< base colour, linear 0..1 in sRGB terms, alpha for Transparent
+    glm::vec4 color{1.0f};            ///< base colour, linear 0..1 in sRGB terms, alpha for Transparent
     std::shared_ptr<Texture> texture; ///< multiplied with `color`; null = none
     glm::vec3 emission{0.0f};
-    float smoothness = 0.3f;      ///< 0 = matte, 1 = mirror-like highlight
-    float metallic = 0.0f;        ///< tints the highlight with the base colour
+    float smoothness = 0.3f; ///< 0 = matte, 1 = mirror-like highlight
+    float metallic = 0.0f;   ///< tints the highlight with the base colour
     glm::vec2 textureScale{1.0f};
     glm::vec2 textureOffset{0.0f};
 

@@ -51,9 +51,9 @@ std::shared_ptr<Mesh> Mesh::box(glm::vec3 size) {
     const glm::vec3 h = size * 0.5f;
     // Each face: normal, and two axes u, v with cross(u, v) == normal.
     const glm::vec3 faces[6][3] = {
-        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},   {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
     };
     for (auto& f : faces) {
         const glm::vec3 n = f[0], u = f[1], v = f[2];
@@ -64,7 +64,8 @@ std::shared_ptr<Mesh> Mesh::box(glm::vec3 size) {
             m->normals.push_back(n);
             m->uvs.push_back(c * 0.5f + 0.5f);
         }
-        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m->indices.push_back(base + i);
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+            m->indices.push_back(base + i);
     }
     m->apply();
     return m;
@@ -85,7 +86,8 @@ std::shared_ptr<Mesh> Mesh::plane(glm::vec2 size, int divisions) {
         for (int i = 0; i < n; ++i) {
             const uint32_t a = uint32_t(j) * row + uint32_t(i), b = a + 1, c = a + row, d = c + 1;
             // Seen from above (+y), a -> c -> b runs counter-clockwise.
-            for (uint32_t k : {a, c, b, b, c, d}) m->indices.push_back(k);
+            for (uint32_t k : {a, c, b, b, c, d})
+                m->indices.push_back(k);
         }
     m->apply();
     return m;
@@ -107,7 +109,8 @@ std::shared_ptr<Mesh> Mesh::cylinder(float radius, float height, int segments) {
     }
     for (int i = 0; i < s; ++i) {
         const uint32_t a = uint32_t(2 * i), b = a + 1, c = a + 2, d = a + 3;
-        for (uint32_t k : {a, c, b, b, c, d}) m->indices.push_back(k);
+        for (uint32_t k : {a, c, b, b, c, d})
+            m->indices.push_back(k);
     }
     for (int cap = 0; cap < 2; ++cap) {
         const float y = cap ? h : -h;
@@ -126,9 +129,11 @@ std::shared_ptr<Mesh> Mesh::cylinder(float radius, float height, int segments) {
             const uint32_t p = centre + 1 + uint32_t(i), q = p + 1;
             // The angle runs counter-clockwise seen from above, so the bottom cap swaps.
             if (cap) {
-                for (uint32_t k : {centre, p, q}) m->indices.push_back(k);
+                for (uint32_t k : {centre, p, q})
+                    m->indices.push_back(k);
             } else {
-                for (uint32_t k : {centre, q, p}) m->indices.push_back(k);
+                for (uint32_t k : {centre, q, p})
+                    m->indices.push_back(k);
             }
         }
     }
@@ -153,8 +158,12 @@ std::shared_ptr<Mesh> Mesh::sphere(float radius, int segments, int rings) {
     for (int j = 0; j < r; ++j)
         for (int i = 0; i < s; ++i) {
             const uint32_t a = uint32_t(j) * row + uint32_t(i), b = a + 1, c = a + row, d = c + 1;
-            if (j != 0) for (uint32_t k : {a, b, c}) m->indices.push_back(k);
-            if (j != r - 1) for (uint32_t k : {b, d, c}) m->indices.push_back(k);
+            if (j != 0)
+                for (uint32_t k : {a, b, c})
+                    m->indices.push_back(k);
+            if (j != r - 1)
+                for (uint32_t k : {b, d, c})
+                    m->indices.push_back(k);
         }
     m->apply();
     return m;

@@ -10,7 +10,7 @@
 namespace eng {
 
 class Mesh {
-public:
+  public:
     /// A range of `indices` drawn with one material (materials[i] for subMeshes[i]).
     struct SubMesh {
         uint32_t firstIndex = 0;
@@ -56,7 +56,7 @@ public:
     /// `mergeSubMeshes`, else one per instance. Colours are baked into vertex colours.
     static std::shared_ptr<Mesh> combine(const std::vector<Instance>& parts, bool mergeSubMeshes = true);
 
-private:
+  private:
     glm::vec3 boundsMin_{0.0f};
     glm::vec3 boundsMax_{0.0f};
     uint64_t version_ = 0;

@@ -25,7 +25,9 @@ MeshRenderer::~MeshRenderer() {
     r.pop_back();
 }
 
-const std::vector<MeshRenderer*>& MeshRenderer::all() { return registry(); }
+const std::vector<MeshRenderer*>& MeshRenderer::all() {
+    return registry();
+}
 
 Material* MeshRenderer::materialFor(size_t subMesh) const {
     if (materials.empty()) return nullptr;
@@ -40,7 +42,9 @@ void MeshRenderer::worldBounds(glm::vec3& mn, glm::vec3& mx) const {
     transformBounds(transform().localToWorldMatrix(), mesh->boundsMin(), mesh->boundsMax(), mn, mx);
 }
 
-void MeshRenderer::onDisable() { setVisible(false); }
+void MeshRenderer::onDisable() {
+    setVisible(false);
+}
 
 void MeshRenderer::setVisible(bool v) {
     if (v == visible_) return;

@@ -11,7 +11,7 @@
 namespace eng {
 
 class MeshRenderer : public Component {
-public:
+  public:
     MeshRenderer();
     ~MeshRenderer() override;
 
@@ -40,7 +40,7 @@ public:
     /// Sets isVisible and tells the object's components when it changes.
     void setVisible(bool visible);
 
-private:
+  private:
     bool visible_ = false;
     size_t registryIndex_ = 0;
 };

@@ -9,7 +9,9 @@ RenderSettings& RenderSettings::get() {
     return s;
 }
 
-void RenderSettings::reset() { get() = RenderSettings(); }
+void RenderSettings::reset() {
+    get() = RenderSettings();
+}
 
 Light* RenderSettings::activeSun() {
     if (Light* s = get().sun.get(); s && s->isActiveAndEnabled()) return s;

@@ -46,7 +46,8 @@ void RenderSystem::visibility() {
         uint32_t mask;
     };
     std::vector<View> views;
-    for (Camera* c : activeCameras()) views.push_back({FrustumPlanes::fromMatrix(c->viewProjectionMatrix()), c->cullingMask});
+    for (Camera* c : activeCameras())
+        views.push_back({FrustumPlanes::fromMatrix(c->viewProjectionMatrix()), c->cullingMask});
 
     size_t visible = 0;
     // Callbacks may create or destroy renderers, so the walk only records changes;
@@ -80,4 +81,3 @@ void RenderSystem::render() {
 }
 
 } // namespace eng
-

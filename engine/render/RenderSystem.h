@@ -15,13 +15,13 @@ class MeshRenderer;
 
 /// Draws a frame from the scene's cameras, renderers and overlays (the GL backend).
 class RenderBackend {
-public:
+  public:
     virtual ~RenderBackend() = default;
     virtual void renderFrame() = 0;
 };
 
 class RenderSystem : public System {
-public:
+  public:
     static RenderSystem& get();
     /// Registers the system with the runtime (again after Runtime::reset). Idempotent.
     static void install();
@@ -47,7 +47,7 @@ public:
     /// Renderers found visible in the last visibility pass.
     size_t visibleCount() const { return visibleCount_; }
 
-private:
+  private:
     RenderSystem() = default;
     RenderBackend* backend_ = nullptr;
     OverlaySource overlaySource_;

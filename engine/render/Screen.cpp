@@ -8,9 +8,15 @@ int g_width = 1280, g_height = 720;
 float g_dpi = 96.0f;
 } // namespace
 
-int Screen::width() { return g_width; }
-int Screen::height() { return g_height; }
-float Screen::dpi() { return g_dpi; }
+int Screen::width() {
+    return g_width;
+}
+int Screen::height() {
+    return g_height;
+}
+float Screen::dpi() {
+    return g_dpi;
+}
 void Screen::set(int width, int height, float dpi) {
     g_width = std::max(1, width);
     g_height = std::max(1, height);

@@ -10,7 +10,9 @@ std::atomic<unsigned> g_nextVersion{1};
 constexpr int kMaxSize = 16384;
 } // namespace
 
-unsigned nextTextureVersion() { return g_nextVersion.fetch_add(1); }
+unsigned nextTextureVersion() {
+    return g_nextVersion.fetch_add(1);
+}
 
 std::shared_ptr<Texture> Texture::createRenderTarget(int width, int height) {
     auto t = std::make_shared<Texture>();

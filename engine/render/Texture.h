@@ -16,7 +16,7 @@ enum class FilterMode { Point, Bilinear };
 enum class WrapMode { Clamp, Repeat };
 
 class Texture {
-public:
+  public:
     Texture() = default;
     Texture(int width, int height) { resize(width, height); }
     /// A render target of the given pixel size, for Camera::targetTexture.
@@ -41,7 +41,7 @@ public:
     WrapMode wrap = WrapMode::Clamp;
     bool mipmaps = false;
 
-private:
+  private:
     int width_ = 0, height_ = 0;
     bool renderTarget_ = false;
     std::vector<uint8_t> pixels_;

@@ -10,7 +10,7 @@
 namespace eng {
 
 class Animator : public Component {
-public:
+  public:
     void setBool(const std::string& name, bool v) { bools_[name] = v; }
     bool getBool(const std::string& name) const {
         auto it = bools_.find(name);
@@ -43,7 +43,7 @@ public:
     /// Playback speed multiplier of the animations (1 = authored speed).
     float speed = 1.0f;
 
-private:
+  private:
     std::unordered_map<std::string, bool> bools_;
     std::unordered_map<std::string, float> floats_;
     std::unordered_map<std::string, int> ints_;

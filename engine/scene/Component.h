@@ -16,7 +16,7 @@ struct Collision;
 class Collider;
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     ~Component() override;
 
@@ -67,7 +67,7 @@ public:
     virtual void onApplicationPause(bool paused) {}
     virtual void onApplicationFocus(bool focused) {}
 
-private:
+  private:
     friend class GameObject;
     friend class Runtime;
     GameObject* owner_ = nullptr;

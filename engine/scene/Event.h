@@ -9,7 +9,7 @@
 namespace eng {
 
 template <class... Args> class Event {
-public:
+  public:
     /// Adds `owner->method` as a handler. Adding the same pair twice calls it twice,
     /// as a multicast delegate does.
     template <class T> void add(T* owner, void (T::*method)(Args...)) {
@@ -29,7 +29,8 @@ public:
         compact();
     }
     void clear() {
-        for (auto& h : handlers_) h.removed = true;
+        for (auto& h : handlers_)
+            h.removed = true;
         compact();
     }
 
@@ -54,7 +55,7 @@ public:
     }
     void operator()(Args... args) { raise(args...); }
 
-private:
+  private:
     using Key = std::array<unsigned char, 32>;
     struct Handler {
         const void* owner;

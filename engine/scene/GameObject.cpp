@@ -26,7 +26,8 @@ GameObject* GameObject::find(const std::string& name) {
 std::vector<GameObject*> GameObject::findGameObjectsWithTag(const std::string& tag) {
     std::vector<GameObject*> out;
     for (auto& o : Runtime::get().objects())
-        if (o && !o->isDestroyPending() && o->activeInHierarchy() && o->tag() == tag && o->scene()->isLoaded())
+        if (o && !o->isDestroyPending() && o->activeInHierarchy() && o->tag() == tag &&
+            o->scene()->isLoaded())
             out.push_back(o.get());
     return out;
 }
@@ -38,7 +39,8 @@ GameObject* GameObject::findWithTag(const std::string& tag) {
 
 Scene* GameObject::scene() const {
     const Transform* t = &transform_;
-    while (t->parent()) t = t->parent();
+    while (t->parent())
+        t = t->parent();
     return t->gameObject()->scene_;
 }
 
@@ -50,7 +52,8 @@ void GameObject::setActive(bool on) {
 }
 
 void GameObject::parentChanged(bool wasActiveInHierarchy) {
-    const bool now = activeSelf_ && (!transform_.parent() || transform_.parent()->gameObject()->activeInHierarchy());
+    const bool now =
+        activeSelf_ && (!transform_.parent() || transform_.parent()->gameObject()->activeInHierarchy());
     if (now == wasActiveInHierarchy && now == activeInHierarchy_) return;
     Runtime::get().activationChanged(this, now);
 }

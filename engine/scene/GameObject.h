@@ -27,7 +27,7 @@ template <class T> constexpr unsigned hookMaskOf() {
 } // namespace detail
 
 class GameObject final : public Object {
-public:
+  public:
     /// Creates an empty object in the scene being built, else in the active scene.
     /// The pointer is valid until the object is destroyed; keep a Ref across frames.
     static GameObject* create(const std::string& name = "GameObject", Transform* parent = nullptr);
@@ -98,7 +98,7 @@ public:
     /// The scene this object belongs to (its root's scene).
     Scene* scene() const;
 
-private:
+  private:
     friend class Runtime;
     friend class Transform;
     explicit GameObject(std::string name);
@@ -106,7 +106,8 @@ private:
     void parentChanged(bool wasActiveInHierarchy);
     template <class T> void collectInChildren(std::vector<T*>& out, bool includeInactive) {
         if (!includeInactive && !activeInHierarchy_) return;
-        for (T* t : getComponents<T>()) out.push_back(t);
+        for (T* t : getComponents<T>())
+            out.push_back(t);
         for (Transform* c : transform_.children())
             c->gameObject()->collectInChildren<T>(out, includeInactive);
     }
@@ -122,10 +123,14 @@ private:
     size_t index_ = 0;       // position in the runtime's object list
 };
 
-template <class T> T* Component::getComponent() const { return owner_->getComponent<T>(); }
+template <class T> T* Component::getComponent() const {
+    return owner_->getComponent<T>();
+}
 template <class T> T* Component::getComponentInChildren(bool includeInactive) const {
     return owner_->getComponentInChildren<T>(includeInactive);
 }
-template <class T> T* Component::getComponentInParent() const { return owner_->getComponentInParent<T>(); }
+template <class T> T* Component::getComponentInParent() const {
+    return owner_->getComponentInParent<T>();
+}
 
 } // namespace eng

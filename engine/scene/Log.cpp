@@ -8,8 +8,12 @@ std::function<void(LogLevel, std::string_view)> g_sink;
 LogLevel g_minimum = LogLevel::Info;
 } // namespace
 
-void setLogSink(std::function<void(LogLevel, std::string_view)> sink) { g_sink = std::move(sink); }
-void setLogLevel(LogLevel minimum) { g_minimum = minimum; }
+void setLogSink(std::function<void(LogLevel, std::string_view)> sink) {
+    g_sink = std::move(sink);
+}
+void setLogLevel(LogLevel minimum) {
+    g_minimum = minimum;
+}
 
 void logLine(LogLevel level, std::string_view text) {
     if (g_sink) {

@@ -24,8 +24,14 @@ template <class... A> std::string concat(const A&... parts) {
 }
 } // namespace detail
 
-template <class... A> void logInfo(const A&... parts) { logLine(LogLevel::Info, detail::concat(parts...)); }
-template <class... A> void logWarning(const A&... parts) { logLine(LogLevel::Warning, detail::concat(parts...)); }
-template <class... A> void logError(const A&... parts) { logLine(LogLevel::Error, detail::concat(parts...)); }
+template <class... A> void logInfo(const A&... parts) {
+    logLine(LogLevel::Info, detail::concat(parts...));
+}
+template <class... A> void logWarning(const A&... parts) {
+    logLine(LogLevel::Warning, detail::concat(parts...));
+}
+template <class... A> void logError(const A&... parts) {
+    logLine(LogLevel::Error, detail::concat(parts...));
+}
 
 } // namespace eng

@@ -16,7 +16,7 @@ struct ObjectSlot {
 } // namespace detail
 
 class Object {
-public:
+  public:
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
@@ -26,18 +26,18 @@ public:
     /// True from the call to destroy until the object is freed at the end of the frame.
     bool isDestroyPending() const { return destroyPending_; }
 
-protected:
+  protected:
     friend class Runtime;
     bool destroyPending_ = false;
 
-private:
+  private:
     std::shared_ptr<detail::ObjectSlot> slot_;
 };
 
 /// A handle to a scene object or component that reads as empty once its target
 /// is destroyed. Keep these across frames, never raw pointers.
 template <class T> class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) {
@@ -54,7 +54,7 @@ public:
     bool operator==(const T* p) const { return get() == p; }
     void reset() { slot_.reset(); }
 
-private:
+  private:
     std::shared_ptr<detail::ObjectSlot> slot_;
 };
 

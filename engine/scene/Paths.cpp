@@ -20,9 +20,17 @@ std::filesystem::path& data() {
 }
 } // namespace
 
-const std::filesystem::path& Paths::persistentDataPath() { return persistent(); }
-void Paths::setPersistentDataPath(std::filesystem::path p) { persistent() = std::move(p); }
-const std::filesystem::path& Paths::dataPath() { return data(); }
-void Paths::setDataPath(std::filesystem::path p) { data() = std::move(p); }
+const std::filesystem::path& Paths::persistentDataPath() {
+    return persistent();
+}
+void Paths::setPersistentDataPath(std::filesystem::path p) {
+    persistent() = std::move(p);
+}
+const std::filesystem::path& Paths::dataPath() {
+    return data();
+}
+void Paths::setDataPath(std::filesystem::path p) {
+    data() = std::move(p);
+}
 
 } // namespace eng

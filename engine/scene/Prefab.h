@@ -21,7 +21,8 @@ struct Prefab {
 /// Builds the prefab; its components awake after the whole tree exists, so
 /// fields set by the factory are in place when awake runs.
 GameObject* instantiate(const Prefab& prefab, Transform* parent = nullptr);
-GameObject* instantiate(const Prefab& prefab, glm::vec3 position, glm::quat rotation, Transform* parent = nullptr);
+GameObject* instantiate(const Prefab& prefab, glm::vec3 position, glm::quat rotation,
+                        Transform* parent = nullptr);
 
 /// Destroys the object (with its children) at the end of the frame, or after `delay` seconds.
 void destroy(GameObject* obj, float delay = 0);
@@ -31,7 +32,7 @@ void destroy(Component* c);
 /// Holds back awake/onEnable of everything created while it lives; nested guards
 /// release at the outermost one.
 class ConstructionGuard {
-public:
+  public:
     ConstructionGuard();
     ~ConstructionGuard();
     ConstructionGuard(const ConstructionGuard&) = delete;

@@ -23,11 +23,13 @@ void Runtime::reset() {
     if (g_runtime) {
         Runtime& r = *g_runtime;
         r.systems_.clear();
-        for (auto& c : r.coroutines_) c.stopped = true;
+        for (auto& c : r.coroutines_)
+            c.stopped = true;
         std::vector<GameObject*> roots;
         for (auto& o : r.objects_)
             if (o && !o->transform().parent()) roots.push_back(o.get());
-        for (GameObject* o : roots) r.destroyNow(o);
+        for (GameObject* o : roots)
+            r.destroyNow(o);
         std::erase_if(r.objects_, [](auto& p) { return !p; });
         for (auto& c : r.coroutines_)
             if (c.handle) c.handle.destroy();
@@ -157,7 +159,8 @@ void Runtime::activationChanged(GameObject* obj, bool nowActive) {
     const bool canWake = !constructing() && obj->scene()->isLoaded();
     // Callbacks may add or remove components and children: walk copies.
     std::vector<Ref<Component>> comps;
-    for (auto& c : obj->components_) comps.emplace_back(c.get());
+    for (auto& c : obj->components_)
+        comps.emplace_back(c.get());
     for (auto& ref : comps) {
         Component* c = ref.get();
         if (!c || c->isDestroyPending()) continue;
@@ -176,7 +179,8 @@ void Runtime::activationChanged(GameObject* obj, bool nowActive) {
         }
     }
     std::vector<Ref<GameObject>> kids;
-    for (Transform* t : obj->transform_.children()) kids.emplace_back(t->gameObject());
+    for (Transform* t : obj->transform_.children())
+        kids.emplace_back(t->gameObject());
     for (auto& k : kids) {
         GameObject* child = k.get();
         if (!child) continue;
@@ -185,7 +189,9 @@ void Runtime::activationChanged(GameObject* obj, bool nowActive) {
     }
 }
 
-void Runtime::openConstruction() { ++constructionDepth_; }
+void Runtime::openConstruction() {
+    ++constructionDepth_;
+}
 
 void Runtime::closeConstruction() {
     assert(constructionDepth_ > 0 && "closeConstruction without openConstruction");
@@ -220,11 +226,13 @@ void Runtime::destroySceneObjects(Scene* scene) {
     for (auto& r : refs)
         if (r) destroyNow(r.get());
     std::erase_if(objects_, [](auto& p) { return !p; });
-    for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->index_ = i;
+    for (size_t i = 0; i < objects_.size(); ++i)
+        objects_[i]->index_ = i;
 }
 
 void Runtime::notifySceneUnloading(Scene& scene) {
-    for (auto& s : std::vector<SystemEntry>(systems_)) s.system->sceneUnloading(scene);
+    for (auto& s : std::vector<SystemEntry>(systems_))
+        s.system->sceneUnloading(scene);
 }
 
 void Runtime::destroyLater(Object* obj, float delay) {
@@ -242,8 +250,10 @@ void Runtime::destroyLater(Object* obj, float delay) {
             GameObject* g = stack.back();
             stack.pop_back();
             g->destroyPending_ = true;
-            for (auto& c : g->components_) c->destroyPending_ = true;
-            for (Transform* t : g->transform_.children()) stack.push_back(t->gameObject());
+            for (auto& c : g->components_)
+                c->destroyPending_ = true;
+            for (Transform* t : g->transform_.children())
+                stack.push_back(t->gameObject());
         }
     }
 }
@@ -257,7 +267,8 @@ void Runtime::destroyNow(GameObject* obj) {
         nodes.push_back(g);
         g->destroyPending_ = true;
         const auto& kids = g->transform_.children();
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back((*it)->gameObject());
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+            stack.push_back((*it)->gameObject());
     }
     for (GameObject* g : nodes)
         for (auto& c : g->components_) {
@@ -302,7 +313,8 @@ void Runtime::processDestroys() {
         auto pending = std::move(pendingDestroy_);
         pendingDestroy_.clear();
         std::vector<std::shared_ptr<detail::ObjectSlot>> slots;
-        for (Object* o : pending) slots.push_back(o->slot());
+        for (Object* o : pending)
+            slots.push_back(o->slot());
         for (auto& s : slots) {
             Object* o = s->object;
             if (!o) continue;
@@ -316,7 +328,8 @@ void Runtime::processDestroys() {
     }
     if (freedObjects) {
         std::erase_if(objects_, [](auto& p) { return !p; });
-        for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->index_ = i;
+        for (size_t i = 0; i < objects_.size(); ++i)
+            objects_[i]->index_ = i;
     }
 }
 
@@ -342,9 +355,15 @@ void Runtime::runList(int list) {
         Component* c = l[i];
         if (!c || !c->started_) continue;
         switch (list) {
-        case 0: c->update(); break;
-        case 1: c->fixedUpdate(); break;
-        default: c->lateUpdate(); break;
+        case 0:
+            c->update();
+            break;
+        case 1:
+            c->fixedUpdate();
+            break;
+        default:
+            c->lateUpdate();
+            break;
         }
     }
     --iterating_;
@@ -353,7 +372,8 @@ void Runtime::runList(int list) {
 
 void Runtime::step(double dt) {
     if (dt < 0) dt = 0;
-    for (auto& s : std::vector<SystemEntry>(systems_)) s.system->input();
+    for (auto& s : std::vector<SystemEntry>(systems_))
+        s.system->input();
 
     ++frameCount_;
     realTime_ += dt;
@@ -369,7 +389,8 @@ void Runtime::step(double dt) {
         inFixed_ = true;
         flushStarts();
         runList(1);
-        for (auto& s : std::vector<SystemEntry>(systems_)) s.system->physicsStep(fixedDeltaTime_);
+        for (auto& s : std::vector<SystemEntry>(systems_))
+            s.system->physicsStep(fixedDeltaTime_);
         inFixed_ = false;
     }
 
@@ -378,16 +399,20 @@ void Runtime::step(double dt) {
     runInvokes();
     runCoroutines(false);
     runList(2);
-    for (auto& s : std::vector<SystemEntry>(systems_)) s.system->visibility();
-    for (auto& s : std::vector<SystemEntry>(systems_)) s.system->render();
+    for (auto& s : std::vector<SystemEntry>(systems_))
+        s.system->visibility();
+    for (auto& s : std::vector<SystemEntry>(systems_))
+        s.system->render();
     runCoroutines(true);
-    for (auto& s : std::vector<SystemEntry>(systems_)) s.system->endFrame();
+    for (auto& s : std::vector<SystemEntry>(systems_))
+        s.system->endFrame();
     processDestroys();
     SceneManager::processLoads();
 }
 
 void Runtime::run(int frames, double dt) {
-    for (int i = 0; i < frames; ++i) step(dt);
+    for (int i = 0; i < frames; ++i)
+        step(dt);
 }
 
 void Runtime::applicationPause(bool paused) {
@@ -422,7 +447,8 @@ void Runtime::cancelInvokes(const Component* owner, const std::string* name) {
 
 bool Runtime::hasInvoke(const Component* owner, const std::string* name) const {
     for (auto& inv : invokes_)
-        if (!inv.cancelled && inv.alive->object && inv.owner == owner && (!name || inv.name == *name)) return true;
+        if (!inv.cancelled && inv.alive->object && inv.owner == owner && (!name || inv.name == *name))
+            return true;
     return false;
 }
 
@@ -472,13 +498,20 @@ bool Runtime::ready(Task::Handle h, bool endOfFrame) {
     auto& p = h.promise();
     if ((p.wait == WaitKind::EndOfFrame) != endOfFrame) return false;
     switch (p.wait) {
-    case WaitKind::None: return true;
-    case WaitKind::NextFrame: return frameCount_ > p.frame;
-    case WaitKind::Seconds: return frameCount_ > p.frame && time_ + kTimeEpsilon >= p.due;
-    case WaitKind::RealSeconds: return frameCount_ > p.frame && realTime_ + kTimeEpsilon >= p.due;
-    case WaitKind::Until: return p.pred && p.pred();
-    case WaitKind::EndOfFrame: return true;
-    case WaitKind::Child: return false;
+    case WaitKind::None:
+        return true;
+    case WaitKind::NextFrame:
+        return frameCount_ > p.frame;
+    case WaitKind::Seconds:
+        return frameCount_ > p.frame && time_ + kTimeEpsilon >= p.due;
+    case WaitKind::RealSeconds:
+        return frameCount_ > p.frame && realTime_ + kTimeEpsilon >= p.due;
+    case WaitKind::Until:
+        return p.pred && p.pred();
+    case WaitKind::EndOfFrame:
+        return true;
+    case WaitKind::Child:
+        return false;
     }
     return false;
 }
@@ -533,8 +566,12 @@ void Runtime::runCoroutines(bool endOfFrame) {
 
 // ---------------------------------------------------------------- templates
 
-ConstructionGuard::ConstructionGuard() { Runtime::get().openConstruction(); }
-ConstructionGuard::~ConstructionGuard() { Runtime::get().closeConstruction(); }
+ConstructionGuard::ConstructionGuard() {
+    Runtime::get().openConstruction();
+}
+ConstructionGuard::~ConstructionGuard() {
+    Runtime::get().closeConstruction();
+}
 
 GameObject* instantiate(const Prefab& prefab, Transform* parent) {
     assert(prefab.build && "instantiate: the prefab has no factory");
@@ -561,7 +598,11 @@ GameObject* instantiate(const Prefab& prefab, glm::vec3 position, glm::quat rota
     return obj;
 }
 
-void destroy(GameObject* obj, float delay) { Runtime::get().destroyLater(obj, delay); }
-void destroy(Component* c) { Runtime::get().destroyLater(c, 0); }
+void destroy(GameObject* obj, float delay) {
+    Runtime::get().destroyLater(obj, delay);
+}
+void destroy(Component* c) {
+    Runtime::get().destroyLater(c, 0);
+}
 
 } // namespace eng

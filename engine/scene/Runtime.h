@@ -16,7 +16,7 @@ namespace eng {
 
 /// A platform layer hooked into the frame (physics world, renderer, audio, input).
 class System {
-public:
+  public:
     virtual ~System() = default;
     virtual void input() {}
     virtual void physicsStep(float dt) {}
@@ -28,7 +28,7 @@ public:
 };
 
 class Runtime {
-public:
+  public:
     static Runtime& get();
     /// Destroys every object, scene, system hook, pending call and the clock; for tests.
     static void reset();
@@ -57,7 +57,8 @@ public:
         std::vector<T*> out;
         for (auto& o : objects_) {
             if (o->isDestroyPending() || (!includeInactive && !o->activeInHierarchy())) continue;
-            for (T* t : o->getComponents<T>()) out.push_back(t);
+            for (T* t : o->getComponents<T>())
+                out.push_back(t);
         }
         return out;
     }
@@ -103,7 +104,7 @@ public:
     /// Fixed steps run so far (for tests and diagnostics).
     long long fixedStepCount() const { return fixedSteps_; }
 
-private:
+  private:
     Runtime() = default;
     struct Invoke {
         Component* owner;

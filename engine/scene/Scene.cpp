@@ -52,7 +52,8 @@ State& state() {
 std::vector<GameObject*> Scene::rootGameObjects() const {
     std::vector<GameObject*> out;
     for (auto& o : Runtime::get().objects())
-        if (o && !o->transform().parent() && o->scene() == this && !o->isDestroyPending()) out.push_back(o.get());
+        if (o && !o->transform().parent() && o->scene() == this && !o->isDestroyPending())
+            out.push_back(o.get());
     return out;
 }
 
@@ -60,11 +61,19 @@ void SceneManager::registerScene(int buildIndex, std::string name, Builder build
     state().scenes[buildIndex] = {std::move(name), std::move(builder)};
 }
 
-bool SceneManager::hasScene(int buildIndex) { return state().scenes.count(buildIndex) > 0; }
+bool SceneManager::hasScene(int buildIndex) {
+    return state().scenes.count(buildIndex) > 0;
+}
 
-Scene& SceneManager::activeScene() { return *state().active; }
-Scene& SceneManager::persistentScene() { return *state().persistent; }
-Event<Scene&>& SceneManager::sceneLoaded() { return state().sceneLoaded; }
+Scene& SceneManager::activeScene() {
+    return *state().active;
+}
+Scene& SceneManager::persistentScene() {
+    return *state().persistent;
+}
+Event<Scene&>& SceneManager::sceneLoaded() {
+    return state().sceneLoaded;
+}
 
 static std::unique_ptr<Loading> beginLoad(int buildIndex) {
     auto& s = state();

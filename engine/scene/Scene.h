@@ -12,7 +12,7 @@ namespace eng {
 class GameObject;
 
 class Scene {
-public:
+  public:
     int buildIndex() const { return buildIndex_; }
     const std::string& name() const { return name_; }
     bool isLoaded() const { return activated_; }
@@ -27,7 +27,7 @@ public:
 /// Handed to a scene builder: build objects directly, or split the work into
 /// steps that an asynchronous load runs one per frame.
 class SceneBuild {
-public:
+  public:
     void addStep(std::function<void()> step) { steps_.push_back(std::move(step)); }
     int buildIndex() const { return buildIndex_; }
 
@@ -44,7 +44,7 @@ struct AsyncOperation {
 };
 
 class SceneManager {
-public:
+  public:
     using Builder = std::function<void(SceneBuild&)>;
 
     static void registerScene(int buildIndex, std::string name, Builder builder);

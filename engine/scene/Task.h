@@ -16,11 +16,11 @@ namespace eng {
 enum class WaitKind { None, NextFrame, Seconds, RealSeconds, Until, EndOfFrame, Child };
 
 class Task {
-public:
+  public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
-        long long frame = 0;      // the frame in which the wait began
-        double due = 0;           // for Seconds / RealSeconds
+        long long frame = 0; // the frame in which the wait began
+        double due = 0;      // for Seconds / RealSeconds
         std::function<bool()> pred;
         std::coroutine_handle<promise_type> child;
         std::coroutine_handle<> parent;
@@ -69,7 +69,7 @@ public:
     };
     ChildAwaiter operator co_await() && { return ChildAwaiter{h_}; }
 
-private:
+  private:
     Handle h_;
 };
 
@@ -95,14 +95,24 @@ struct WaitAwaiter {
 } // namespace detail
 
 /// Resumes on the next frame.
-inline detail::WaitAwaiter nextFrame() { return {WaitKind::NextFrame}; }
+inline detail::WaitAwaiter nextFrame() {
+    return {WaitKind::NextFrame};
+}
 /// Resumes once `t` seconds of scaled game time have passed (at the earliest next frame).
-inline detail::WaitAwaiter seconds(double t) { return {WaitKind::Seconds, t}; }
+inline detail::WaitAwaiter seconds(double t) {
+    return {WaitKind::Seconds, t};
+}
 /// Like seconds() but in real time, unaffected by the time scale.
-inline detail::WaitAwaiter realSeconds(double t) { return {WaitKind::RealSeconds, t}; }
+inline detail::WaitAwaiter realSeconds(double t) {
+    return {WaitKind::RealSeconds, t};
+}
 /// Resumes on the first frame the predicate holds (at once when it already holds).
-inline detail::WaitAwaiter until(std::function<bool()> pred) { return {WaitKind::Until, 0, std::move(pred)}; }
+inline detail::WaitAwaiter until(std::function<bool()> pred) {
+    return {WaitKind::Until, 0, std::move(pred)};
+}
 /// Resumes after this frame has been rendered.
-inline detail::WaitAwaiter endOfFrame() { return {WaitKind::EndOfFrame}; }
+inline detail::WaitAwaiter endOfFrame() {
+    return {WaitKind::EndOfFrame};
+}
 
 } // namespace eng

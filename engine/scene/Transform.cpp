@@ -10,17 +10,24 @@
 
 namespace eng {
 namespace {
-glm::quat fromEuler(glm::vec3 e) { return math::quatFromEuler(e); }
-glm::vec3 toEuler(glm::quat q) { return math::eulerFromQuat(q); }
+glm::quat fromEuler(glm::vec3 e) {
+    return math::quatFromEuler(e);
+}
+glm::vec3 toEuler(glm::quat q) {
+    return math::eulerFromQuat(q);
+}
 } // namespace
 
 void Transform::markDirty() {
     dirty_ = true;
     ++version_;
-    for (Transform* c : children_) c->markDirty();
+    for (Transform* c : children_)
+        c->markDirty();
 }
 
-unsigned Transform::version() const { return version_; }
+unsigned Transform::version() const {
+    return version_;
+}
 
 void Transform::setLocalPosition(glm::vec3 p) {
     localPosition_ = p;
@@ -34,8 +41,12 @@ void Transform::setLocalScale(glm::vec3 s) {
     localScale_ = s;
     markDirty();
 }
-glm::vec3 Transform::localEulerAngles() const { return toEuler(localRotation_); }
-void Transform::setLocalEulerAngles(glm::vec3 degrees) { setLocalRotation(fromEuler(degrees)); }
+glm::vec3 Transform::localEulerAngles() const {
+    return toEuler(localRotation_);
+}
+void Transform::setLocalEulerAngles(glm::vec3 degrees) {
+    setLocalRotation(fromEuler(degrees));
+}
 
 const glm::mat4& Transform::localToWorldMatrix() const {
     if (dirty_) {
@@ -54,13 +65,15 @@ glm::vec3 Transform::position() const {
 
 glm::quat Transform::rotation() const {
     glm::quat q = localRotation_;
-    for (Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
+    for (Transform* p = parent_; p; p = p->parent_)
+        q = p->localRotation_ * q;
     return q;
 }
 
 glm::vec3 Transform::lossyScale() const {
     glm::vec3 s = localScale_;
-    for (Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
+    for (Transform* p = parent_; p; p = p->parent_)
+        s *= p->localScale_;
     return s;
 }
 
@@ -80,8 +93,12 @@ void Transform::setRotation(glm::quat q) {
     setLocalRotation(glm::inverse(parent_->rotation()) * q);
 }
 
-glm::vec3 Transform::eulerAngles() const { return toEuler(rotation()); }
-void Transform::setEulerAngles(glm::vec3 degrees) { setRotation(fromEuler(degrees)); }
+glm::vec3 Transform::eulerAngles() const {
+    return toEuler(rotation());
+}
+void Transform::setEulerAngles(glm::vec3 degrees) {
+    setRotation(fromEuler(degrees));
+}
 
 void Transform::setPositionAndRotation(glm::vec3 p, glm::quat q) {
     setPosition(p);
@@ -149,7 +166,8 @@ void Transform::detachFromParent() {
 
 void Transform::setParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
-    assert((!parent || !parent->isChildOf(this)) && "setParent: a transform cannot become its own descendant");
+    assert((!parent || !parent->isChildOf(this)) &&
+           "setParent: a transform cannot become its own descendant");
     if (parent && parent->isChildOf(this)) return;
     const glm::vec3 wp = position();
     const glm::quat wr = rotation();
@@ -180,7 +198,8 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
 
 Transform* Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return t;
 }
 

@@ -11,7 +11,7 @@ namespace eng {
 class GameObject;
 
 class Transform {
-public:
+  public:
     explicit Transform(GameObject* owner) : owner_(owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -77,7 +77,7 @@ public:
     /// to skip unchanged objects.
     unsigned version() const;
 
-private:
+  private:
     friend class GameObject;
     friend class Runtime;
     void markDirty();

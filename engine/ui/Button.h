@@ -6,7 +6,7 @@
 namespace eng::ui {
 
 class Button : public Selectable {
-public:
+  public:
     UiEvent<> onClick;
     void onPointerClick(const PointerEventData&) override {
         if (isInteractable()) onClick.invoke();

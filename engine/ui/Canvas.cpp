@@ -2,9 +2,9 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutGroup.h"
-#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 
@@ -63,30 +63,43 @@ void layoutWalk(Transform& t) {
     if (!go->activeInHierarchy()) return;
     if (auto* f = go->getComponent<ContentSizeFitter>(); f && f->enabled()) f->fit();
     if (auto* l = go->getComponent<LayoutGroup>(); l && l->enabled()) l->arrange();
-    for (Transform* c : t.children()) layoutWalk(*c);
+    for (Transform* c : t.children())
+        layoutWalk(*c);
 }
 
 } // namespace
 
-void Canvas::awake() { rectOf(gameObject()); }
+void Canvas::awake() {
+    rectOf(gameObject());
+}
 
 void Canvas::onEnable() {
     auto& r = registry();
     if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);
 }
 
-void Canvas::onDisable() { std::erase(registry(), this); }
-void Canvas::onDestroy() { std::erase(registry(), this); }
+void Canvas::onDisable() {
+    std::erase(registry(), this);
+}
+void Canvas::onDestroy() {
+    std::erase(registry(), this);
+}
 
-const std::vector<Canvas*>& Canvas::active() { return registry(); }
+const std::vector<Canvas*>& Canvas::active() {
+    return registry();
+}
 
 glm::vec2 Canvas::screenSize() {
     auto& s = screen();
     if (s.source) return s.source();
     return s.size;
 }
-void Canvas::setScreenSize(glm::vec2 pixels) { screen().size = pixels; }
-void Canvas::setScreenSizeSource(std::function<glm::vec2()> source) { screen().source = std::move(source); }
+void Canvas::setScreenSize(glm::vec2 pixels) {
+    screen().size = pixels;
+}
+void Canvas::setScreenSizeSource(std::function<glm::vec2()> source) {
+    screen().source = std::move(source);
+}
 
 float Canvas::effectiveScale() const {
     if (renderMode == RenderMode::WorldSpace) return 1.0f;
@@ -122,12 +135,19 @@ void Canvas::visitGraphics(const std::function<void(const Visit&)>& fn) {
         s.interactable = g->interactable;
     }
     if (auto* g = go->getComponent<Graphic>(); g && g->enabled())
-        fn({g, {glm::vec2(0), size()}, s.clip, glm::vec4(1, 1, 1, s.alpha) * g->stateTint(), s.blocks, s.interactable});
+        fn({g,
+            {glm::vec2(0), size()},
+            s.clip,
+            glm::vec4(1, 1, 1, s.alpha) * g->stateTint(),
+            s.blocks,
+            s.interactable});
     for (Transform* c : transform().children())
         if (!c->gameObject()->getComponent<Canvas>()) walk(*c, s, fn);
 }
 
-void Canvas::layout() { layoutWalk(transform()); }
+void Canvas::layout() {
+    layoutWalk(transform());
+}
 
 const OverlayBatch& Canvas::build() {
     batch_.worldSpace = renderMode == RenderMode::WorldSpace;
@@ -145,7 +165,8 @@ const OverlayBatch& Canvas::build() {
         const float angle = 2.0f * std::atan2(q.z, q.w);
         if (std::abs(angle) > 1e-5f && batch_.vertices.size() > first) {
             glm::vec2 pivot = v.rect.min + (v.rect.max - v.rect.min) * 0.5f;
-            if (auto* rt = v.graphic->rectTransform()) pivot = v.rect.min + (v.rect.max - v.rect.min) * rt->pivot();
+            if (auto* rt = v.graphic->rectTransform())
+                pivot = v.rect.min + (v.rect.max - v.rect.min) * rt->pivot();
             pivot *= scale;
             const float c = std::cos(angle), sn = std::sin(angle);
             for (size_t i = first; i < batch_.vertices.size(); ++i) {
@@ -158,7 +179,8 @@ const OverlayBatch& Canvas::build() {
 }
 
 void Canvas::layoutAll() {
-    for (Canvas* c : registry()) c->layout();
+    for (Canvas* c : registry())
+        c->layout();
 }
 
 void Canvas::collectBatches(std::vector<const OverlayBatch*>& out) {

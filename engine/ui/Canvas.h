@@ -22,16 +22,16 @@ enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
 enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
 class Canvas : public Component {
-public:
+  public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     /// Screen-space canvases draw in ascending order; the highest is hit first.
     int sortOrder = 0;
 
     // Scaler (screen space).
     ScaleMode scaleMode = ScaleMode::ConstantPixelSize;
-    float scaleFactor = 1.0f;                   ///< ConstantPixelSize
-    glm::vec2 referenceResolution{1920, 1080};  ///< ScaleWithScreenSize
-    float matchWidthOrHeight = 0.0f;            ///< 0 follows the width, 1 the height
+    float scaleFactor = 1.0f;                  ///< ConstantPixelSize
+    glm::vec2 referenceResolution{1920, 1080}; ///< ScaleWithScreenSize
+    float matchWidthOrHeight = 0.0f;           ///< 0 follows the width, 1 the height
 
     // World space.
     glm::vec2 worldSize{1000, 600}; ///< canvas pixels
@@ -82,7 +82,7 @@ public:
     /// Runs layout groups and fitters below this canvas, parents before children.
     void layout();
 
-private:
+  private:
     OverlayBatch batch_;
     UiMesh mesh_;
 };

@@ -15,7 +15,9 @@ void ContentSizeFitter::fit() {
         want = g->preferredSize();
     } else if (auto* t = gameObject()->getComponent<Text>()) {
         if (horizontalFit == FitMode::PreferredSize) want.x = t->preferredWidth();
-        if (verticalFit == FitMode::PreferredSize) want.y = t->preferredHeight(horizontalFit == FitMode::PreferredSize ? want.x : rt->rect().width());
+        if (verticalFit == FitMode::PreferredSize)
+            want.y =
+                t->preferredHeight(horizontalFit == FitMode::PreferredSize ? want.x : rt->rect().width());
     } else {
         return;
     }

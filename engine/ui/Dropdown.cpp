@@ -26,7 +26,8 @@ RectTransform* child(GameObject* parent, const char* name) {
 } // namespace
 
 void Dropdown::addOptions(const std::vector<std::string>& texts) {
-    for (const std::string& t : texts) options_.push_back({t, std::nullopt});
+    for (const std::string& t : texts)
+        options_.push_back({t, std::nullopt});
     refreshShownValue();
 }
 
@@ -64,7 +65,9 @@ GameObject* Dropdown::list() const {
     return l && !l->isDestroyPending() ? l : nullptr;
 }
 
-bool Dropdown::isExpanded() const { return list() != nullptr; }
+bool Dropdown::isExpanded() const {
+    return list() != nullptr;
+}
 
 void Dropdown::onPointerClick(const PointerEventData&) {
     if (isInteractable()) show();
@@ -107,7 +110,8 @@ void Dropdown::show() {
     const float contentHeight = itemHeight * static_cast<float>(n);
     const float height = std::min(contentHeight, maxListHeight);
     const float canvasHeight = canvas->size().y;
-    const float bottom = r.min.y - height >= 0 || r.max.y + height > canvasHeight ? r.min.y - height : r.max.y;
+    const float bottom =
+        r.min.y - height >= 0 || r.max.y + height > canvasHeight ? r.min.y - height : r.max.y;
     RectTransform* listRect = child(root, "List");
     listRect->setAnchors({0, 0}, {0, 0});
     listRect->setPivot({0, 0});
@@ -181,7 +185,8 @@ void Dropdown::show() {
         sr->content = content;
         // Open with the current option at the top, as far as the list allows.
         const float room = contentHeight - height;
-        sr->setVerticalNormalizedPosition(1.0f - std::clamp(itemHeight * static_cast<float>(value_) / room, 0.0f, 1.0f));
+        sr->setVerticalNormalizedPosition(
+            1.0f - std::clamp(itemHeight * static_cast<float>(value_) / room, 0.0f, 1.0f));
     }
 }
 

@@ -22,7 +22,7 @@ class Image;
 class Text;
 
 class Dropdown : public Selectable {
-public:
+  public:
     struct OptionData {
         std::string text;
         std::optional<Sprite> image;
@@ -36,8 +36,8 @@ public:
     UiEvent<int> onValueChanged;
 
     // Look of the list, read when it opens.
-    float itemHeight = 40.0f;      ///< canvas pixels
-    float maxListHeight = 200.0f;  ///< longer lists scroll
+    float itemHeight = 40.0f;     ///< canvas pixels
+    float maxListHeight = 200.0f; ///< longer lists scroll
     int itemFontSize = 24;
     glm::vec4 listColor{1, 1, 1, 1};
     glm::vec4 itemTextColor{0.2f, 0.2f, 0.2f, 1};
@@ -72,7 +72,7 @@ public:
     void onDisable() override;
     void onDestroy() override;
 
-private:
+  private:
     void set(int v, bool notify);
     void choose(int index);
     std::vector<OptionData> options_;

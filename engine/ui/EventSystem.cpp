@@ -13,19 +13,24 @@ namespace eng::ui {
 namespace {
 EventSystem* g_current = nullptr;
 
-PointerHandler* asHandler(Component* c) { return c ? dynamic_cast<PointerHandler*>(c) : nullptr; }
+PointerHandler* asHandler(Component* c) {
+    return c ? dynamic_cast<PointerHandler*>(c) : nullptr;
+}
 
 // Topmost graphic of one canvas at a canvas point (the last one drawn wins).
 Graphic* hitCanvas(Canvas* c, glm::vec2 p) {
     Graphic* hit = nullptr;
     c->visitGraphics([&](const Canvas::Visit& v) {
-        if (v.graphic->raycastTarget() && v.blocksRaycasts && v.rect.contains(p) && v.clip.contains(p)) hit = v.graphic;
+        if (v.graphic->raycastTarget() && v.blocksRaycasts && v.rect.contains(p) && v.clip.contains(p))
+            hit = v.graphic;
     });
     return hit;
 }
 } // namespace
 
-EventSystem* EventSystem::current() { return g_current; }
+EventSystem* EventSystem::current() {
+    return g_current;
+}
 
 void EventSystem::onEnable() {
     g_current = this;
@@ -43,10 +48,16 @@ void EventSystem::onDisable() {
     if (g_current == this) g_current = nullptr;
 }
 
-void EventSystem::onDestroy() { onDisable(); }
+void EventSystem::onDestroy() {
+    onDisable();
+}
 
-void EventSystem::Hook::input() { owner->process(); }
-void EventSystem::Hook::visibility() { Canvas::layoutAll(); }
+void EventSystem::Hook::input() {
+    owner->process();
+}
+void EventSystem::Hook::visibility() {
+    Canvas::layoutAll();
+}
 
 bool EventSystem::isPointerOverGameObject(int fingerId) {
     EventSystem* es = g_current;
@@ -73,7 +84,8 @@ bool EventSystem::raycast(glm::vec2 screen, RaycastResult& out) const {
     std::vector<Canvas*> screenOnes;
     for (Canvas* c : all)
         if (c->renderMode == RenderMode::ScreenSpaceOverlay) screenOnes.push_back(c);
-    std::stable_sort(screenOnes.begin(), screenOnes.end(), [](Canvas* a, Canvas* b) { return a->sortOrder > b->sortOrder; });
+    std::stable_sort(screenOnes.begin(), screenOnes.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortOrder > b->sortOrder; });
     for (Canvas* c : screenOnes) {
         const glm::vec2 p = screen / c->effectiveScale();
         if (Graphic* g = hitCanvas(c, p)) {
@@ -128,7 +140,8 @@ PointerEventData EventSystem::eventFor(int id, Pointer& p, glm::vec2 screen) {
         pos = p.lastCanvas;
         if (raySource_ && raySource_(screen, o, d)) {
             const glm::mat4 inv = glm::inverse(c->modelMatrix());
-            const glm::vec3 lo = glm::vec3(inv * glm::vec4(o, 1.0f)), ld = glm::vec3(inv * glm::vec4(d, 0.0f));
+            const glm::vec3 lo = glm::vec3(inv * glm::vec4(o, 1.0f)),
+                            ld = glm::vec3(inv * glm::vec4(d, 0.0f));
             if (std::abs(ld.z) > 1e-9f) pos = glm::vec2(lo - ld * (lo.z / ld.z));
         }
     }
@@ -205,22 +218,30 @@ void EventSystem::pointerUp(int id, glm::vec2 screen, bool canceled) {
     if (auto* h = asHandler(press)) h->onPointerClick(e);
 }
 
-void EventSystem::setFocused(Component* c) { focused_ = c; }
+void EventSystem::setFocused(Component* c) {
+    focused_ = c;
+}
 
 void EventSystem::process() {
     for (const Touch& t : Input::touches()) {
         switch (t.phase) {
-        case TouchPhase::Began: pointerDown(t.fingerId, t.position); break;
+        case TouchPhase::Began:
+            pointerDown(t.fingerId, t.position);
+            break;
         case TouchPhase::Moved:
         case TouchPhase::Stationary:
-            if (!pointers_.count(t.fingerId)) pointerDown(t.fingerId, t.position); // began before we were enabled
-            else pointerMove(t.fingerId, t.position);
+            if (!pointers_.count(t.fingerId))
+                pointerDown(t.fingerId, t.position); // began before we were enabled
+            else
+                pointerMove(t.fingerId, t.position);
             break;
         case TouchPhase::Ended:
         case TouchPhase::Canceled:
             // A tap that began and ended within one frame still presses first.
-            if (!pointers_.count(t.fingerId)) pointerDown(t.fingerId, t.position - t.deltaPosition);
-            else pointerMove(t.fingerId, t.position);
+            if (!pointers_.count(t.fingerId))
+                pointerDown(t.fingerId, t.position - t.deltaPosition);
+            else
+                pointerMove(t.fingerId, t.position);
             pointerUp(t.fingerId, t.position, t.phase == TouchPhase::Canceled);
             break;
         }
@@ -230,7 +251,8 @@ void EventSystem::process() {
     const bool overMouse = raycast(Input::mousePosition(), hit);
     Selectable* hov = nullptr;
     if (overMouse)
-        if (Component* c = handlerFor(hit.graphic, &PointerHandler::wantsPress)) hov = dynamic_cast<Selectable*>(c);
+        if (Component* c = handlerFor(hit.graphic, &PointerHandler::wantsPress))
+            hov = dynamic_cast<Selectable*>(c);
     if (hovered_.get() != hov) {
         if (Selectable* old = hovered_.get()) old->setHighlighted(false);
         hovered_ = hov;
@@ -238,7 +260,8 @@ void EventSystem::process() {
     }
     if (const float wheel = Input::mouseScrollDelta(); wheel != 0.0f && overMouse)
         if (auto* h = asHandler(handlerFor(hit.graphic, &PointerHandler::wantsScroll))) h->onScroll(wheel);
-    for (Selectable* s : Selectable::all()) s->refreshTint();
+    for (Selectable* s : Selectable::all())
+        s->refreshTint();
 }
 
 } // namespace eng::ui

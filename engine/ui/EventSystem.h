@@ -28,7 +28,7 @@ struct RaycastResult {
 };
 
 class EventSystem : public Component {
-public:
+  public:
     /// Turns a screen point into a world ray (origin, direction); false when
     /// there is no camera. Needed only for world-space canvases.
     using RaySource = std::function<bool(glm::vec2 screen, glm::vec3& origin, glm::vec3& direction)>;
@@ -56,7 +56,7 @@ public:
     void onDisable() override;
     void onDestroy() override;
 
-private:
+  private:
     struct Hook : System {
         EventSystem* owner = nullptr;
         void input() override;

@@ -43,14 +43,18 @@ struct FontAtlasBuilder {
         if (!stbtt_PackBegin(&pc, alpha.data(), kAtlasW, kAtlasH - kWhiteRows, kAtlasW, 1, nullptr)) {
             logError("Font: cannot start the glyph atlas");
         } else {
-            for (int f = 0; f < 2; ++f) load(f);
+            for (int f = 0; f < 2; ++f)
+                load(f);
             // Both base sets first: they must fit even if the large ones do not.
-            for (int f = 0; f < 2; ++f) pack(pc, f, Font::kBaseSize, faces[f].glyphs_);
-            for (int f = 0; f < 2; ++f) pack(pc, f, Font::kLargeSize, faces[f].largeGlyphs_);
+            for (int f = 0; f < 2; ++f)
+                pack(pc, f, Font::kBaseSize, faces[f].glyphs_);
+            for (int f = 0; f < 2; ++f)
+                pack(pc, f, Font::kLargeSize, faces[f].largeGlyphs_);
             stbtt_PackEnd(&pc);
         }
         for (int y = kAtlasH - kWhiteRows; y < kAtlasH; ++y)
-            for (int x = 0; x < kWhiteRows; ++x) alpha[static_cast<size_t>(y) * kAtlasW + x] = 255;
+            for (int x = 0; x < kWhiteRows; ++x)
+                alpha[static_cast<size_t>(y) * kAtlasW + x] = 255;
         auto& px = texture.pixels();
         for (size_t i = 0; i < alpha.size(); ++i) {
             px[i * 4 + 0] = px[i * 4 + 1] = px[i * 4 + 2] = 255;
@@ -64,7 +68,8 @@ struct FontAtlasBuilder {
         font.ttf_ = readFile(kPaths[f]);
         font.info_.resize(sizeof(stbtt_fontinfo));
         auto* info = reinterpret_cast<stbtt_fontinfo*>(font.info_.data());
-        if (font.ttf_.empty() || !stbtt_InitFont(info, font.ttf_.data(), stbtt_GetFontOffsetForIndex(font.ttf_.data(), 0))) {
+        if (font.ttf_.empty() ||
+            !stbtt_InitFont(info, font.ttf_.data(), stbtt_GetFontOffsetForIndex(font.ttf_.data(), 0))) {
             logError("Font: cannot read ", kPaths[f], "; text will not be drawn");
             font.ttf_.clear();
             return;
@@ -81,8 +86,10 @@ struct FontAtlasBuilder {
         const Font& font = faces[f];
         if (font.ttf_.empty()) return;
         std::vector<int> cps;
-        for (int c = 32; c < 127; ++c) cps.push_back(c);
-        for (int c = 160; c < 256; ++c) cps.push_back(c);
+        for (int c = 32; c < 127; ++c)
+            cps.push_back(c);
+        for (int c = 160; c < 256; ++c)
+            cps.push_back(c);
         cps.insert(cps.end(), kExtra.begin(), kExtra.end());
         std::vector<stbtt_packedchar> packed(cps.size());
         stbtt_pack_range range{};
@@ -114,8 +121,12 @@ FontAtlasBuilder& atlas() {
 }
 } // namespace
 
-const Font& Font::get(Style style) { return atlas().faces[style == Style::Bold ? 1 : 0]; }
-const Texture* Font::atlasTexture() { return &atlas().texture; }
+const Font& Font::get(Style style) {
+    return atlas().faces[style == Style::Bold ? 1 : 0];
+}
+const Texture* Font::atlasTexture() {
+    return &atlas().texture;
+}
 glm::vec2 Font::whiteUv() {
     return {(kWhiteRows * 0.5f) / kAtlasW, (kAtlasH - kWhiteRows * 0.5f) / kAtlasH};
 }
@@ -136,7 +147,9 @@ float Font::kerning(char32_t a, char32_t b) const {
     const unsigned long long key = (static_cast<unsigned long long>(a) << 32) | b;
     if (auto it = kernCache_.find(key); it != kernCache_.end()) return it->second;
     auto* info = reinterpret_cast<const stbtt_fontinfo*>(info_.data());
-    const float k = static_cast<float>(stbtt_GetCodepointKernAdvance(info, static_cast<int>(a), static_cast<int>(b))) * scale_;
+    const float k =
+        static_cast<float>(stbtt_GetCodepointKernAdvance(info, static_cast<int>(a), static_cast<int>(b))) *
+        scale_;
     kernCache_[key] = k;
     return k;
 }

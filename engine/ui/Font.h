@@ -13,13 +13,13 @@
 namespace eng::ui {
 
 struct Glyph {
-    float advance = 0;       ///< at the base size, pixels
-    glm::vec2 q0{0}, q1{0};  ///< quad corners from the pen on the baseline, y up (bottom-left, top-right)
+    float advance = 0;        ///< at the base size, pixels
+    glm::vec2 q0{0}, q1{0};   ///< quad corners from the pen on the baseline, y up (bottom-left, top-right)
     glm::vec2 uv0{0}, uv1{0}; ///< uv of the bottom-left and top-right corners
 };
 
 class Font {
-public:
+  public:
     enum class Style { Regular, Bold };
     static constexpr float kBaseSize = 48.0f;
     /// The second set of glyphs, picked for text above kLargeFrom screen pixels.
@@ -46,7 +46,7 @@ public:
     float lineGap() const { return lineGap_; }
     bool loaded() const { return !glyphs_.empty(); }
 
-private:
+  private:
     friend struct FontAtlasBuilder;
     std::unordered_map<char32_t, Glyph> glyphs_;
     std::unordered_map<char32_t, Glyph> largeGlyphs_;

@@ -5,8 +5,12 @@
 
 namespace eng::ui {
 
-void Graphic::awake() { rectOf(gameObject()); }
+void Graphic::awake() {
+    rectOf(gameObject());
+}
 
-RectTransform* Graphic::rectTransform() const { return rectOf(gameObject()); }
+RectTransform* Graphic::rectTransform() const {
+    return rectOf(gameObject());
+}
 
 } // namespace eng::ui

@@ -9,7 +9,7 @@ namespace eng::ui {
 class RectTransform;
 
 class Graphic : public Component {
-public:
+  public:
     glm::vec4 color() const { return color_; }
     void setColor(glm::vec4 c) { color_ = c; }
     /// Whether the event system can hit this graphic (and so block what is below).
@@ -28,7 +28,7 @@ public:
 
     void awake() override;
 
-protected:
+  protected:
     glm::vec4 color_{1.0f};
     glm::vec4 stateTint_{1.0f};
     bool raycastTarget_ = true;

@@ -29,8 +29,10 @@ glm::ivec2 GridLayoutGroup::gridShape(int count) const {
 
 glm::vec2 GridLayoutGroup::preferredSize() {
     const glm::ivec2 g = gridShape(static_cast<int>(children().size()));
-    return {padding.left + padding.right + static_cast<float>(g.x) * cellSize.x + static_cast<float>(g.x - 1) * spacing.x,
-            padding.top + padding.bottom + static_cast<float>(g.y) * cellSize.y + static_cast<float>(g.y - 1) * spacing.y};
+    return {padding.left + padding.right + static_cast<float>(g.x) * cellSize.x +
+                static_cast<float>(g.x - 1) * spacing.x,
+            padding.top + padding.bottom + static_cast<float>(g.y) * cellSize.y +
+                static_cast<float>(g.y - 1) * spacing.y};
 }
 
 void GridLayoutGroup::arrange() {
@@ -41,11 +43,14 @@ void GridLayoutGroup::arrange() {
     // The used block is the full grid, except a single partial row or column.
     const int usedCols = startAxis == Axis::Horizontal ? std::min(g.x, n) : (n + g.y - 1) / g.y;
     const int usedRows = startAxis == Axis::Horizontal ? (n + g.x - 1) / g.x : std::min(g.y, n);
-    const glm::vec2 block{static_cast<float>(usedCols) * cellSize.x + static_cast<float>(usedCols - 1) * spacing.x,
-                          static_cast<float>(usedRows) * cellSize.y + static_cast<float>(usedRows - 1) * spacing.y};
+    const glm::vec2 block{
+        static_cast<float>(usedCols) * cellSize.x + static_cast<float>(usedCols - 1) * spacing.x,
+        static_cast<float>(usedRows) * cellSize.y + static_cast<float>(usedRows - 1) * spacing.y};
     const Rect r = self()->rect();
-    const glm::vec2 inner{r.width() - padding.left - padding.right, r.height() - padding.top - padding.bottom};
-    const glm::vec2 start = glm::vec2(padding.left, padding.top) + glm::max(glm::vec2(0.0f), inner - block) * alignmentFraction();
+    const glm::vec2 inner{r.width() - padding.left - padding.right,
+                          r.height() - padding.top - padding.bottom};
+    const glm::vec2 start =
+        glm::vec2(padding.left, padding.top) + glm::max(glm::vec2(0.0f), inner - block) * alignmentFraction();
     for (int i = 0; i < n; ++i) {
         int col, row;
         if (startAxis == Axis::Horizontal) {
@@ -55,7 +60,8 @@ void GridLayoutGroup::arrange() {
             row = i % g.y;
             col = i / g.y;
         }
-        const glm::vec2 topLeft = start + glm::vec2(static_cast<float>(col), static_cast<float>(row)) * (cellSize + spacing);
+        const glm::vec2 topLeft =
+            start + glm::vec2(static_cast<float>(col), static_cast<float>(row)) * (cellSize + spacing);
         place(kids[static_cast<size_t>(i)], topLeft, cellSize);
     }
 }

@@ -5,7 +5,7 @@
 namespace eng::ui {
 
 class GridLayoutGroup : public LayoutGroup {
-public:
+  public:
     enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
     enum class Axis { Horizontal, Vertical }; ///< which way consecutive children go
 

@@ -4,7 +4,7 @@
 namespace eng::ui {
 
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
-public:
+  public:
     HorizontalLayoutGroup() : HorizontalOrVerticalLayoutGroup(0) {}
 };
 

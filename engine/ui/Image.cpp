@@ -10,7 +10,9 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-glm::vec2 lerp2(glm::vec2 a, glm::vec2 b, glm::vec2 t) { return a + (b - a) * t; }
+glm::vec2 lerp2(glm::vec2 a, glm::vec2 b, glm::vec2 t) {
+    return a + (b - a) * t;
+}
 
 } // namespace
 
@@ -28,7 +30,8 @@ void Image::populate(UiMesh& mesh, const Rect& r, glm::vec4 tint) {
         const glm::vec2 w = Font::whiteUv();
         uv = {w.x, w.y, w.x, w.y};
     }
-    if (type == Type::Sliced && sprite_ && sprite_->texture && sprite_->border != glm::vec4(0)) return sliced(mesh, r, c, tex, uv);
+    if (type == Type::Sliced && sprite_ && sprite_->texture && sprite_->border != glm::vec4(0))
+        return sliced(mesh, r, c, tex, uv);
     if (type == Type::Filled) return filled(mesh, r, c, tex, uv);
     mesh.addQuad(tex, r, uv, c);
 }
@@ -49,7 +52,8 @@ void Image::sliced(UiMesh& mesh, const Rect& r, glm::vec4 color, const Texture* 
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x) {
             if (xs[x + 1] <= xs[x] || ys[y + 1] <= ys[y]) continue;
-            mesh.addQuad(tex, {{xs[x], ys[y]}, {xs[x + 1], ys[y + 1]}}, {us[x], vs[y], us[x + 1], vs[y + 1]}, color);
+            mesh.addQuad(tex, {{xs[x], ys[y]}, {xs[x + 1], ys[y + 1]}}, {us[x], vs[y], us[x + 1], vs[y + 1]},
+                         color);
         }
 }
 

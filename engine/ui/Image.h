@@ -9,7 +9,7 @@
 namespace eng::ui {
 
 class Image : public Graphic {
-public:
+  public:
     enum class Type { Simple, Sliced, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial360 };
 
@@ -27,7 +27,7 @@ public:
 
     void populate(UiMesh& mesh, const Rect& r, glm::vec4 tint) override;
 
-private:
+  private:
     void sliced(UiMesh& mesh, const Rect& r, glm::vec4 color, const Texture* tex, glm::vec4 uv);
     void filled(UiMesh& mesh, const Rect& r, glm::vec4 color, const Texture* tex, glm::vec4 uv);
     std::optional<Sprite> sprite_;

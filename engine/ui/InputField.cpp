@@ -34,7 +34,9 @@ void appendUtf8(std::string& out, char32_t cp) {
 
 // Keeps what a one-line field can show: no control characters, and no
 // replacement marks left by broken UTF-8 from the platform.
-bool keeps(char32_t cp) { return cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0) && cp != 0xFFFD; }
+bool keeps(char32_t cp) {
+    return cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0) && cp != 0xFFFD;
+}
 
 } // namespace
 
@@ -114,7 +116,8 @@ void InputField::update() {
     if (Input::getKeyDown(Key::Backspace) && !t.empty()) {
         // Step back over continuation bytes to the character's first byte.
         size_t i = t.size() - 1;
-        while (i > 0 && (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80) --i;
+        while (i > 0 && (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80)
+            --i;
         t.erase(i);
     }
     if (t != text_) {
@@ -154,11 +157,16 @@ void InputField::placeCaret() {
     switch (t->alignment) {
     case TextAnchor::UpperCenter:
     case TextAnchor::MiddleCenter:
-    case TextAnchor::LowerCenter: x = r.center().x + width * 0.5f; break;
+    case TextAnchor::LowerCenter:
+        x = r.center().x + width * 0.5f;
+        break;
     case TextAnchor::UpperRight:
     case TextAnchor::MiddleRight:
-    case TextAnchor::LowerRight: x = r.max.x; break;
-    default: break;
+    case TextAnchor::LowerRight:
+        x = r.max.x;
+        break;
+    default:
+        break;
     }
     const float h = std::min(static_cast<float>(t->fontSize) * 1.2f, r.height());
     const Rect self = rectOf(gameObject())->rect();

@@ -15,7 +15,7 @@ class Image;
 class Text;
 
 class InputField : public Selectable {
-public:
+  public:
     /// Shows the text; its rich-text tags are switched off. Not owned.
     Ref<Text> textComponent;
     /// Shown while the text is empty; not owned.
@@ -49,7 +49,7 @@ public:
     void update() override;
     void onDisable() override;
 
-private:
+  private:
     void set(std::string t, bool notify);
     void endEdit();
     void refresh();

@@ -5,9 +5,13 @@
 
 namespace eng::ui {
 
-void LayoutGroup::awake() { rectOf(gameObject()); }
+void LayoutGroup::awake() {
+    rectOf(gameObject());
+}
 
-RectTransform* LayoutGroup::self() const { return rectOf(gameObject()); }
+RectTransform* LayoutGroup::self() const {
+    return rectOf(gameObject());
+}
 
 std::vector<RectTransform*> LayoutGroup::children() const {
     std::vector<RectTransform*> out;

@@ -10,14 +10,24 @@ namespace eng::ui {
 
 class RectTransform;
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 struct Padding {
     float left = 0, right = 0, top = 0, bottom = 0;
 };
 
 class LayoutGroup : public Component {
-public:
+  public:
     Padding padding;
     TextAnchor childAlignment = TextAnchor::UpperLeft;
 
@@ -28,7 +38,7 @@ public:
 
     void awake() override;
 
-protected:
+  protected:
     /// Active children that have a RectTransform, in sibling order.
     std::vector<RectTransform*> children() const;
     RectTransform* self() const;

@@ -17,7 +17,7 @@ struct PointerEventData {
 };
 
 class PointerHandler {
-public:
+  public:
     virtual ~PointerHandler() = default;
     virtual bool wantsPress() const { return false; }
     virtual bool wantsDrag() const { return false; }

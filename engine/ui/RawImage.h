@@ -7,7 +7,7 @@
 namespace eng::ui {
 
 class RawImage : public Graphic {
-public:
+  public:
     /// Not owned; the caller keeps the texture alive while it is shown.
     const Texture* texture = nullptr;
     /// x, y, width, height in uv units; (0,0,1,1) shows the whole texture upright.

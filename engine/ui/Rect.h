@@ -24,6 +24,8 @@ struct Rect {
 };
 
 /// A clip rectangle that lets everything through.
-inline Rect unboundedRect() { return {glm::vec2(-1e9f), glm::vec2(1e9f)}; }
+inline Rect unboundedRect() {
+    return {glm::vec2(-1e9f), glm::vec2(1e9f)};
+}
 
 } // namespace eng::ui

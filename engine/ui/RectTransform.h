@@ -11,18 +11,37 @@ namespace eng::ui {
 class Canvas;
 
 class RectTransform : public Component {
-public:
+  public:
     glm::vec2 anchorMin() const { return anchorMin_; }
     glm::vec2 anchorMax() const { return anchorMax_; }
     glm::vec2 pivot() const { return pivot_; }
     glm::vec2 anchoredPosition() const { return anchoredPosition_; }
     glm::vec2 sizeDelta() const { return sizeDelta_; }
-    void setAnchorMin(glm::vec2 v) { anchorMin_ = v; changed(); }
-    void setAnchorMax(glm::vec2 v) { anchorMax_ = v; changed(); }
-    void setAnchors(glm::vec2 min, glm::vec2 max) { anchorMin_ = min; anchorMax_ = max; changed(); }
-    void setPivot(glm::vec2 v) { pivot_ = v; changed(); }
-    void setAnchoredPosition(glm::vec2 v) { anchoredPosition_ = v; changed(); }
-    void setSizeDelta(glm::vec2 v) { sizeDelta_ = v; changed(); }
+    void setAnchorMin(glm::vec2 v) {
+        anchorMin_ = v;
+        changed();
+    }
+    void setAnchorMax(glm::vec2 v) {
+        anchorMax_ = v;
+        changed();
+    }
+    void setAnchors(glm::vec2 min, glm::vec2 max) {
+        anchorMin_ = min;
+        anchorMax_ = max;
+        changed();
+    }
+    void setPivot(glm::vec2 v) {
+        pivot_ = v;
+        changed();
+    }
+    void setAnchoredPosition(glm::vec2 v) {
+        anchoredPosition_ = v;
+        changed();
+    }
+    void setSizeDelta(glm::vec2 v) {
+        sizeDelta_ = v;
+        changed();
+    }
 
     /// Lower-left corner relative to the lower-left anchor, in canvas pixels.
     glm::vec2 offsetMin() const { return anchoredPosition_ - sizeDelta_ * pivot_; }
@@ -49,7 +68,7 @@ public:
 
     void awake() override { changed(); }
 
-private:
+  private:
     friend class Canvas;
     void changed();
     Rect computeRect(const Rect& parent) const;

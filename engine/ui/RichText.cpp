@@ -11,13 +11,17 @@ struct NamedColor {
     glm::vec4 c;
 };
 constexpr NamedColor kNames[] = {
-    {"black", {0, 0, 0, 1}},        {"white", {1, 1, 1, 1}},          {"red", {1, 0, 0, 1}},
-    {"green", {0, 0.5f, 0, 1}},     {"lime", {0, 1, 0, 1}},           {"blue", {0, 0, 1, 1}},
-    {"yellow", {1, 1, 0, 1}},       {"cyan", {0, 1, 1, 1}},           {"aqua", {0, 1, 1, 1}},
-    {"magenta", {1, 0, 1, 1}},      {"fuchsia", {1, 0, 1, 1}},        {"grey", {0.5f, 0.5f, 0.5f, 1}},
-    {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"orange", {1, 0.647f, 0, 1}},   {"purple", {0.5f, 0, 0.5f, 1}},
-    {"brown", {0.647f, 0.165f, 0.165f, 1}}, {"navy", {0, 0, 0.5f, 1}}, {"olive", {0.5f, 0.5f, 0, 1}},
-    {"teal", {0, 0.5f, 0.5f, 1}},   {"silver", {0.75f, 0.75f, 0.75f, 1}}, {"maroon", {0.5f, 0, 0, 1}},
+    {"black", {0, 0, 0, 1}},         {"white", {1, 1, 1, 1}},
+    {"red", {1, 0, 0, 1}},           {"green", {0, 0.5f, 0, 1}},
+    {"lime", {0, 1, 0, 1}},          {"blue", {0, 0, 1, 1}},
+    {"yellow", {1, 1, 0, 1}},        {"cyan", {0, 1, 1, 1}},
+    {"aqua", {0, 1, 1, 1}},          {"magenta", {1, 0, 1, 1}},
+    {"fuchsia", {1, 0, 1, 1}},       {"grey", {0.5f, 0.5f, 0.5f, 1}},
+    {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"orange", {1, 0.647f, 0, 1}},
+    {"purple", {0.5f, 0, 0.5f, 1}},  {"brown", {0.647f, 0.165f, 0.165f, 1}},
+    {"navy", {0, 0, 0.5f, 1}},       {"olive", {0.5f, 0.5f, 0, 1}},
+    {"teal", {0, 0.5f, 0.5f, 1}},    {"silver", {0.75f, 0.75f, 0.75f, 1}},
+    {"maroon", {0.5f, 0, 0, 1}},
 };
 
 int hexDigit(char c) {
@@ -35,7 +39,8 @@ bool parseNumber(std::string_view s, float& out) {
 }
 
 std::string_view unquote(std::string_view v) {
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) return v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
     return v;
 }
 
@@ -123,7 +128,8 @@ void RichText::parse(std::string_view text, const Style& base, bool richText, st
                     const std::string_view t = tag;
                     const size_t eq = t.find('=');
                     const std::string_view name = t.substr(0, eq);
-                    const std::string_view value = eq == std::string_view::npos ? std::string_view{} : t.substr(eq + 1);
+                    const std::string_view value =
+                        eq == std::string_view::npos ? std::string_view{} : t.substr(eq + 1);
                     glm::vec4 c;
                     float n;
                     if (name == "b" && eq == std::string_view::npos) {

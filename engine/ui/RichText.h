@@ -19,7 +19,7 @@ struct RichChar {
 };
 
 class RichText {
-public:
+  public:
     struct Style {
         glm::vec4 color{1.0f};
         float size = 14.0f;

@@ -11,7 +11,7 @@ namespace eng::ui {
 class RectTransform;
 
 class ScrollRect : public Component, public PointerHandler {
-public:
+  public:
     Ref<RectTransform> content;
     /// Defaults to this element's rect.
     Ref<RectTransform> viewport;
@@ -41,7 +41,7 @@ public:
     void onScroll(float delta) override;
     void lateUpdate() override { clampContent(); }
 
-private:
+  private:
     RectTransform* view() const;
 };
 

@@ -14,7 +14,9 @@ std::vector<Selectable*>& registry() {
 }
 } // namespace
 
-const std::vector<Selectable*>& Selectable::all() { return registry(); }
+const std::vector<Selectable*>& Selectable::all() {
+    return registry();
+}
 
 void Selectable::awake() {
     rectOf(gameObject());
@@ -27,7 +29,9 @@ void Selectable::onDisable() {
     pressed_ = highlighted_ = false;
     std::erase(registry(), this);
 }
-void Selectable::onDestroy() { std::erase(registry(), this); }
+void Selectable::onDestroy() {
+    std::erase(registry(), this);
+}
 
 bool Selectable::isInteractable() const {
     if (!interactable_) return false;
@@ -51,10 +55,18 @@ void Selectable::refreshTint() {
     Graphic* g = targetGraphic.get();
     if (!g) return;
     switch (state()) {
-    case State::Normal: g->setStateTint(colors.normalColor); break;
-    case State::Highlighted: g->setStateTint(colors.highlightedColor); break;
-    case State::Pressed: g->setStateTint(colors.pressedColor); break;
-    case State::Disabled: g->setStateTint(colors.disabledColor); break;
+    case State::Normal:
+        g->setStateTint(colors.normalColor);
+        break;
+    case State::Highlighted:
+        g->setStateTint(colors.highlightedColor);
+        break;
+    case State::Pressed:
+        g->setStateTint(colors.pressedColor);
+        break;
+    case State::Disabled:
+        g->setStateTint(colors.disabledColor);
+        break;
     }
 }
 

@@ -18,7 +18,7 @@ struct ColorBlock {
 };
 
 class Selectable : public Component, public PointerHandler {
-public:
+  public:
     enum class State { Normal, Highlighted, Pressed, Disabled };
 
     ColorBlock colors;
@@ -47,7 +47,7 @@ public:
     void onDisable() override;
     void onDestroy() override;
 
-protected:
+  protected:
     bool interactable_ = true;
     bool pressed_ = false;
     bool highlighted_ = false;

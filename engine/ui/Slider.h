@@ -12,7 +12,7 @@ class Image;
 class RectTransform;
 
 class Slider : public Selectable {
-public:
+  public:
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
     UiEvent<float> onValueChanged;
@@ -23,9 +23,18 @@ public:
     float minValue() const { return min_; }
     float maxValue() const { return max_; }
     bool wholeNumbers() const { return whole_; }
-    void setMinValue(float v) { min_ = v; set(value_, false); }
-    void setMaxValue(float v) { max_ = v; set(value_, false); }
-    void setWholeNumbers(bool on) { whole_ = on; set(value_, false); }
+    void setMinValue(float v) {
+        min_ = v;
+        set(value_, false);
+    }
+    void setMaxValue(float v) {
+        max_ = v;
+        set(value_, false);
+    }
+    void setWholeNumbers(bool on) {
+        whole_ = on;
+        set(value_, false);
+    }
 
     float value() const { return value_; }
     /// Clamps (and rounds, with whole numbers), then raises onValueChanged if it changed.
@@ -53,7 +62,7 @@ public:
 
     void updateVisuals();
 
-private:
+  private:
     void set(float v, bool notify);
     void setFromPointer(glm::vec2 canvasPos);
     float min_ = 0, max_ = 1, value_ = 0;

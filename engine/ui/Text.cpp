@@ -8,7 +8,9 @@
 namespace eng::ui {
 namespace {
 
-const Font& faceOf(const RichChar& c) { return Font::get(c.bold ? Font::Style::Bold : Font::Style::Regular); }
+const Font& faceOf(const RichChar& c) {
+    return Font::get(c.bold ? Font::Style::Bold : Font::Style::Regular);
+}
 
 const Glyph* glyphOf(const RichChar& c) {
     const Font& f = faceOf(c);
@@ -23,13 +25,28 @@ const Glyph* glyphOf(const RichChar& c, float pixelSize) {
     return f.glyph(U'?', pixelSize);
 }
 
-bool isSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0xA0; }
+bool isSpace(char32_t c) {
+    return c == U' ' || c == U'\t' || c == 0xA0;
+}
 
 } // namespace
 
 Text::Key Text::currentKey() {
-    return {text_, rectTransform()->rect(), fontSize, fontStyle, alignment, horizontalOverflow, verticalOverflow, lineSpacing,
-            richText, resizeTextForBestFit, resizeTextMinSize, resizeTextMaxSize, spriteAsset.get(), color_, screenScale_};
+    return {text_,
+            rectTransform()->rect(),
+            fontSize,
+            fontStyle,
+            alignment,
+            horizontalOverflow,
+            verticalOverflow,
+            lineSpacing,
+            richText,
+            resizeTextForBestFit,
+            resizeTextMinSize,
+            resizeTextMaxSize,
+            spriteAsset.get(),
+            color_,
+            screenScale_};
 }
 
 float Text::advanceOf(size_t i, float size) const {
@@ -52,7 +69,8 @@ float Text::advanceOf(size_t i, float size) const {
     float a = g ? g->advance * s : 0.0f;
     if (i > 0) {
         const RichChar& p = chars_[i - 1];
-        if (p.sprite < 0 && p.bold == c.bold && p.size == c.size) a += faceOf(c).kerning(p.codepoint, c.codepoint) * s;
+        if (p.sprite < 0 && p.bold == c.bold && p.size == c.size)
+            a += faceOf(c).kerning(p.codepoint, c.codepoint) * s;
     }
     return a;
 }
@@ -84,11 +102,13 @@ float Text::breakLines(float size, float wrapWidth, bool wrap, std::vector<Line>
     };
     auto measure = [&](size_t b, size_t e) {
         float w = 0;
-        for (size_t k = b; k < e; ++k) w += advanceOf(k, size);
+        for (size_t k = b; k < e; ++k)
+            w += advanceOf(k, size);
         return w;
     };
     auto trimmedWidth = [&](size_t b, size_t e) {
-        while (e > b && chars_[e - 1].sprite < 0 && isSpace(chars_[e - 1].codepoint)) --e;
+        while (e > b && chars_[e - 1].sprite < 0 && isSpace(chars_[e - 1].codepoint))
+            --e;
         return measure(b, e);
     };
     size_t begin = 0;
@@ -141,7 +161,8 @@ void Text::relayout() {
     const Rect r = key_.rect;
     const bool wrap = horizontalOverflow == HorizontalWrapMode::Wrap;
     auto parseAt = [&](int size) {
-        RichText::parse(text_, {color_, static_cast<float>(size), fontStyle == Font::Style::Bold}, richText, chars_);
+        RichText::parse(text_, {color_, static_cast<float>(size), fontStyle == Font::Style::Bold}, richText,
+                        chars_);
     };
     int size = std::max(fontSize, 0);
     if (resizeTextForBestFit) {
@@ -153,7 +174,8 @@ void Text::relayout() {
             parseAt(mid);
             const float h = breakLines(static_cast<float>(mid), r.width(), wrap, lines_);
             bool fits = h <= r.height() + 0.01f;
-            for (const Line& l : lines_) fits = fits && l.width <= r.width() + 0.01f;
+            for (const Line& l : lines_)
+                fits = fits && l.width <= r.width() + 0.01f;
             if (fits) {
                 size = mid;
                 lo = mid + 1;
@@ -181,7 +203,8 @@ void Text::emit(const Rect& r, float size) {
     };
     size_t shown = lines_.size();
     if (verticalOverflow == VerticalWrapMode::Truncate)
-        while (shown > 1 && heightOf(shown) > r.height() + 0.01f) --shown;
+        while (shown > 1 && heightOf(shown) > r.height() + 0.01f)
+            --shown;
     const float total = heightOf(shown);
     const int ai = static_cast<int>(alignment);
     const float hx = static_cast<float>(ai % 3) * 0.5f; // 0 left, 0.5 centre, 1 right
@@ -198,8 +221,14 @@ void Text::emit(const Rect& r, float size) {
                 if (spriteAsset && static_cast<size_t>(c.sprite) < spriteAsset->rects.size()) {
                     const float s = c.size / Font::kBaseSize;
                     const float bottom = baseline + faceOf(c).descent() * s;
-                    TextQuad q{{{x, bottom}, {x + a, bottom + c.size}}, spriteAsset->uv(static_cast<size_t>(c.sprite)),
-                               glm::vec4(1, 1, 1, c.color.a), 0, c.sprite, static_cast<int>(k), c.size, false};
+                    TextQuad q{{{x, bottom}, {x + a, bottom + c.size}},
+                               spriteAsset->uv(static_cast<size_t>(c.sprite)),
+                               glm::vec4(1, 1, 1, c.color.a),
+                               0,
+                               c.sprite,
+                               static_cast<int>(k),
+                               c.size,
+                               false};
                     quads_.push_back(q);
                 }
             } else if (!isSpace(c.codepoint) && c.codepoint != U'\n') {
@@ -211,8 +240,14 @@ void Text::emit(const Rect& r, float size) {
                 const Glyph* d = glyphOf(c, c.size * screenScale_);
                 if (d && d->q1.x > d->q0.x) {
                     const glm::vec2 o{x + kern, baseline};
-                    TextQuad q{{o + d->q0 * s, o + d->q1 * s}, {d->uv0.x, d->uv0.y, d->uv1.x, d->uv1.y}, c.color,
-                               c.codepoint, -1, static_cast<int>(k), c.size, c.italic};
+                    TextQuad q{{o + d->q0 * s, o + d->q1 * s},
+                               {d->uv0.x, d->uv0.y, d->uv1.x, d->uv1.y},
+                               c.color,
+                               c.codepoint,
+                               -1,
+                               static_cast<int>(k),
+                               c.size,
+                               c.italic};
                     quads_.push_back(q);
                 }
             }
@@ -243,19 +278,23 @@ int Text::appliedFontSize() {
 }
 
 float Text::preferredWidth() {
-    RichText::parse(text_, {color_, static_cast<float>(fontSize), fontStyle == Font::Style::Bold}, richText, chars_);
+    RichText::parse(text_, {color_, static_cast<float>(fontSize), fontStyle == Font::Style::Bold}, richText,
+                    chars_);
     std::vector<Line> lines;
     breakLines(static_cast<float>(fontSize), 0, false, lines);
     float w = 0;
-    for (const Line& l : lines) w = std::max(w, l.width);
+    for (const Line& l : lines)
+        w = std::max(w, l.width);
     dirty_ = true; // chars_ now holds the unfitted parse
     return w;
 }
 
 float Text::preferredHeight(float width) {
-    RichText::parse(text_, {color_, static_cast<float>(fontSize), fontStyle == Font::Style::Bold}, richText, chars_);
+    RichText::parse(text_, {color_, static_cast<float>(fontSize), fontStyle == Font::Style::Bold}, richText,
+                    chars_);
     std::vector<Line> lines;
-    const float h = breakLines(static_cast<float>(fontSize), width, horizontalOverflow == HorizontalWrapMode::Wrap, lines);
+    const float h = breakLines(static_cast<float>(fontSize), width,
+                               horizontalOverflow == HorizontalWrapMode::Wrap, lines);
     dirty_ = true;
     return h;
 }
@@ -271,7 +310,10 @@ void Text::populate(UiMesh& mesh, const Rect& r, glm::vec4 tint) {
         if (q.italic) {
             // Slant the top edge to the right; the baseline stays put.
             const float k = 0.2f * q.rect.height();
-            const glm::vec2 p[4] = {q.rect.min, {q.rect.max.x, q.rect.min.y}, {q.rect.max.x + k, q.rect.max.y}, {q.rect.min.x + k, q.rect.max.y}};
+            const glm::vec2 p[4] = {q.rect.min,
+                                    {q.rect.max.x, q.rect.min.y},
+                                    {q.rect.max.x + k, q.rect.max.y},
+                                    {q.rect.min.x + k, q.rect.max.y}};
             const glm::vec2 uv[4] = {{q.uv.x, q.uv.y}, {q.uv.z, q.uv.y}, {q.uv.z, q.uv.w}, {q.uv.x, q.uv.w}};
             mesh.addQuad(tex, p, uv, c);
         } else {

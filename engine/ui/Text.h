@@ -29,7 +29,7 @@ struct TextQuad {
 };
 
 class Text : public Graphic {
-public:
+  public:
     const std::string& text() const { return text_; }
     void setText(std::string t) {
         if (t != text_) {
@@ -65,7 +65,7 @@ public:
 
     void populate(UiMesh& mesh, const Rect& r, glm::vec4 tint) override;
 
-private:
+  private:
     struct Line {
         size_t begin, end; // chars [begin, end)
         float width;

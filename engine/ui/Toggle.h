@@ -8,7 +8,7 @@ namespace eng::ui {
 class ToggleGroup;
 
 class Toggle : public Selectable {
-public:
+  public:
     UiEvent<bool> onValueChanged;
     /// Shown while on; not owned.
     Ref<Graphic> graphic;
@@ -23,7 +23,7 @@ public:
     void start() override { updateGraphic(); }
     void onDestroy() override;
 
-private:
+  private:
     friend class ToggleGroup;
     void set(bool on, bool notify);
     void updateGraphic();

@@ -16,6 +16,8 @@ void ToggleGroup::notifyToggleOn(Toggle* on) {
 void ToggleGroup::registerToggle(Toggle* t) {
     if (std::find(toggles_.begin(), toggles_.end(), t) == toggles_.end()) toggles_.push_back(t);
 }
-void ToggleGroup::unregisterToggle(Toggle* t) { std::erase(toggles_, t); }
+void ToggleGroup::unregisterToggle(Toggle* t) {
+    std::erase(toggles_, t);
+}
 
 } // namespace eng::ui

@@ -9,7 +9,7 @@ namespace eng::ui {
 class Toggle;
 
 class ToggleGroup : public Component {
-public:
+  public:
     bool allowSwitchOff = false;
     bool anyTogglesOn() const;
     /// Called by a toggle of the group that turned on: turns the others off.
@@ -17,7 +17,7 @@ public:
     void registerToggle(Toggle* t);
     void unregisterToggle(Toggle* t);
 
-private:
+  private:
     std::vector<Toggle*> toggles_;
 };
 

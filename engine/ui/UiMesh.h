@@ -8,7 +8,7 @@
 namespace eng::ui {
 
 class UiMesh {
-public:
+  public:
     /// Clears the batch (keeping its capacity) and starts filling it.
     void begin(OverlayBatch* batch, float scale);
     void setClip(const Rect& clipInCanvasPixels) { clip_ = clipInCanvasPixels; }
@@ -24,7 +24,7 @@ public:
     /// Batch units (screen pixels for overlays) per canvas pixel.
     float scale() const { return scale_; }
 
-private:
+  private:
     void command(const Texture* tex, uint32_t indexCount);
     uint32_t vertex(glm::vec2 p, glm::vec2 uv, const uint8_t rgba[4]);
 

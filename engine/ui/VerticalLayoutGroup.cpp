@@ -22,8 +22,10 @@ void HorizontalOrVerticalLayoutGroup::arrange() {
     auto kids = children();
     if (reverseArrangement) std::reverse(kids.begin(), kids.end());
     const Rect r = self()->rect();
-    const glm::vec2 inner{r.width() - padding.left - padding.right, r.height() - padding.top - padding.bottom};
-    const glm::vec2 need = preferredSize() - glm::vec2(padding.left + padding.right, padding.top + padding.bottom);
+    const glm::vec2 inner{r.width() - padding.left - padding.right,
+                          r.height() - padding.top - padding.bottom};
+    const glm::vec2 need =
+        preferredSize() - glm::vec2(padding.left + padding.right, padding.top + padding.bottom);
     const glm::vec2 align = alignmentFraction();
     const bool control[2] = {childControlWidth, childControlHeight};
     // Along the stacking axis, the block of children shifts by the alignment;

@@ -5,7 +5,7 @@
 namespace eng::ui {
 
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
-public:
+  public:
     float spacing = 0.0f;
     /// Size children across the stacking axis to the group's inner size.
     bool childControlWidth = false;
@@ -15,15 +15,15 @@ public:
     void arrange() override;
     glm::vec2 preferredSize() override;
 
-protected:
+  protected:
     explicit HorizontalOrVerticalLayoutGroup(int axis) : axis_(axis) {}
 
-private:
+  private:
     int axis_; // 0 horizontal, 1 vertical
 };
 
 class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
-public:
+  public:
     VerticalLayoutGroup() : HorizontalOrVerticalLayoutGroup(1) {}
 };
 

@@ -655,4 +655,3 @@ std::vector<eng::GameObject*> CarWheels(eng::GameObject* car) {
             }
     return out;
 }
-

@@ -74,4 +74,3 @@ eng::Prefab PersonalCarPrefab(const PersCarScripObj& car);
 void SetCarColor(eng::GameObject* car, eng::Color32 color);
 /// The four wheel objects, front left, front right, rear left, rear right (missing ones skipped).
 std::vector<eng::GameObject*> CarWheels(eng::GameObject* car);
-

@@ -9,8 +9,8 @@ namespace {
 
 eng::ui::Sprite sliced(const NineSlice& n) {
     auto s = eng::ui::Sprite::whole(ToTexture(n.image));
-    s.border = glm::vec4(static_cast<float>(n.left), static_cast<float>(n.bottom), static_cast<float>(n.right),
-                         static_cast<float>(n.top));
+    s.border = glm::vec4(static_cast<float>(n.left), static_cast<float>(n.bottom),
+                         static_cast<float>(n.right), static_cast<float>(n.top));
     return s;
 }
 
@@ -37,7 +37,8 @@ Image2D gradient(glm::vec3 top, glm::vec3 bottom) {
 
 std::shared_ptr<eng::Texture> ToTexture(const Image2D& image) {
     auto tex = std::make_shared<eng::Texture>(image.width, image.height);
-    if (image.rgba.size() == tex->pixels().size()) std::memcpy(tex->pixels().data(), image.rgba.data(), image.rgba.size());
+    if (image.rgba.size() == tex->pixels().size())
+        std::memcpy(tex->pixels().data(), image.rgba.data(), image.rgba.size());
     tex->apply();
     return tex;
 }
@@ -45,7 +46,8 @@ std::shared_ptr<eng::Texture> ToTexture(const Image2D& image) {
 const std::vector<eng::ui::Sprite>& SenderIcons() {
     static const std::vector<eng::ui::Sprite> icons = [] {
         std::vector<eng::ui::Sprite> out;
-        for (const Image2D& img : ::SenderIcons()) out.push_back(eng::ui::Sprite::whole(ToTexture(img)));
+        for (const Image2D& img : ::SenderIcons())
+            out.push_back(eng::ui::Sprite::whole(ToTexture(img)));
         return out;
     }();
     return icons;
@@ -93,7 +95,8 @@ const eng::ui::Sprite& JoystickKnob() {
     return s;
 }
 const eng::ui::Sprite& BackgroundGradient() {
-    static const auto s = eng::ui::Sprite::whole(ToTexture(gradient({0.05f, 0.09f, 0.18f}, {0.02f, 0.28f, 0.36f})));
+    static const auto s =
+        eng::ui::Sprite::whole(ToTexture(gradient({0.05f, 0.09f, 0.18f}, {0.02f, 0.28f, 0.36f})));
     return s;
 }
 

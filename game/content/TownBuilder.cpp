@@ -112,13 +112,17 @@ void place(eng::GameObject* go, glm::vec3 pos, float yaw) {
 // A box as twelve outward-facing triangles.
 void boxMesh(glm::vec3 size, std::vector<glm::vec3>& pos, std::vector<std::uint32_t>& idx) {
     const glm::vec3 h = size * 0.5f;
-    for (int i = 0; i < 8; ++i) pos.push_back({i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z});
-    const int faces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+    for (int i = 0; i < 8; ++i)
+        pos.push_back({i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z});
+    const int faces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
+                             {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
     for (const auto& f : faces) {
         const glm::vec3 centre = (pos[f[0]] + pos[f[1]] + pos[f[2]] + pos[f[3]]) * 0.25f;
-        std::uint32_t q[4] = {std::uint32_t(f[0]), std::uint32_t(f[1]), std::uint32_t(f[2]), std::uint32_t(f[3])};
+        std::uint32_t q[4] = {std::uint32_t(f[0]), std::uint32_t(f[1]), std::uint32_t(f[2]),
+                              std::uint32_t(f[3])};
         // Wind each face so its normal points away from the box's centre.
-        if (glm::dot(glm::cross(pos[q[1]] - pos[q[0]], pos[q[2]] - pos[q[0]]), centre) < 0) std::swap(q[1], q[3]);
+        if (glm::dot(glm::cross(pos[q[1]] - pos[q[0]], pos[q[2]] - pos[q[0]]), centre) < 0)
+            std::swap(q[1], q[3]);
         idx.insert(idx.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
     }
 }

@@ -9,8 +9,9 @@ CarGeneratedItem::CarGeneratedItem(std::int32_t carTypeIndex, std::int32_t madeK
 
 std::string CarGeneratedItem::GetAllResources() const {
     std::string out;
-    for (const std::int32_t v : {carTypeIndex, madeKM, price, boughtChance, priceInterest, std::int32_t{carColor.r},
-                                 std::int32_t{carColor.g}, std::int32_t{carColor.b}}) {
+    for (const std::int32_t v :
+         {carTypeIndex, madeKM, price, boughtChance, priceInterest, std::int32_t{carColor.r},
+          std::int32_t{carColor.g}, std::int32_t{carColor.b}}) {
         if (!out.empty()) out += ',';
         out += std::to_string(v);
     }
@@ -34,6 +35,7 @@ std::optional<CarGeneratedItem> CarGeneratedItem::FromResources(std::string_view
         pos = end + 1;
     }
     return CarGeneratedItem(values[0], values[1], values[2], values[3], values[4],
-                            CarColor{static_cast<std::uint8_t>(values[5]), static_cast<std::uint8_t>(values[6]),
+                            CarColor{static_cast<std::uint8_t>(values[5]),
+                                     static_cast<std::uint8_t>(values[6]),
                                      static_cast<std::uint8_t>(values[7]), 255});
 }

@@ -17,16 +17,16 @@ struct CarColor {
 };
 
 struct CarGeneratedItem {
-    std::int32_t carTypeIndex = 0; ///< the model's CarScripObj::carIndex, not a position
-    std::int32_t madeKM = 0;       ///< kilometres driven; 0 for a new car
-    std::int32_t price = 0;        ///< dollars paid on the market
-    std::int32_t boughtChance = 0; ///< base chance in percent that a customer buys it
+    std::int32_t carTypeIndex = 0;  ///< the model's CarScripObj::carIndex, not a position
+    std::int32_t madeKM = 0;        ///< kilometres driven; 0 for a new car
+    std::int32_t price = 0;         ///< dollars paid on the market
+    std::int32_t boughtChance = 0;  ///< base chance in percent that a customer buys it
     std::int32_t priceInterest = 0; ///< mark-up in percent over price
     CarColor carColor;
 
     CarGeneratedItem() = default;
-    CarGeneratedItem(std::int32_t carTypeIndex, std::int32_t madeKM, std::int32_t price, std::int32_t boughtChance,
-                     std::int32_t priceInterest, CarColor carColor);
+    CarGeneratedItem(std::int32_t carTypeIndex, std::int32_t madeKM, std::int32_t price,
+                     std::int32_t boughtChance, std::int32_t priceInterest, CarColor carColor);
 
     /// Equal when all six fields, all four colour channels included, are equal.
     bool operator==(const CarGeneratedItem&) const = default;

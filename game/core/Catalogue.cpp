@@ -32,7 +32,7 @@ std::string Number(double v) {
 
 // Reads the fields of one entry; the first problem found becomes `error`.
 class EntryReader {
-public:
+  public:
     explicit EntryReader(const Json& entry) : entry_(entry) {}
 
     bool failed() const { return !error.empty(); }
@@ -82,7 +82,7 @@ public:
             if (!known_.count(key)) return Fail("unknown field \"" + key + "\"");
     }
 
-private:
+  private:
     const Json* Find(const char* name) {
         known_.insert(name);
         if (failed()) return nullptr;
@@ -149,7 +149,8 @@ void ReadEntry(EntryReader& r, PersCarScripObj& e) {
     r.Check(e.mass >= 300 && e.mass <= 10000, "mass must lie within 300..10000 kg");
 }
 
-template <class Entry> LoadResult<std::vector<Entry>> Parse(std::string_view text, std::string_view fileName) {
+template <class Entry>
+LoadResult<std::vector<Entry>> Parse(std::string_view text, std::string_view fileName) {
     LoadResult<std::vector<Entry>> result;
     const std::string file(fileName);
     Json root;
@@ -172,7 +173,8 @@ template <class Entry> LoadResult<std::vector<Entry>> Parse(std::string_view tex
         std::string label = file + ": entry " + std::to_string(number);
         if (item.is_object()) {
             const auto name = item.find("carName");
-            if (name != item.end() && name->is_string() && !name->get<std::string>().empty()) label += " (\"" + name->get<std::string>() + "\")";
+            if (name != item.end() && name->is_string() && !name->get<std::string>().empty())
+                label += " (\"" + name->get<std::string>() + "\")";
         }
         if (!item.is_object()) {
             result.error = label + ": must be an object";
@@ -219,7 +221,8 @@ LoadResult<std::vector<CarScripObj>> ParseCarCatalogue(std::string_view text, st
     return Parse<CarScripObj>(text, fileName);
 }
 
-LoadResult<std::vector<PersCarScripObj>> ParsePersonalCarCatalogue(std::string_view text, std::string_view fileName) {
+LoadResult<std::vector<PersCarScripObj>> ParsePersonalCarCatalogue(std::string_view text,
+                                                                   std::string_view fileName) {
     return Parse<PersCarScripObj>(text, fileName);
 }
 

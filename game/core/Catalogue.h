@@ -27,7 +27,8 @@ const std::vector<std::string>& CarStyles();
 
 /// Parses catalogue text; `fileName` only names the file in the error line.
 LoadResult<std::vector<CarScripObj>> ParseCarCatalogue(std::string_view text, std::string_view fileName);
-LoadResult<std::vector<PersCarScripObj>> ParsePersonalCarCatalogue(std::string_view text, std::string_view fileName);
+LoadResult<std::vector<PersCarScripObj>> ParsePersonalCarCatalogue(std::string_view text,
+                                                                   std::string_view fileName);
 
 /// Reads and parses a catalogue file (a missing or unreadable file is an error).
 LoadResult<std::vector<CarScripObj>> LoadCarCatalogue(const std::filesystem::path& file);

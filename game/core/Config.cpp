@@ -15,7 +15,8 @@ using Json = nlohmann::ordered_json;
 
 void Flatten(const Json& node, const std::string& prefix, std::map<std::string, std::string>& out) {
     if (node.is_object()) {
-        for (const auto& [key, value] : node.items()) Flatten(value, prefix.empty() ? key : prefix + "." + key, out);
+        for (const auto& [key, value] : node.items())
+            Flatten(value, prefix.empty() ? key : prefix + "." + key, out);
         return;
     }
     if (prefix.empty()) return;
@@ -47,7 +48,8 @@ std::string Config::LoadText(std::string_view text, std::string_view fileName) {
         return "config: " + std::string(fileName) + " is not a JSON object; using default settings";
     std::map<std::string, std::string> read;
     Flatten(root, "", read);
-    for (auto& [key, value] : read) values_[key] = std::move(value);
+    for (auto& [key, value] : read)
+        values_[key] = std::move(value);
     return {};
 }
 

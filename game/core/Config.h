@@ -11,7 +11,7 @@
 #include <string_view>
 
 class Config {
-public:
+  public:
     /// Reads a JSON file of nested objects and adds its leaves to the settings.
     /// A missing or broken file leaves the settings as they were, logs one
     /// warning line saying why and returns it; empty when all went well.
@@ -34,6 +34,6 @@ public:
 
     const std::map<std::string, std::string>& values() const { return values_; }
 
-private:
+  private:
     std::map<std::string, std::string> values_;
 };

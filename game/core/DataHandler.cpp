@@ -111,7 +111,9 @@ void DataHandler::onDestroy() {
     }
 }
 
-fs::path DataHandler::SaveFolder() { return eng::Paths::persistentDataPath() / "Saves"; }
+fs::path DataHandler::SaveFolder() {
+    return eng::Paths::persistentDataPath() / "Saves";
+}
 
 void DataHandler::GetUserData() {
     filePath = SaveFolder();
@@ -149,7 +151,9 @@ eng::Task DataHandler::GetData() {
     // Volumes of the sound sources follow the record once the sound component exists.
 }
 
-bool DataHandler::CannotLoadPath(const fs::path& path) const { return !LoadGame(path).has_value(); }
+bool DataHandler::CannotLoadPath(const fs::path& path) const {
+    return !LoadGame(path).has_value();
+}
 
 std::optional<GameData> DataHandler::LoadGame(const fs::path& path) const {
     auto text = readFile(path);
@@ -163,18 +167,23 @@ void DataHandler::SaveGame() {
     const std::string text = SaveCodec::EncodeSave(*data, hash);
     // The temporary file sits beside the save folder, never inside it, so a
     // leftover can never be mistaken for a save by the start-up scan.
-    const std::string problem = writeAtomically(filePath, text, filePath.parent_path().parent_path() / "SavesTmp");
+    const std::string problem =
+        writeAtomically(filePath, text, filePath.parent_path().parent_path() / "SavesTmp");
     if (!problem.empty()) eng::logError("game not saved, the previous save is kept: ", problem);
     isSaving = false;
 }
 
-std::string DataHandler::Encrypt(const std::string& input) const { return SaveCodec::Encrypt(input, hash); }
+std::string DataHandler::Encrypt(const std::string& input) const {
+    return SaveCodec::Encrypt(input, hash);
+}
 
 std::optional<std::string> DataHandler::Decrypt(const std::string& input) const {
     return SaveCodec::Decrypt(input, hash);
 }
 
-std::string DataHandler::GetFileName(const std::string& path) { return fs::path(path).filename().string(); }
+std::string DataHandler::GetFileName(const std::string& path) {
+    return fs::path(path).filename().string();
+}
 
 void DataHandler::InizializeGameVariables() {
     // The dealership buildings are shown and filled here once they exist.

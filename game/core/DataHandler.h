@@ -16,7 +16,7 @@
 #include <string>
 
 class DataHandler : public eng::Component {
-public:
+  public:
     /// The live record; empty until the load has finished.
     static std::unique_ptr<GameData> data;
     static DataHandler* SINGLETON;
@@ -58,8 +58,8 @@ public:
 
     /// The JSON of the save that a start would pick (scanning from the last file,
     /// deleting nothing), or nullopt with the reason in `why`.
-    static std::optional<std::string> DescribeSave(const std::filesystem::path& folder, const std::string& passphrase,
-                                                   std::string& why);
+    static std::optional<std::string> DescribeSave(const std::filesystem::path& folder,
+                                                   const std::string& passphrase, std::string& why);
     /// Where the start-of-game step hands the last refresh instant (the network
     /// clock arms itself here) and where a reset of it goes.
     static std::function<void(const LocalDateTime&)> onInizialize;
@@ -68,7 +68,7 @@ public:
     /// Forgets the record and the store (tests and the program's end).
     static void ForgetRecord();
 
-private:
+  private:
     std::filesystem::path filePath;
     bool isSaving = false;
 };

@@ -5,7 +5,9 @@
 
 namespace {
 
-bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeap(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
     static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -28,7 +30,8 @@ bool ReadDigits(std::string_view text, std::size_t pos, std::size_t width, int& 
 // Reads one or two digits at text[pos] and moves pos past them.
 bool ReadShort(std::string_view text, std::size_t& pos, int& out) {
     std::size_t width = 0;
-    while (width < 2 && pos + width < text.size() && text[pos + width] >= '0' && text[pos + width] <= '9') ++width;
+    while (width < 2 && pos + width < text.size() && text[pos + width] >= '0' && text[pos + width] <= '9')
+        ++width;
     if (width == 0 || !ReadDigits(text, pos, width, out)) return false;
     pos += width;
     return true;
@@ -41,16 +44,16 @@ bool Expect(std::string_view text, std::size_t& pos, char c) {
 }
 
 bool Valid(const LocalDateTime& t) {
-    return t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= DaysInMonth(t.year, t.month) && t.hour >= 0 &&
-           t.hour <= 23 && t.minute >= 0 && t.minute <= 59 && t.second >= 0 && t.second <= 59;
+    return t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= DaysInMonth(t.year, t.month) &&
+           t.hour >= 0 && t.hour <= 23 && t.minute >= 0 && t.minute <= 59 && t.second >= 0 && t.second <= 59;
 }
 
 } // namespace
 
 std::string FormatDateTime(const LocalDateTime& t) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
     return buffer;
 }
 
@@ -60,9 +63,9 @@ std::optional<LocalDateTime> ParseDateTime(std::string_view text) {
         text[16] != ':')
         return std::nullopt;
     LocalDateTime t;
-    if (!ReadDigits(text, 0, 4, t.year) || !ReadDigits(text, 5, 2, t.month) || !ReadDigits(text, 8, 2, t.day) ||
-        !ReadDigits(text, 11, 2, t.hour) || !ReadDigits(text, 14, 2, t.minute) ||
-        !ReadDigits(text, 17, 2, t.second))
+    if (!ReadDigits(text, 0, 4, t.year) || !ReadDigits(text, 5, 2, t.month) ||
+        !ReadDigits(text, 8, 2, t.day) || !ReadDigits(text, 11, 2, t.hour) ||
+        !ReadDigits(text, 14, 2, t.minute) || !ReadDigits(text, 17, 2, t.second))
         return std::nullopt;
     if (!Valid(t)) return std::nullopt;
     return t;
@@ -82,7 +85,9 @@ std::optional<LocalDateTime> ParseDayFirstDateTime(std::string_view text) {
     return t;
 }
 
-std::string NullDateText() { return FormatDateTime(kNullDateTime); }
+std::string NullDateText() {
+    return FormatDateTime(kNullDateTime);
+}
 
 namespace {
 std::tm ToTm(const LocalDateTime& t) {
@@ -139,6 +144,10 @@ LocalDateTime FromWallSeconds(std::int64_t seconds) {
     return FromTm(tm);
 }
 
-LocalDateTime UtcToLocal(const LocalDateTime& utc) { return FromSeconds(ToWallSeconds(utc)); }
+LocalDateTime UtcToLocal(const LocalDateTime& utc) {
+    return FromSeconds(ToWallSeconds(utc));
+}
 
-LocalDateTime AddSeconds(const LocalDateTime& t, std::int64_t seconds) { return FromSeconds(ToSeconds(t) + seconds); }
+LocalDateTime AddSeconds(const LocalDateTime& t, std::int64_t seconds) {
+    return FromSeconds(ToSeconds(t) + seconds);
+}

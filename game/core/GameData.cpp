@@ -39,13 +39,27 @@ void GameData::ResetAllShopLists() {
     usedCarsInShop = {};
 }
 
-void GameData::RemoveCarFromNewCarsInShopAt(std::size_t index) { RemoveAt(newCarsInShop, index); }
-void GameData::AddCarFromNewCarsInShopAt(const CarGeneratedItem& item) { newCarsInShop.push_back(item); }
-void GameData::RemoveCarFromUsedCarsInShopAt(std::size_t index) { RemoveAt(usedCarsInShop, index); }
-void GameData::AddCarFromUsedCarsInShopAt(const CarGeneratedItem& item) { usedCarsInShop.push_back(item); }
-void GameData::RemoveCarFromCarsInInventoryAt(std::size_t index) { RemoveAt(carsInInventory, index); }
-void GameData::AddCarFromCarsInInventoryAt(const CarGeneratedItem& item) { carsInInventory.push_back(item); }
-void GameData::AddCarFromCarsOnExposureAt(const CarGeneratedItem& item) { carsOnExposure.push_back(item); }
+void GameData::RemoveCarFromNewCarsInShopAt(std::size_t index) {
+    RemoveAt(newCarsInShop, index);
+}
+void GameData::AddCarFromNewCarsInShopAt(const CarGeneratedItem& item) {
+    newCarsInShop.push_back(item);
+}
+void GameData::RemoveCarFromUsedCarsInShopAt(std::size_t index) {
+    RemoveAt(usedCarsInShop, index);
+}
+void GameData::AddCarFromUsedCarsInShopAt(const CarGeneratedItem& item) {
+    usedCarsInShop.push_back(item);
+}
+void GameData::RemoveCarFromCarsInInventoryAt(std::size_t index) {
+    RemoveAt(carsInInventory, index);
+}
+void GameData::AddCarFromCarsInInventoryAt(const CarGeneratedItem& item) {
+    carsInInventory.push_back(item);
+}
+void GameData::AddCarFromCarsOnExposureAt(const CarGeneratedItem& item) {
+    carsOnExposure.push_back(item);
+}
 
 void GameData::RemoveCarFromCarsOnExposureAt(std::size_t index) {
     RemoveAt(carsOnExposure, index);
@@ -58,10 +72,13 @@ void GameData::RemoveCarFromCarsOnExposureAt(const CarGeneratedItem& item) {
     NotifyExposureRemoved();
 }
 
-void GameData::AddPersonalCar(const PersonalCar& car) { personalCars.push_back(car); }
+void GameData::AddPersonalCar(const PersonalCar& car) {
+    personalCars.push_back(car);
+}
 
 bool GameData::OwnsPersonalCar(std::int32_t ID) const {
-    return std::any_of(personalCars.begin(), personalCars.end(), [ID](const PersonalCar& c) { return c.ID == ID; });
+    return std::any_of(personalCars.begin(), personalCars.end(),
+                       [ID](const PersonalCar& c) { return c.ID == ID; });
 }
 
 std::string GameData::Debug() const {

@@ -12,9 +12,10 @@
 #include "game/core/PersonalCar.h"
 
 class GameData {
-public:
+  public:
     std::int32_t moneyInWallet = 6000;
-    std::string lastShopRefreshDate; ///< local date-time text (DateText.h); the null date when never refreshed
+    std::string
+        lastShopRefreshDate; ///< local date-time text (DateText.h); the null date when never refreshed
     std::optional<std::string> savePCbackgroundPath; ///< computer background picture; not set by default
     std::vector<CarGeneratedItem> newCarsInShop;
     std::vector<CarGeneratedItem> usedCarsInShop;

@@ -69,9 +69,13 @@ void GameManager::OnSceneLoaded(eng::Scene& scene) {
     invokeRepeating("SaveGameOnCloud", 0, 1, [this] { SaveGameOnCloud(); });
 }
 
-void GameManager::BakeReflectionPrope() { ++reflectionBakes; }
+void GameManager::BakeReflectionPrope() {
+    ++reflectionBakes;
+}
 
-void GameManager::GotoMenu() { eng::SceneManager::loadScene(static_cast<int>(LevelLoaderHandler::Levels::Menu)); }
+void GameManager::GotoMenu() {
+    eng::SceneManager::loadScene(static_cast<int>(LevelLoaderHandler::Levels::Menu));
+}
 
 void GameManager::StartGame() {
     // Starts the customer bus (when it has not started, no tutorial is pending and
@@ -94,7 +98,8 @@ void GameManager::ResetNetworkClockOutsideMenu() {
     if (index == static_cast<int>(LevelLoaderHandler::Levels::Menu) ||
         index == static_cast<int>(LevelLoaderHandler::Levels::Intro))
         return;
-    if (InternetHandler::SINGLETON) InternetHandler::SINGLETON->networkTime = InternetHandler::SINGLETON->nullDateTime;
+    if (InternetHandler::SINGLETON)
+        InternetHandler::SINGLETON->networkTime = InternetHandler::SINGLETON->nullDateTime;
 }
 
 void GameManager::onApplicationPause(bool paused) {

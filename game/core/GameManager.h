@@ -15,7 +15,7 @@ class Scene;
 }
 
 class GameManager : public eng::Component {
-public:
+  public:
     static GameManager* SINGLETON;
 
     /// Seconds of play between two cloud saves; positive.
@@ -28,11 +28,15 @@ public:
 
     int GetExistingCarsNumber() const { return static_cast<int>(existingCars.size()); }
     /// By position in the catalogue, not by carIndex.
-    const CarScripObj& GetExistingCarAtIndex(int index) const { return existingCars.at(static_cast<size_t>(index)); }
+    const CarScripObj& GetExistingCarAtIndex(int index) const {
+        return existingCars.at(static_cast<size_t>(index));
+    }
     /// The first personal car with this carIndex, or nullptr.
     const PersCarScripObj* GetPersonalCarWithID(std::int32_t ID) const;
     int PersonalCarsCount() const { return static_cast<int>(personalCars.size()); }
-    const PersCarScripObj& GetPersonalCarAt(int index) const { return personalCars.at(static_cast<size_t>(index)); }
+    const PersCarScripObj& GetPersonalCarAt(int index) const {
+        return personalCars.at(static_cast<size_t>(index));
+    }
     std::int32_t GetMaxPersCarPower() const { return topPersCarStats.carPower; }
     std::int32_t GetMaxPersCarWeight() const { return topPersCarStats.carWeight; }
     std::int32_t GetMaxPersCarCapacity() const { return topPersCarStats.carCapacity; }
@@ -50,7 +54,7 @@ public:
     int CloudSaveRequests() const { return cloudSaveRequests; }
     int ReflectionBakes() const { return reflectionBakes; }
 
-private:
+  private:
     void OnSceneLoaded(eng::Scene& scene);
     void ResetNetworkClockOutsideMenu();
 

@@ -11,11 +11,17 @@
 #include <charconv>
 #include <glm/gtc/quaternion.hpp>
 
-void LevelLoaderHandler::start() { startCoroutine(LoadData()); }
+void LevelLoaderHandler::start() {
+    startCoroutine(LoadData());
+}
 
-void LevelLoaderHandler::LoadLevel(int level) { startCoroutine(LoadAsynchronously(level)); }
+void LevelLoaderHandler::LoadLevel(int level) {
+    startCoroutine(LoadAsynchronously(level));
+}
 
-float LevelLoaderHandler::ProgressValue(float loadProgress) { return std::clamp(loadProgress / 0.9f, 0.0f, 1.0f); }
+float LevelLoaderHandler::ProgressValue(float loadProgress) {
+    return std::clamp(loadProgress / 0.9f, 0.0f, 1.0f);
+}
 
 std::string LevelLoaderHandler::ProgressText(float value) {
     char buf[32];
@@ -28,7 +34,8 @@ eng::Task LevelLoaderHandler::LoadData() {
     if (!DataHandler::data) {
         if (InfoText) InfoText->setText("Caricamento dati...");
         if (DataHandler::SINGLETON) DataHandler::SINGLETON->GetUserData();
-        while (!DataHandler::data) co_await eng::nextFrame();
+        while (!DataHandler::data)
+            co_await eng::nextFrame();
     }
     const Levels next = DataHandler::data->hasNeverSeenAnimation ? Levels::Intro : Levels::Game;
     co_await LoadAsynchronously(static_cast<int>(next));

@@ -14,7 +14,7 @@ class Text;
 } // namespace eng::ui
 
 class LevelLoaderHandler : public eng::Component {
-public:
+  public:
     enum class Levels { Menu = 0, Intro = 1, Game = 2 };
 
     eng::Ref<eng::ui::Slider> LoadingSlider;
@@ -31,7 +31,7 @@ public:
     /// The percentage text for a slider value: the float's shortest text and "%".
     static std::string ProgressText(float value);
 
-private:
+  private:
     eng::Task LoadData();
     eng::Task LoadAsynchronously(int level);
 };

@@ -4,9 +4,9 @@
 #include <string>
 
 struct PersCarScripObj {
-    std::int32_t carIndex = 0; ///< personal-car id, stored in PersonalCar::ID
-    std::string carName;       ///< shown in the personal-car shop
-    std::int32_t carPrice = 0; ///< dollars
+    std::int32_t carIndex = 0;    ///< personal-car id, stored in PersonalCar::ID
+    std::string carName;          ///< shown in the personal-car shop
+    std::int32_t carPrice = 0;    ///< dollars
     std::int32_t carPower = 0;    ///< derived by Setup
     std::int32_t carWeight = 0;   ///< derived by Setup
     std::int32_t carCapacity = 0; ///< derived by Setup

@@ -4,7 +4,7 @@
 #include <string>
 
 class PersonalCar {
-public:
+  public:
     std::int32_t ID = 0; ///< PersCarScripObj::carIndex of the owned model
 
     explicit PersonalCar(std::int32_t ID) : ID(ID) {}

@@ -139,7 +139,8 @@ bool ReadItem(const Json& j, CarGeneratedItem& c) {
            Member(j, "boughtChance", [&](const Json& v) { return ReadInt(v, c.boughtChance); }) &&
            Member(j, "priceInterest", [&](const Json& v) { return ReadInt(v, c.priceInterest); }) &&
            Member(j, "carColor", [&](const Json& v) {
-               return v.is_object() && Member(v, "r", [&](const Json& x) { return ReadChannel(x, c.carColor.r); }) &&
+               return v.is_object() &&
+                      Member(v, "r", [&](const Json& x) { return ReadChannel(x, c.carColor.r); }) &&
                       Member(v, "g", [&](const Json& x) { return ReadChannel(x, c.carColor.g); }) &&
                       Member(v, "b", [&](const Json& x) { return ReadChannel(x, c.carColor.b); }) &&
                       Member(v, "a", [&](const Json& x) { return ReadChannel(x, c.carColor.a); });
@@ -164,7 +165,8 @@ bool ReadPersonalCars(const Json& j, std::vector<PersonalCar>& out) {
     std::vector<PersonalCar> list;
     for (const Json& e : j) {
         PersonalCar car(0);
-        if (!e.is_object() || !Member(e, "ID", [&](const Json& v) { return ReadInt(v, car.ID); })) return false;
+        if (!e.is_object() || !Member(e, "ID", [&](const Json& v) { return ReadInt(v, car.ID); }))
+            return false;
         list.push_back(car);
     }
     out = std::move(list);
@@ -225,7 +227,8 @@ struct CtxFree {
 
 bool KeyFromPassphrase(std::string_view passphrase, unsigned char key[16]) {
     unsigned int size = 0;
-    return EVP_Digest(passphrase.data(), passphrase.size(), key, &size, EVP_md5(), nullptr) == 1 && size == 16;
+    return EVP_Digest(passphrase.data(), passphrase.size(), key, &size, EVP_md5(), nullptr) == 1 &&
+           size == 16;
 }
 
 // Runs DES-EDE ECB with PKCS#7 over the input; false when OpenSSL refuses
@@ -264,8 +267,9 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
         if (!IsBase64Char(text[i])) return std::nullopt;
     std::string out(text.size() / 4 * 3, '\0');
     if (text.empty()) return out;
-    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    const int n =
+        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     if (n < 0 || static_cast<std::size_t>(n) != out.size()) return std::nullopt;
     out.resize(out.size() - padding); // DecodeBlock counts the padding as zero bytes
     return out;
@@ -273,8 +277,9 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
 
 std::string EncodeBase64(std::string_view bytes) {
     std::string out((bytes.size() + 2) / 3 * 4 + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    const int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
     out.resize(static_cast<std::size_t>(n));
     return out;
 }
@@ -346,7 +351,8 @@ std::optional<GameData> FromJson(std::string_view json) {
     auto L = [](std::vector<CarGeneratedItem>& f) { return [&f](const Json& v) { return ReadItems(v, f); }; };
     const bool ok =
         Member(j, "moneyInWallet", I(d.moneyInWallet)) &&
-        Member(j, "lastShopRefreshDate", [&](const Json& v) { return ReadString(v, d.lastShopRefreshDate); }) &&
+        Member(j, "lastShopRefreshDate",
+               [&](const Json& v) { return ReadString(v, d.lastShopRefreshDate); }) &&
         Member(j, "savePCbackgroundPath",
                [&](const Json& v) {
                    // An unset path was written as ""; it reads back as the empty string.
@@ -357,10 +363,11 @@ std::optional<GameData> FromJson(std::string_view json) {
                    return true;
                }) &&
         Member(j, "newCarsInShop", L(d.newCarsInShop)) && Member(j, "usedCarsInShop", L(d.usedCarsInShop)) &&
-        Member(j, "carsInInventory", L(d.carsInInventory)) && Member(j, "carsOnExposure", L(d.carsOnExposure)) &&
-        Member(j, "gameVolume", F(d.gameVolume)) && Member(j, "musicVolume", F(d.musicVolume)) &&
-        Member(j, "sensibility", F(d.sensibility)) && Member(j, "rendererScale", F(d.rendererScale)) &&
-        Member(j, "qualityLevel", I(d.qualityLevel)) && Member(j, "detailsQuality", I(d.detailsQuality)) &&
+        Member(j, "carsInInventory", L(d.carsInInventory)) &&
+        Member(j, "carsOnExposure", L(d.carsOnExposure)) && Member(j, "gameVolume", F(d.gameVolume)) &&
+        Member(j, "musicVolume", F(d.musicVolume)) && Member(j, "sensibility", F(d.sensibility)) &&
+        Member(j, "rendererScale", F(d.rendererScale)) && Member(j, "qualityLevel", I(d.qualityLevel)) &&
+        Member(j, "detailsQuality", I(d.detailsQuality)) &&
         Member(j, "anisotropicFiltering", B(d.anisotropicFiltering)) &&
         Member(j, "realtimeReflections", B(d.realtimeReflections)) &&
         Member(j, "postProcessing", B(d.postProcessing)) && Member(j, "hasToTutorial", B(d.hasToTutorial)) &&

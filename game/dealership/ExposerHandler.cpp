@@ -1,6 +1,5 @@
 #include "game/dealership/ExposerHandler.h"
 
-
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
@@ -47,11 +46,12 @@ void ExposerHandler::ClearTurntable() {
 void ExposerHandler::ChangeCarOnExposure(const CarGeneratedItem& targetCar) {
     ClearTurntable();
     carOnExposure = targetCar;
-    const CarScripObj* entry = ShopHandler::SINGLETON ? ShopHandler::SINGLETON->GetCarWhichIndexIs(targetCar.carTypeIndex)
-                                                      : nullptr;
+    const CarScripObj* entry =
+        ShopHandler::SINGLETON ? ShopHandler::SINGLETON->GetCarWhichIndexIs(targetCar.carTypeIndex) : nullptr;
     if (!entry) {
         // A record from outside (the save) naming a model the catalogue lacks: the stand stays empty.
-        eng::logWarning("ExposerHandler: no catalogue model ", targetCar.carTypeIndex, "; the stand stays empty");
+        eng::logWarning("ExposerHandler: no catalogue model ", targetCar.carTypeIndex,
+                        "; the stand stays empty");
         return;
     }
     InstantiateCar(carModel ? carModel(*entry) : CarPrefab(*entry), entry->rightHeightForExposer, true);

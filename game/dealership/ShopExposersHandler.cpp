@@ -48,13 +48,14 @@ int ShopExposersHandler::Count() {
 }
 
 eng::GameObject* ShopExposersHandler::Build(eng::GameObject* parent, int count,
-                                            std::vector<std::shared_ptr<eng::Texture>>& pictures, int pixelsWide,
-                                            int pixelsHigh) {
+                                            std::vector<std::shared_ptr<eng::Texture>>& pictures,
+                                            int pixelsWide, int pixelsHigh) {
     eng::GameObject* root = eng::GameObject::create("ShopExposers", parent ? &parent->transform() : nullptr);
     root->addComponent<ShopExposersHandler>();
     pictures.clear();
     for (int i = 0; i < count; ++i) {
-        eng::GameObject* stand = eng::GameObject::create("ShopExposer" + std::to_string(i), &root->transform());
+        eng::GameObject* stand =
+            eng::GameObject::create("ShopExposer" + std::to_string(i), &root->transform());
         // Far apart, so no stand's camera sees a neighbour's car.
         stand->transform().setLocalPosition(glm::vec3(static_cast<float>(i) * 40.0f, 0, 0));
         auto* exposer = stand->addComponent<ExposerHandler>();

@@ -7,7 +7,9 @@ namespace {
 constexpr float kFollowSpeed = 100; // m/s
 }
 
-void CameraHandler::start() { self_ = gameObject(); }
+void CameraHandler::start() {
+    self_ = gameObject();
+}
 
 void CameraHandler::update() {
     eng::GameObject* self = self_.get();

@@ -19,11 +19,14 @@ constexpr float kReferenceMass = 1200;
 // Share of the suspension travel used by the car standing still.
 constexpr float kRestSag = 0.33f;
 
-float positiveOr(float v, float fallback) { return std::isfinite(v) && v > 0 ? v : fallback; }
+float positiveOr(float v, float fallback) {
+    return std::isfinite(v) && v > 0 ? v : fallback;
+}
 
 void setLayerRecursive(eng::GameObject* go, int layer) {
     go->setLayer(layer);
-    for (eng::Transform* c : go->transform().children()) setLayerRecursive(c->gameObject(), layer);
+    for (eng::Transform* c : go->transform().children())
+        setLayerRecursive(c->gameObject(), layer);
 }
 
 eng::AudioSource* addLoop(eng::GameObject* car, const eng::AudioClipPtr& clip, bool loop) {

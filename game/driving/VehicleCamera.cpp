@@ -8,9 +8,13 @@
 
 #include <algorithm>
 
-void VehicleCamera::start() { mainCamera = eng::Camera::main(); }
+void VehicleCamera::start() {
+    mainCamera = eng::Camera::main();
+}
 
-float VehicleCamera::FieldOfViewForSpeed(float speed) { return std::clamp(speed / 10 + 60, 60.0f, 90.0f); }
+float VehicleCamera::FieldOfViewForSpeed(float speed) {
+    return std::clamp(speed / 10 + 60, 60.0f, 90.0f);
+}
 
 void VehicleCamera::UpdateCamera() {
     eng::Camera* cam = mainCamera.get();
@@ -25,7 +29,8 @@ void VehicleCamera::UpdateCamera() {
     const glm::vec3 carEuler = car->transform().eulerAngles();
     const float infinite = eng::math::kInfinity;
     // smoothDampAngle goes the shortest way round (350 -> 10 turns +20).
-    const float pitch = eng::math::smoothDampAngle(camEuler.x, carEuler.x + Angle, xVelocity, smooth, infinite, dt);
+    const float pitch =
+        eng::math::smoothDampAngle(camEuler.x, carEuler.x + Angle, xVelocity, smooth, infinite, dt);
     const float heading = eng::math::smoothDampAngle(camEuler.y, carEuler.y, yVelocity, smooth, infinite, dt);
     const glm::quat rot = eng::math::quatFromEuler({pitch, heading, 0});
     ct.setRotation(rot);
@@ -52,8 +57,8 @@ void VehicleCamera::PreventCameraClipping() {
     const glm::vec3 pos = cam->transform().position();
     if (eng::Physics::checkSphere(pos, 0.1f, eng::Physics::kAllLayers)) {
         targetFrontOffset += s;
-    } else if (targetFrontOffset > 0 &&
-               !eng::Physics::checkSphere(pos - car->transform().forward() * s, 0.1f, eng::Physics::kAllLayers)) {
+    } else if (targetFrontOffset > 0 && !eng::Physics::checkSphere(pos - car->transform().forward() * s, 0.1f,
+                                                                   eng::Physics::kAllLayers)) {
         targetFrontOffset -= s;
     }
 }

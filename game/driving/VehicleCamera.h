@@ -24,13 +24,13 @@ class VehicleCamera : public eng::Component {
     eng::Ref<eng::Camera> mainCamera; ///< taken when the scene starts
     eng::Ref<eng::GameObject> carTarget;
     eng::Ref<VehicleControl> carScript;
-    eng::Ref<eng::GameObject> cameraViewPoint; ///< kept for the car's views; not read here
+    eng::Ref<eng::GameObject> cameraViewPoint;  ///< kept for the car's views; not read here
     std::uint32_t playerContainerLayerMask = 0; ///< kept; not read here
 
-    float smooth = 0.3f;  ///< smoothing time of the angle spring, s
-    float distance = 5;   ///< m behind the look point
-    float height = 1;     ///< m of the look point above the car's origin
-    float Angle = 20;     ///< degrees of extra downward pitch
+    float smooth = 0.3f; ///< smoothing time of the angle spring, s
+    float distance = 5;  ///< m behind the look point
+    float height = 1;    ///< m of the look point above the car's origin
+    float Angle = 20;    ///< degrees of extra downward pitch
     /// Drivable cars (their own layer) never block the view of themselves.
     std::uint32_t lineOfSightMask = eng::Physics::kDefaultRaycastLayers & ~(1u << kVehicleLayer);
     float xVelocity = 0;

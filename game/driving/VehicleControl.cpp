@@ -38,7 +38,8 @@ void VehicleControl::start() {
     root_ = transform().root()->gameObject();
     rigid_ = getComponent<eng::Rigidbody>();
     if (!rigid_) rigid_ = root_->getComponent<eng::Rigidbody>();
-    if (!rigid_) eng::logWarning("VehicleControl: ", gameObject()->name(), " has no Rigidbody; it will not move");
+    if (!rigid_)
+        eng::logWarning("VehicleControl: ", gameObject()->name(), " has no Rigidbody; it will not move");
     invokeRepeating("CheckIfCarIsFlipped", 5, 5, [this] { CheckIfCarIsFlipped(); });
 
     makeWheels();
@@ -60,7 +61,8 @@ void VehicleControl::makeWheels() {
         if (visual[i]) {
             auto* anchor = eng::GameObject::create(visual[i]->name(), &transform());
             anchor->setLayer(gameObject()->layer());
-            anchor->transform().setPositionAndRotation(visual[i]->transform().position(), transform().rotation());
+            anchor->transform().setPositionAndRotation(visual[i]->transform().position(),
+                                                       transform().rotation());
             auto* col = anchor->addComponent<eng::WheelCollider>();
             col->setSuspensionDistance(ws.Distance);
             eng::JointSpring spring = col->suspensionSpring();
@@ -108,11 +110,15 @@ void VehicleControl::StopCar() {
     stop(carSounds.IdleEngine);
     stop(carSounds.LowEngine);
     activeControl = false;
-    for (auto& l : carLights.brakeLights) show(l, false);
-    for (auto& l : carLights.reverseLights) show(l, false);
+    for (auto& l : carLights.brakeLights)
+        show(l, false);
+    for (auto& l : carLights.reverseLights)
+        show(l, false);
 }
 
-void VehicleControl::SetSteer(float target) { steer = moveTowards(steer, target, 0.2f); }
+void VehicleControl::SetSteer(float target) {
+    steer = moveTowards(steer, target, 0.2f);
+}
 
 void VehicleControl::ShiftUp() {
     const float now = eng::Time::timeSinceLevelLoad();
@@ -266,7 +272,8 @@ void VehicleControl::fixedUpdate() {
         eng::GameObject* visual = w.wheel.get();
         w.rotation = eng::math::repeat(w.rotation + dt * col->rpm() * 360.0f / 60.0f, 360.0f);
         w.rotation2 += (col->steerAngle() - w.rotation2) * 0.1f;
-        if (visual) visual->transform().setLocalRotation(eng::math::quatFromEuler({w.rotation, w.rotation2, 0}));
+        if (visual)
+            visual->transform().setLocalRotation(eng::math::quatFromEuler({w.rotation, w.rotation2, 0}));
 
         eng::WheelHit hit;
         if (col->getGroundHit(hit)) {
@@ -317,7 +324,8 @@ void VehicleControl::fixedUpdate() {
         if (brake || slip2 > 2) {
             col->setSteerAngle(col->steerAngle() + (steer * w.maxSteer - col->steerAngle()) * 0.02f);
         } else {
-            const float lockScale = std::clamp(speed / cs.maxSteerAngle, 1.0f, std::max(1.0f, cs.maxSteerAngle));
+            const float lockScale =
+                std::clamp(speed / cs.maxSteerAngle, 1.0f, std::max(1.0f, cs.maxSteerAngle));
             col->setSteerAngle(steer * w.maxSteer / lockScale);
         }
     }
@@ -334,8 +342,10 @@ void VehicleControl::UpdateSteeringWheel() {
 void VehicleControl::UpdateLights() {
     const bool braking = activeControl && (brake || accel < 0);
     const bool reversing = activeControl && currentGear == 0;
-    for (auto& l : carLights.brakeLights) show(l, braking);
-    for (auto& l : carLights.reverseLights) show(l, reversing);
+    for (auto& l : carLights.brakeLights)
+        show(l, braking);
+    for (auto& l : carLights.reverseLights)
+        show(l, reversing);
 }
 
 void VehicleControl::CheckIfCarIsFlipped() {

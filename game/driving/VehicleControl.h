@@ -118,8 +118,8 @@ class VehicleControl : public eng::Component {
 
     // Run-time state. The driver writes the four inputs through the setters.
     bool activeControl = false;
-    float steer = 0; ///< -1 left .. +1 right
-    float accel = 0; ///< +1 full throttle .. -1 full brake
+    float steer = 0;    ///< -1 left .. +1 right
+    float accel = 0;    ///< +1 full throttle .. -1 full brake
     bool brake = false; ///< hand-brake
     bool shift = false; ///< boost requested
     bool shifmotor = false;
@@ -134,9 +134,9 @@ class VehicleControl : public eng::Component {
     bool NeutralGear = true;
     float motorRPM = 0;
     float wantedRPM = 0;
-    std::array<float, 22> efficiencyTable{0.6f, 0.65f, 0.7f, 0.75f, 0.8f, 0.85f, 0.9f, 1.0f,
-                                          1.0f, 0.95f, 0.8f, 0.7f,  0.6f, 0.5f,  0.45f, 0.4f,
-                                          0.36f, 0.33f, 0.3f, 0.2f, 0.1f, 0.05f};
+    std::array<float, 22> efficiencyTable{0.6f,  0.65f, 0.7f, 0.75f, 0.8f, 0.85f, 0.9f,  1.0f,
+                                          1.0f,  0.95f, 0.8f, 0.7f,  0.6f, 0.5f,  0.45f, 0.4f,
+                                          0.36f, 0.33f, 0.3f, 0.2f,  0.1f, 0.05f};
     float efficiencyTableStep = 250;
     float shiftDelay = 0; ///< seconds since the scene loaded; no up-shift before it
     float shiftTime = 0;

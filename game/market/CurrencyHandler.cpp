@@ -59,7 +59,8 @@ std::int32_t CurrencyHandler::Incentive(std::int32_t rem, std::int32_t money, fl
     return truncToInt(share * rate * static_cast<float>(rem));
 }
 
-bool CurrencyHandler::RemoveMoneys(std::int32_t rem, float incentiviRate, const std::string& motivoIncentivi) {
+bool CurrencyHandler::RemoveMoneys(std::int32_t rem, float incentiviRate,
+                                   const std::string& motivoIncentivi) {
     if (!DataHandler::data || DataHandler::data->moneyInWallet < rem) return false;
     const std::int32_t incentive = Incentive(rem, DataHandler::data->moneyInWallet, incentiviRate);
     DataHandler::data->RemoveMoneyInWallet(rem - incentive);
@@ -69,9 +70,13 @@ bool CurrencyHandler::RemoveMoneys(std::int32_t rem, float incentiviRate, const 
     return true;
 }
 
-std::int32_t CurrencyHandler::GetMoneys() const { return DataHandler::data ? DataHandler::data->moneyInWallet : 0; }
+std::int32_t CurrencyHandler::GetMoneys() const {
+    return DataHandler::data ? DataHandler::data->moneyInWallet : 0;
+}
 
-bool CurrencyHandler::HasEnoughtMoneysToReach(std::int32_t target) const { return GetMoneys() >= target; }
+bool CurrencyHandler::HasEnoughtMoneysToReach(std::int32_t target) const {
+    return GetMoneys() >= target;
+}
 
 void CurrencyHandler::CheckIfPlayerIsBrokeOnNextFrame() {
     invoke("CheckIfPlayerIsBroke", eng::Time::deltaTime(), [this] { CheckIfPlayerIsBroke(); });
@@ -82,8 +87,9 @@ void CurrencyHandler::CheckIfPlayerIsBroke() {
     const std::int32_t money = DataHandler::data->moneyInWallet;
     if (money >= 0) return;
     AddMoneys(500000 - money);
-    toScreenPanel(MittenteMessaggio::Bug, TipiDiMessaggio::Errore,
-                  "Mi dispiace, sei andato in banca rotta per colpa di un bug, verrai rimesso in positivo con "
-                  "500.000$ bonus per scusarmi del disagio.",
-                  10);
+    toScreenPanel(
+        MittenteMessaggio::Bug, TipiDiMessaggio::Errore,
+        "Mi dispiace, sei andato in banca rotta per colpa di un bug, verrai rimesso in positivo con "
+        "500.000$ bonus per scusarmi del disagio.",
+        10);
 }

@@ -9,7 +9,7 @@
 #include <string>
 
 class CurrencyHandler : public eng::Component {
-public:
+  public:
     static CurrencyHandler* SINGLETON;
     /// Raised after every change of the balance made through the wallet.
     static eng::Event<> OnMoneyChanged;

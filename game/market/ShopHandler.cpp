@@ -5,11 +5,13 @@
 #include <limits>
 
 #include "engine/math/Random.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Log.h"
+#include "engine/ui/RectTransform.h"
 #include "game/core/DataHandler.h"
-#include "game/core/GameManager.h"
 #include "game/core/DateText.h"
 #include "game/core/GameData.h"
+#include "game/core/GameManager.h"
 #include "game/dealership/ExposerHandler.h"
 #include "game/dealership/ShopExposersHandler.h"
 #include "game/market/CurrencyHandler.h"
@@ -17,8 +19,6 @@
 #include "game/ui/MessageHandler.h"
 #include "game/ui/SoundHandler.h"
 #include "game/ui/UIHandler.h"
-#include "engine/scene/GameObject.h"
-#include "engine/ui/RectTransform.h"
 
 eng::Ref<ShopHandler> ShopHandler::SINGLETON;
 ShopHandler::Links ShopHandler::links;

@@ -43,7 +43,8 @@ fs::path FilePicker::HomeFolder() {
     return fs::path("/");
 }
 
-bool FilePicker::PassesFilters(const std::string& fileName, const std::vector<Filter>& filters, bool allFiles) {
+bool FilePicker::PassesFilters(const std::string& fileName, const std::vector<Filter>& filters,
+                               bool allFiles) {
     if (allFiles) return true;
     const std::string lower = Lower(fileName);
     for (const Filter& f : filters)
@@ -52,8 +53,8 @@ bool FilePicker::PassesFilters(const std::string& fileName, const std::vector<Fi
     return false;
 }
 
-std::vector<FilePicker::Entry> FilePicker::ListFolder(const fs::path& folder, const std::vector<Filter>& filters,
-                                                      bool allFiles) {
+std::vector<FilePicker::Entry> FilePicker::ListFolder(const fs::path& folder,
+                                                      const std::vector<Filter>& filters, bool allFiles) {
     std::vector<Entry> folders, files;
     std::error_code ec;
     fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
@@ -97,8 +98,8 @@ FilePicker* FilePicker::Show(const Options& options) {
 
     auto* picker = root->addComponent<FilePicker>();
     picker->options = options;
-    picker->titleText = AddText(Rect(p, "Title", {0, 1}, {1, 1}, {0.5f, 1}, {0, -20}, {-60, 70}), options.title, 44,
-                                colors::text, TextAnchor::MiddleCenter, true);
+    picker->titleText = AddText(Rect(p, "Title", {0, 1}, {1, 1}, {0.5f, 1}, {0, -20}, {-60, 70}),
+                                options.title, 44, colors::text, TextAnchor::MiddleCenter, true);
     picker->pathText = AddText(Rect(p, "Path", {0, 1}, {1, 1}, {0.5f, 1}, {0, -100}, {-60, 44}), "", 26,
                                colors::textMuted, TextAnchor::MiddleLeft);
 
@@ -214,7 +215,7 @@ void FilePicker::AddRow(const std::string& label, bool highlighted, std::functio
     rows.emplace_back(row->gameObject());
     AddImage(row, highlighted ? colors::accent : glm::vec4{1, 1, 1, 0.06f});
     auto* button = row->gameObject()->addComponent<eng::ui::Button>();
-    AddText(Fill(row->gameObject(), "Label", 10), label, kRowFont, highlighted ? colors::textDark : colors::text,
-            TextAnchor::MiddleLeft);
+    AddText(Fill(row->gameObject(), "Label", 10), label, kRowFont,
+            highlighted ? colors::textDark : colors::text, TextAnchor::MiddleLeft);
     button->onClick.addListener(std::move(onClick));
 }

@@ -34,7 +34,7 @@ class FilePicker : public eng::Component {
         std::vector<Filter> filters;
         bool showAllFilesFilter = false; ///< also accept every file
         bool allowMultiSelection = false;
-        std::string initialPath;         ///< empty: the user's home folder
+        std::string initialPath; ///< empty: the user's home folder
         std::string title;
         std::string loadButtonText = "Load";
         std::string cancelButtonText = "Annulla";
@@ -58,8 +58,8 @@ class FilePicker : public eng::Component {
 
     /// Sub-folders first, then the files that pass the filters, each sorted by
     /// name; hidden entries are left out. A folder that cannot be read gives nothing.
-    static std::vector<Entry> ListFolder(const std::filesystem::path& folder, const std::vector<Filter>& filters,
-                                         bool allFiles);
+    static std::vector<Entry> ListFolder(const std::filesystem::path& folder,
+                                         const std::vector<Filter>& filters, bool allFiles);
     static bool PassesFilters(const std::string& fileName, const std::vector<Filter>& filters, bool allFiles);
     /// $HOME, or the root folder when it is not set.
     static std::filesystem::path HomeFolder();

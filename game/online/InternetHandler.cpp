@@ -135,7 +135,8 @@ eng::Task InternetHandler::GetInternetTime() {
     const std::optional<std::string> header = request.dateHeader ? request.dateHeader() : std::nullopt;
     if (!header) {
         // Retried every second while offline: say it once per run of failures.
-        if (!timeFailureLogged) eng::logInfo("InternetHandler: no date from the time server (retrying every second)");
+        if (!timeFailureLogged)
+            eng::logInfo("InternetHandler: no date from the time server (retrying every second)");
         timeFailureLogged = true;
         co_return;
     }
@@ -169,7 +170,6 @@ std::optional<LocalDateTime> InternetHandler::ParseDateHeader(std::string_view h
     if (!utc) return std::nullopt;
     return UtcToLocal(*utc);
 }
-
 
 LocalDateTime InternetHandler::AddWallSeconds(const LocalDateTime& t, std::int64_t seconds) {
     return FromWallSeconds(ToWallSeconds(t) + seconds);
@@ -222,15 +222,17 @@ InternetHandler::StoragePermission InternetHandler::CheckStoragePermission() con
 void InternetHandler::GetScreenSpaceMessageHandler() {
     SpecialDropHandler* drop = SpecialDropHandler::SINGLETON.get();
     screenSpaceMessageHandler = drop ? drop->gameObject()->getComponent<MessageHandler>() : nullptr;
-    if (!screenSpaceMessageHandler) eng::logWarning("InternetHandler: no screen-space message panel in the scene");
+    if (!screenSpaceMessageHandler)
+        eng::logWarning("InternetHandler: no screen-space message panel in the scene");
 }
 
 void InternetHandler::NotifyUserAboutError() {
     if (!screenSpaceMessageHandler) return;
-    screenSpaceMessageHandler->SendMessageToUser(MittenteMessaggio::Banca, TipiDiMessaggio::Errore,
-                                                 "All'applicazione non e' concesso navigare le tue cartelle, abilita i "
-                                                 "permessi necessari nelle impostazioni del gioco.",
-                                                 4);
+    screenSpaceMessageHandler->SendMessageToUser(
+        MittenteMessaggio::Banca, TipiDiMessaggio::Errore,
+        "All'applicazione non e' concesso navigare le tue cartelle, abilita i "
+        "permessi necessari nelle impostazioni del gioco.",
+        4);
 }
 
 // --- version page ---
@@ -264,7 +266,8 @@ std::optional<float> InternetHandler::ReadVersionNumber(std::string_view text) {
     }
     float value = 0;
     const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (ec != std::errc() || ptr != number.data() + number.size() || !std::isfinite(value)) return std::nullopt;
+    if (ec != std::errc() || ptr != number.data() + number.size() || !std::isfinite(value))
+        return std::nullopt;
     return value;
 }
 
@@ -281,7 +284,8 @@ eng::Task InternetHandler::GetGameVersion() {
     if (request.done) co_await eng::until(request.done);
     const std::optional<std::string> page = request.text ? request.text() : std::nullopt;
     if (!page) {
-        if (!versionFailureLogged) eng::logInfo("InternetHandler: the version page did not load (retrying with the clock)");
+        if (!versionFailureLogged)
+            eng::logInfo("InternetHandler: the version page did not load (retrying with the clock)");
         versionFailureLogged = true;
         co_return;
     }
@@ -319,13 +323,15 @@ eng::Task InternetHandler::GetBannedPlayers() {
         eng::logInfo("InternetHandler: the version page carries no ban list");
         co_return;
     }
-    if (!OnBannedPlayerGot.hasHandlers()) eng::logWarning("InternetHandler: a ban list arrived with no one to check it");
+    if (!OnBannedPlayerGot.hasHandlers())
+        eng::logWarning("InternetHandler: a ban list arrived with no one to check it");
     OnBannedPlayerGot.raise(*banned);
 }
 
 // --- pictures ---
 
-void InternetHandler::RaiseTextureGot(std::shared_ptr<const Picture> picture, std::optional<std::string> error) {
+void InternetHandler::RaiseTextureGot(std::shared_ptr<const Picture> picture,
+                                      std::optional<std::string> error) {
     if (!OnTextureGot.hasHandlers()) return;
     OnTextureGot.raise(std::move(picture), std::move(error));
 }
@@ -368,8 +374,9 @@ eng::Task InternetHandler::GetTexture(std::string path, bool savePath) {
     co_await request->wait();
     const eng::TextureLoad& load = request->load();
     if (!load.ok()) {
-        RaiseTextureGot(nullptr, "Errore nella selezione dello sfondo: " + std::string(eng::resultName(load.result)) +
-                                     " errore " + std::to_string(load.responseCode));
+        RaiseTextureGot(nullptr,
+                        "Errore nella selezione dello sfondo: " + std::string(eng::resultName(load.result)) +
+                            " errore " + std::to_string(load.responseCode));
         co_return;
     }
     if (!EndsWith(path, ".png") && !EndsWith(path, ".jpg")) {
@@ -380,7 +387,8 @@ eng::Task InternetHandler::GetTexture(std::string path, bool savePath) {
     picture->name = DataHandler::GetFileName(path);
     picture->texture = std::make_shared<eng::Texture>(load.texture);
     picture->texture->apply(); // a copy of its own, uploaded on its own
-    RaiseTextureGot(std::move(picture), load.error.empty() ? std::nullopt : std::optional<std::string>(load.error));
+    RaiseTextureGot(std::move(picture),
+                    load.error.empty() ? std::nullopt : std::optional<std::string>(load.error));
     if (!savePath) co_return;
     if (!DataHandler::data) {
         eng::logWarning("InternetHandler: no game record to keep the background path in");

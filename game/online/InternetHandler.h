@@ -147,7 +147,7 @@ class InternetHandler : public eng::Component {
     StoragePermission CheckStoragePermission() const;
     void RaiseTextureGot(std::shared_ptr<const Picture> picture, std::optional<std::string> error);
 
-private:
+  private:
     bool timeFailureLogged = false;
     bool versionFailureLogged = false;
 };

@@ -21,7 +21,8 @@ void WalkableWorld::onDestroy() {
 void WalkableWorld::Bake(const std::vector<eng::NavGeometry>& geometry) {
     const auto t0 = std::chrono::steady_clock::now();
     mesh = eng::NavMesh::bake(geometry, {}, eng::Paths::persistentDataPath() / "navcache");
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (!mesh) {
         eng::logError("the town has no walkable navigation mesh; customers cannot walk");
         return;

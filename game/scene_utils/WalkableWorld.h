@@ -10,7 +10,7 @@
 #include <vector>
 
 class WalkableWorld : public eng::Component {
-public:
+  public:
     static eng::Ref<WalkableWorld> SINGLETON;
 
     /// Bakes (or reads from the cache under the data folder) the mesh for this scene.
@@ -20,7 +20,7 @@ public:
     void awake() override;
     void onDestroy() override;
 
-private:
+  private:
     std::shared_ptr<eng::NavMesh> mesh;
     std::unique_ptr<eng::NavCrowd> crowd;
 };

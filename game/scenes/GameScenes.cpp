@@ -7,6 +7,8 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Paths.h"
+#include "engine/scene/Prefab.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -14,33 +16,31 @@
 #include "engine/ui/Slider.h"
 #include "game/content/GameArt.h"
 #include "game/content/IconArt.h"
+#include "game/content/SoundBank.h"
 #include "game/content/TownBuilder.h"
 #include "game/content/TownLayout.h"
-#include "game/dealership/ExposerHandler.h"
-#include "game/driving/DrivableCar.h"
-#include "engine/scene/Paths.h"
-#include "engine/scene/Prefab.h"
 #include "game/core/Catalogue.h"
-#include "game/dealership/ShopExposersHandler.h"
-#include "game/ui/ComputerBuilder.h"
-#include "game/content/SoundBank.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
+#include "game/core/LevelLoaderHandler.h"
+#include "game/dealership/ExposerHandler.h"
+#include "game/dealership/ShopExposersHandler.h"
+#include "game/dealership/SpecialDropHandler.h"
+#include "game/driving/DrivableCar.h"
 #include "game/driving/PlayerController.h"
 #include "game/driving/PlayerPrefab.h"
-#include "game/scene_utils/WalkableWorld.h"
-#include "game/ui/ComputerViewCamera.h"
-#include "game/ui/UIHandler.h"
-#include "game/core/LevelLoaderHandler.h"
 #include "game/market/CurrencyHandler.h"
 #include "game/market/ShopHandler.h"
-#include "game/dealership/SpecialDropHandler.h"
 #include "game/online/InternetHandler.h"
+#include "game/scene_utils/WalkableWorld.h"
 #include "game/startup/AnimationHandler.h"
+#include "game/ui/ComputerBuilder.h"
+#include "game/ui/ComputerViewCamera.h"
 #include "game/ui/MessageHandler.h"
 #include "game/ui/MessagePanelAnimator.h"
 #include "game/ui/SoundHandler.h"
+#include "game/ui/UIHandler.h"
 #include "game/ui/UiFactory.h"
 
 #include <algorithm>
@@ -55,7 +55,9 @@ void addSound() {
     SoundBank::get().applyTo(*sound);
 }
 
-void addEventSystem() { eng::GameObject::create("EventSystem")->addComponent<eng::ui::EventSystem>(); }
+void addEventSystem() {
+    eng::GameObject::create("EventSystem")->addComponent<eng::ui::EventSystem>();
+}
 
 eng::Camera* addCamera(const char* name, glm::vec3 pos, glm::vec3 lookAt) {
     auto* go = eng::GameObject::create(name);
@@ -128,7 +130,8 @@ MessageHandler* addScreenMessagePanel(eng::GameObject* owner) {
     handler->panelAnimator = animator;
     handler->testoMessaggio = text;
     handler->iconaMessaggio = iconImage;
-    for (const eng::Color32& c : MessageTypeColors()) handler->coloriAvvisi.push_back(c);
+    for (const eng::Color32& c : MessageTypeColors())
+        handler->coloriAvvisi.push_back(c);
     handler->iconeMittenti = GameArt::SenderIcons();
     return handler;
 }
@@ -136,9 +139,12 @@ MessageHandler* addScreenMessagePanel(eng::GameObject* owner) {
 } // namespace
 
 void RegisterGameScenes() {
-    eng::SceneManager::registerScene(static_cast<int>(LevelLoaderHandler::Levels::Menu), "Menu", BuildMenuScene);
-    eng::SceneManager::registerScene(static_cast<int>(LevelLoaderHandler::Levels::Intro), "Intro", BuildIntroScene);
-    eng::SceneManager::registerScene(static_cast<int>(LevelLoaderHandler::Levels::Game), "Game", BuildGameScene);
+    eng::SceneManager::registerScene(static_cast<int>(LevelLoaderHandler::Levels::Menu), "Menu",
+                                     BuildMenuScene);
+    eng::SceneManager::registerScene(static_cast<int>(LevelLoaderHandler::Levels::Intro), "Intro",
+                                     BuildIntroScene);
+    eng::SceneManager::registerScene(static_cast<int>(LevelLoaderHandler::Levels::Game), "Game",
+                                     BuildGameScene);
 }
 
 void BuildMenuScene(eng::SceneBuild&) {
@@ -153,21 +159,21 @@ void BuildMenuScene(eng::SceneBuild&) {
     auto* canvas = ScreenCanvas("LoadingCanvas");
     auto* root = canvas->gameObject();
     AddImage(Fill(root, "Background"), {1, 1, 1, 1}, GameArt::BackgroundGradient())->setRaycastTarget(false);
-    AddImage(Rect(root, "Emblem", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 170}, {300, 300}), {1, 1, 1, 1},
-             GameArt::CarEmblem());
-    AddText(Rect(root, "Title", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {1400, 140}), "Autosalone", 116,
-            colors::text, TextAnchor::MiddleCenter, true);
+    AddImage(Rect(root, "Emblem", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 170}, {300, 300}),
+             {1, 1, 1, 1}, GameArt::CarEmblem());
+    AddText(Rect(root, "Title", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {1400, 140}),
+            "Autosalone", 116, colors::text, TextAnchor::MiddleCenter, true);
     AddText(Rect(root, "Subtitle", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -125}, {1400, 60}),
             "Compra, esponi e vendi le auto dei tuoi sogni", 40, colors::textMuted);
 
-    auto* info = AddText(Rect(root, "InfoText", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 200}, {1200, 60}), "", 38,
-                         colors::text, TextAnchor::MiddleCenter);
+    auto* info = AddText(Rect(root, "InfoText", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 200}, {1200, 60}), "",
+                         38, colors::text, TextAnchor::MiddleCenter);
     auto* sliderRect = Rect(root, "LoadingSlider", {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 150}, {1000, 30});
     auto* slider = AddSlider(sliderRect, {1, 1, 1, 0.9f}, colors::accent, false, GameArt::SliderTrack(),
                              GameArt::SliderFill());
     slider->setInteractable(false);
-    auto* percent = AddText(Rect(root, "LoadingText", {0.5f, 0}, {0.5f, 0}, {0, 0.5f}, {530, 150}, {220, 60}), "0%",
-                            36, colors::text, TextAnchor::MiddleLeft, true);
+    auto* percent = AddText(Rect(root, "LoadingText", {0.5f, 0}, {0.5f, 0}, {0, 0.5f}, {530, 150}, {220, 60}),
+                            "0%", 36, colors::text, TextAnchor::MiddleLeft, true);
     auto* spinner = Rect(root, "LoadingImage", {1, 0}, {1, 0}, {0.5f, 0.5f}, {-120, 120}, {110, 110});
     AddImage(spinner, {1, 1, 1, 1}, GameArt::Spinner());
 
@@ -199,9 +205,10 @@ void BuildIntroScene(eng::SceneBuild&) {
         for (int z = -3; z <= 3; ++z) {
             if (x == 0 || z == 0) continue; // the crossing streets
             const float h = 6.0f + static_cast<float>((x * 7 + z * 13 + 49) % 5) * 3.0f;
-            addShape("Block", eng::Mesh::box({9, h, 9}), {x * 14.0f, h / 2, z * 14.0f}, {0.22f, 0.22f, 0.28f});
-            auto* window = addShape("Windows", eng::Mesh::box({9.2f, 0.8f, 9.2f}), {x * 14.0f, h * 0.6f, z * 14.0f},
-                                    {1.0f, 0.8f, 0.4f});
+            addShape("Block", eng::Mesh::box({9, h, 9}), {x * 14.0f, h / 2, z * 14.0f},
+                     {0.22f, 0.22f, 0.28f});
+            auto* window = addShape("Windows", eng::Mesh::box({9.2f, 0.8f, 9.2f}),
+                                    {x * 14.0f, h * 0.6f, z * 14.0f}, {1.0f, 0.8f, 0.4f});
             auto glow = eng::Material::lit({0.3f, 0.25f, 0.15f, 1.0f});
             glow->kind = eng::MaterialKind::Emissive;
             glow->emission = {1.0f, 0.75f, 0.35f};
@@ -210,8 +217,9 @@ void BuildIntroScene(eng::SceneBuild&) {
 
     auto* canvas = ScreenCanvas("IntroCanvas");
     auto* root = canvas->gameObject();
-    auto* title = AddText(Rect(root, "Title", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {1600, 160}), "",
-                          84, colors::text, TextAnchor::MiddleCenter, true);
+    auto* title =
+        AddText(Rect(root, "Title", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {1600, 160}), "", 84,
+                colors::text, TextAnchor::MiddleCenter, true);
     auto* skip = AddButton(Rect(root, "Salta", {1, 0}, {1, 0}, {1, 0}, {-50, 50}, {260, 96}), "Salta", 38,
                            colors::accent, colors::textDark, GameArt::Button());
 
@@ -259,13 +267,15 @@ void BuildGameScene(eng::SceneBuild& build) {
     // The setting debug.spawn starts the player at another named place of the town
     // (for demos and screenshots); at a laptop, the player stands in front of it.
     const std::string spawnName = GameConfig().getString("debug.spawn", "player.spawn");
-    eng::GameObject* spawn = town.points.count(spawnName) ? town.point(spawnName) : town.point("player.spawn");
+    eng::GameObject* spawn =
+        town.points.count(spawnName) ? town.point(spawnName) : town.point("player.spawn");
     if (spawn) {
         feet = spawn->transform().position();
         heading = spawn->transform().eulerAngles().y;
         if (spawnName.size() > 7 && spawnName.compare(spawnName.size() - 7, 7, ".laptop") == 0 &&
             town.points.count(spawnName)) {
-            feet = glm::vec3(feet.x + 0.45f, TownLayout::kFloorHeight, feet.z + 1.7f); // before the desk, the screen in view over the shoulder
+            feet = glm::vec3(feet.x + 0.45f, TownLayout::kFloorHeight,
+                             feet.z + 1.7f); // before the desk, the screen in view over the shoulder
             heading = 180;
         }
         if (spawnName == "testCar.spawn") {
@@ -328,7 +338,8 @@ void BuildGameScene(eng::SceneBuild& build) {
         UIHandler* pc = computer::BuildComputer(laptop->transform().position(), pictures);
         if (eng::Transform* monitor = pc->transform().parent()) {
             monitor->setLocalScale(glm::vec3(kMonitorScale));
-            monitor->setPosition(laptop->transform().position() + glm::vec3(0, 0.17f * kMonitorScale + 0.12f, 0));
+            monitor->setPosition(laptop->transform().position() +
+                                 glm::vec3(0, 0.17f * kMonitorScale + 0.12f, 0));
             auto* foot = eng::GameObject::create("MonitorStand");
             foot->transform().setPosition(laptop->transform().position() + glm::vec3(0, 0.06f, -0.05f));
             auto* r = foot->addComponent<eng::MeshRenderer>();

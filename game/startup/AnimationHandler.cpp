@@ -26,7 +26,9 @@ void AnimationHandler::onDestroy() {
     if (SINGLETON.get() == this) SINGLETON.reset();
 }
 
-void AnimationHandler::start() { elapsed_ = 0; }
+void AnimationHandler::start() {
+    elapsed_ = 0;
+}
 
 void AnimationHandler::update() {
     if (closed_) return;

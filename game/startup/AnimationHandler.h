@@ -15,7 +15,7 @@ class Text;
 }
 
 class AnimationHandler : public eng::Component {
-public:
+  public:
     static eng::Ref<AnimationHandler> SINGLETON;
 
     /// Seconds the placeholder flight lasts before the intro closes by itself.
@@ -31,7 +31,7 @@ public:
 
     void CloseAnimation();
 
-private:
+  private:
     float elapsed_ = 0;
     bool closed_ = false;
 };

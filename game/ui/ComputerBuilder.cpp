@@ -9,6 +9,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectMask2D.h"
@@ -16,12 +17,11 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/VerticalLayoutGroup.h"
+#include "game/content/GameArt.h"
+#include "game/content/IconArt.h"
 #include "game/market/ShopHandler.h"
 #include "game/ui/MessageHandler.h"
 #include "game/ui/MessagePanelAnimator.h"
-#include "game/content/GameArt.h"
-#include "game/content/IconArt.h"
-#include "engine/ui/CanvasGroup.h"
 #include "game/ui/UIHandler.h"
 #include "game/ui/UiFactory.h"
 
@@ -45,13 +45,13 @@ eng::GameObject* BuildShopRow() {
     pic->gameObject()->addComponent<eng::ui::Button>();
     auto* priceBack = Rect(pic->gameObject(), "PriceBack", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 30});
     AddImage(priceBack, glm::vec4(0, 0, 0, 0.55f))->setRaycastTarget(false);
-    AddText(Rect(pic->gameObject(), "Price", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 30}), "", 22, colors::good,
-            TextAnchor::MiddleCenter, true);
+    AddText(Rect(pic->gameObject(), "Price", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 30}), "", 22,
+            colors::good, TextAnchor::MiddleCenter, true);
     auto* info = Rect(row, "Info", {0, 0}, {1, 1}, {0, 0.5f}, {210, 0}, {-300, -10});
-    AddText(Rect(info->gameObject(), "Year", {0, 0.5f}, {1, 1}, {0, 0.5f}, {0, 0}, {0, 0}), "", 30, colors::text,
-            TextAnchor::MiddleLeft, true);
-    AddText(Rect(info->gameObject(), "KM", {0, 0}, {1, 0.5f}, {0, 0.5f}, {0, 0}, {0, 0}), "", 26, colors::textMuted,
-            TextAnchor::MiddleLeft);
+    AddText(Rect(info->gameObject(), "Year", {0, 0.5f}, {1, 1}, {0, 0.5f}, {0, 0}, {0, 0}), "", 30,
+            colors::text, TextAnchor::MiddleLeft, true);
+    AddText(Rect(info->gameObject(), "KM", {0, 0}, {1, 0.5f}, {0, 0.5f}, {0, 0}, {0, 0}), "", 26,
+            colors::textMuted, TextAnchor::MiddleLeft);
     auto* lock = Rect(row, "Lock", {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-20, 0}, {70, 70});
     AddImage(lock, colors::bad)->setRaycastTarget(false);
     AddText(Fill(lock->gameObject(), "Mark"), "LV", 26, colors::text, TextAnchor::MiddleCenter, true);
@@ -80,8 +80,8 @@ eng::GameObject* Panel(eng::GameObject* canvas, const std::string& name) {
 }
 
 void CloseButton(eng::GameObject* panel, UIHandler* ui, std::string anim) {
-    auto* b = AddButton(Rect(panel, "Chiudi", {1, 1}, {1, 1}, {1, 1}, {-12, -12}, {60, 60}), "X", 30, colors::bad,
-                        colors::text);
+    auto* b = AddButton(Rect(panel, "Chiudi", {1, 1}, {1, 1}, {1, 1}, {-12, -12}, {60, 60}), "X", 30,
+                        colors::bad, colors::text);
     b->onClick.addListener([ui, anim] { ui->StartAnimation(anim); });
 }
 
@@ -94,12 +94,16 @@ void BuildShop(eng::GameObject* canvas, UIHandler* ui) {
                            glm::vec4(1), colors::textDark);
     auto* fresh = AddButton(Rect(shop, "Nuove", {0, 1}, {0, 1}, {0, 1}, {510, -14}, {170, 52}), "Nuove", 26,
                             glm::vec4(1), colors::textDark);
-    used->onClick.addListener([] { if (ShopHandler::SINGLETON) ShopHandler::SINGLETON->ShowShop_UsedIsOne_NewIsTwo(1); });
-    fresh->onClick.addListener([] { if (ShopHandler::SINGLETON) ShopHandler::SINGLETON->ShowShop_UsedIsOne_NewIsTwo(2); });
+    used->onClick.addListener([] {
+        if (ShopHandler::SINGLETON) ShopHandler::SINGLETON->ShowShop_UsedIsOne_NewIsTwo(1);
+    });
+    fresh->onClick.addListener([] {
+        if (ShopHandler::SINGLETON) ShopHandler::SINGLETON->ShowShop_UsedIsOne_NewIsTwo(2);
+    });
     ui->usedShopBtnImage = used->gameObject()->getComponent<eng::ui::Image>();
     ui->newShopBtnImage = fresh->gameObject()->getComponent<eng::ui::Image>();
-    ui->shopRefreshInfoText = AddText(Rect(shop, "Refresh", {0, 0}, {1, 0}, {0.5f, 0}, {0, 8}, {-40, 36}), "", 22,
-                                      colors::textMuted, TextAnchor::MiddleRight);
+    ui->shopRefreshInfoText = AddText(Rect(shop, "Refresh", {0, 0}, {1, 0}, {0.5f, 0}, {0, 8}, {-40, 36}), "",
+                                      22, colors::textMuted, TextAnchor::MiddleRight);
     CloseButton(shop, ui, "shopOUT");
 
     auto* viewport = Rect(shop, "Viewport", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, -16}, {-40, -160});
@@ -119,29 +123,30 @@ void BuildShop(eng::GameObject* canvas, UIHandler* ui) {
     ui->shopItemTemplate = tmpl;
 
     // The confirmation panel, over the list.
-    auto* confirm = Rect(shop, "ShopConfirmPanel", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {760, 500});
+    auto* confirm =
+        Rect(shop, "ShopConfirmPanel", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {760, 500});
     AddImage(confirm, glm::vec4(0.16f, 0.18f, 0.24f, 1));
     ui->shopConfirmPanel = confirm->gameObject();
     eng::GameObject* c = confirm->gameObject();
-    AddText(Rect(c, "Title", {0, 1}, {1, 1}, {0.5f, 1}, {0, -10}, {0, 50}), "Confermi l'acquisto?", 34, colors::text,
-            TextAnchor::MiddleCenter, true);
+    AddText(Rect(c, "Title", {0, 1}, {1, 1}, {0.5f, 1}, {0, -10}, {0, 50}), "Confermi l'acquisto?", 34,
+            colors::text, TextAnchor::MiddleCenter, true);
     auto* img = Rect(c, "Car", {0, 1}, {0, 1}, {0, 1}, {30, -70}, {360, 225});
     ui->shopShownCarImage = img->gameObject()->addComponent<eng::ui::RawImage>();
-    ui->shopCostText = AddText(Rect(c, "Cost", {0, 1}, {0, 1}, {0, 1}, {420, -80}, {310, 60}), "", 40, colors::accent,
-                               TextAnchor::MiddleLeft, true);
-    ui->shopYearText = AddText(Rect(c, "Year", {0, 1}, {0, 1}, {0, 1}, {420, -150}, {310, 50}), "", 30, colors::text,
-                               TextAnchor::MiddleLeft);
+    ui->shopCostText = AddText(Rect(c, "Cost", {0, 1}, {0, 1}, {0, 1}, {420, -80}, {310, 60}), "", 40,
+                               colors::accent, TextAnchor::MiddleLeft, true);
+    ui->shopYearText = AddText(Rect(c, "Year", {0, 1}, {0, 1}, {0, 1}, {420, -150}, {310, 50}), "", 30,
+                               colors::text, TextAnchor::MiddleLeft);
     ui->shopKM_percorsiText = AddText(Rect(c, "KM", {0, 1}, {0, 1}, {0, 1}, {420, -210}, {310, 50}), "", 30,
                                       colors::textMuted, TextAnchor::MiddleLeft);
-    AddText(Rect(c, "ChanceLabel", {0, 0}, {1, 0}, {0.5f, 0}, {0, 170}, {-60, 36}), "Probabilita' di vendita", 24,
-            colors::textMuted, TextAnchor::MiddleLeft);
+    AddText(Rect(c, "ChanceLabel", {0, 0}, {1, 0}, {0.5f, 0}, {0, 170}, {-60, 36}), "Probabilita' di vendita",
+            24, colors::textMuted, TextAnchor::MiddleLeft);
     ui->shopPercentageSlider = AddSlider(Rect(c, "Chance", {0, 0}, {1, 0}, {0.5f, 0}, {0, 130}, {-60, 34}),
                                          glm::vec4(0.3f, 0.3f, 0.35f, 1), colors::good);
     ui->shopPercentageSlider->setInteractable(false);
-    ui->shopConfirmButton = AddButton(Rect(c, "Compra", {0, 0}, {0, 0}, {0, 0}, {30, 24}, {330, 80}), "Compra", 32,
-                                      colors::good, colors::textDark);
-    ui->shopRejectButton = AddButton(Rect(c, "Annulla", {1, 0}, {1, 0}, {1, 0}, {-30, 24}, {330, 80}), "Annulla", 32,
-                                     colors::bad, colors::text);
+    ui->shopConfirmButton = AddButton(Rect(c, "Compra", {0, 0}, {0, 0}, {0, 0}, {30, 24}, {330, 80}),
+                                      "Compra", 32, colors::good, colors::textDark);
+    ui->shopRejectButton = AddButton(Rect(c, "Annulla", {1, 0}, {1, 0}, {1, 0}, {-30, 24}, {330, 80}),
+                                     "Annulla", 32, colors::bad, colors::text);
 }
 
 void BuildBank(eng::GameObject* canvas, UIHandler* ui) {
@@ -150,20 +155,22 @@ void BuildBank(eng::GameObject* canvas, UIHandler* ui) {
     AddText(Rect(bank, "Title", {0, 1}, {0, 1}, {0, 1}, {24, -14}, {400, 50}), "Banca", 38, colors::text,
             TextAnchor::MiddleLeft, true);
     CloseButton(bank, ui, "bankOUT");
-    AddText(Rect(bank, "BalanceLabel", {0, 1}, {1, 1}, {0.5f, 1}, {0, -100}, {-80, 40}), "Saldo del conto", 28,
-            colors::textMuted, TextAnchor::MiddleLeft);
-    ui->bankBalanceText = AddText(Rect(bank, "Balance", {0, 1}, {1, 1}, {0.5f, 1}, {0, -150}, {-80, 80}), "", 64,
-                                  colors::good, TextAnchor::MiddleLeft, true);
-    AddText(Rect(bank, "ValueLabel", {0, 1}, {1, 1}, {0.5f, 1}, {0, -250}, {-80, 40}), "Valore della concessionaria",
+    AddText(Rect(bank, "BalanceLabel", {0, 1}, {1, 1}, {0.5f, 1}, {0, -100}, {-80, 40}), "Saldo del conto",
             28, colors::textMuted, TextAnchor::MiddleLeft);
-    ui->dealershipValueText = AddText(Rect(bank, "Value", {0, 1}, {1, 1}, {0.5f, 1}, {0, -295}, {-80, 60}), "", 46,
-                                      colors::text, TextAnchor::MiddleLeft, true);
+    ui->bankBalanceText = AddText(Rect(bank, "Balance", {0, 1}, {1, 1}, {0.5f, 1}, {0, -150}, {-80, 80}), "",
+                                  64, colors::good, TextAnchor::MiddleLeft, true);
+    AddText(Rect(bank, "ValueLabel", {0, 1}, {1, 1}, {0.5f, 1}, {0, -250}, {-80, 40}),
+            "Valore della concessionaria", 28, colors::textMuted, TextAnchor::MiddleLeft);
+    ui->dealershipValueText = AddText(Rect(bank, "Value", {0, 1}, {1, 1}, {0.5f, 1}, {0, -295}, {-80, 60}),
+                                      "", 46, colors::text, TextAnchor::MiddleLeft, true);
     auto* box = Rect(bank, "Stat", {0, 0}, {1, 0}, {0.5f, 0}, {0, 40}, {-80, 150});
     AddImage(box, glm::vec4(1, 1, 1, 0.07f));
-    ui->changingTitleText = AddText(Rect(box->gameObject(), "StatTitle", {0, 0.5f}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, 0}),
-                                    "", 28, colors::textMuted, TextAnchor::MiddleLeft);
-    ui->changingValueText = AddText(Rect(box->gameObject(), "StatValue", {0, 0}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {-40, 0}),
-                                    "", 40, colors::accent, TextAnchor::MiddleLeft, true);
+    ui->changingTitleText =
+        AddText(Rect(box->gameObject(), "StatTitle", {0, 0.5f}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, 0}), "",
+                28, colors::textMuted, TextAnchor::MiddleLeft);
+    ui->changingValueText =
+        AddText(Rect(box->gameObject(), "StatValue", {0, 0}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {-40, 0}), "",
+                40, colors::accent, TextAnchor::MiddleLeft, true);
     ui->rollingBankStatistics = {{"Valore dell'inventario", ""},
                                  {"Valore delle auto esposte", ""},
                                  {"Valore degli espositori", ""},
@@ -176,17 +183,18 @@ void BuildBank(eng::GameObject* canvas, UIHandler* ui) {
 void BuildSettings(eng::GameObject* canvas, UIHandler* ui) {
     eng::GameObject* settings = Panel(canvas, "SettingsPanel");
     ui->settingsPanel = settings;
-    AddText(Rect(settings, "Title", {0, 1}, {0, 1}, {0, 1}, {24, -14}, {500, 50}), "Impostazioni", 38, colors::text,
-            TextAnchor::MiddleLeft, true);
+    AddText(Rect(settings, "Title", {0, 1}, {0, 1}, {0, 1}, {24, -14}, {500, 50}), "Impostazioni", 38,
+            colors::text, TextAnchor::MiddleLeft, true);
     CloseButton(settings, ui, "settingsOUT");
-    AddText(Rect(settings, "BackgroundLabel", {0, 1}, {1, 1}, {0.5f, 1}, {0, -100}, {-80, 40}), "Sfondo del computer", 28,
-            colors::textMuted, TextAnchor::MiddleLeft);
+    AddText(Rect(settings, "BackgroundLabel", {0, 1}, {1, 1}, {0.5f, 1}, {0, -100}, {-80, 40}),
+            "Sfondo del computer", 28, colors::textMuted, TextAnchor::MiddleLeft);
     auto* frame = Rect(settings, "PreviewFrame", {0, 1}, {0, 1}, {0, 1}, {40, -150}, {336, 210});
     AddImage(frame, glm::vec4(0, 0, 0, 0.6f));
     ui->pcBackgroudImagePreview = AddImage(Fill(frame->gameObject(), "Preview", 6), glm::vec4(1));
     ui->pcBackgroudImagePreview->setRaycastTarget(false);
-    auto* choose = AddButton(Rect(settings, "ChooseBackground", {0, 1}, {0, 1}, {0, 1}, {410, -180}, {320, 70}),
-                             "Cambia sfondo", 28, colors::accent, colors::textDark);
+    auto* choose =
+        AddButton(Rect(settings, "ChooseBackground", {0, 1}, {0, 1}, {0, 1}, {410, -180}, {320, 70}),
+                  "Cambia sfondo", 28, colors::accent, colors::textDark);
     choose->onClick.addListener([ui] { ui->OpenFileBrowser(); });
 }
 
@@ -259,7 +267,8 @@ UIHandler* BuildComputer(glm::vec3 position, const std::vector<std::shared_ptr<e
     handler->panelAnimator = anim;
     handler->testoMessaggio = AddText(textRect, "", 24, colors::text, eng::ui::TextAnchor::MiddleLeft, true);
     handler->iconaMessaggio = iconImage;
-    for (const eng::Color32& c : MessageTypeColors()) handler->coloriAvvisi.push_back(c);
+    for (const eng::Color32& c : MessageTypeColors())
+        handler->coloriAvvisi.push_back(c);
     handler->iconeMittenti = GameArt::SenderIcons();
     ui->laptopMessageHandler = handler;
     return ui;

@@ -11,7 +11,7 @@
 class UIHandler;
 
 class ComputerViewCamera : public eng::Component {
-public:
+  public:
     eng::Ref<UIHandler> computer;
     /// Metres in front of the screen where the view stops.
     float viewDistance = 1.15f;
@@ -21,6 +21,6 @@ public:
     void lateUpdate() override;
     float Blend() const { return blend_; }
 
-private:
+  private:
     float blend_ = 0;
 };

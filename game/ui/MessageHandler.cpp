@@ -27,9 +27,13 @@ void MessageHandler::start() {
     // canvases, which come with the dealership's interactive objects.
 }
 
-std::string MessageHandler::PanelText() const { return panelText_; }
+std::string MessageHandler::PanelText() const {
+    return panelText_;
+}
 
-bool MessageHandler::IsAnimating() const { return panelAnimator && panelAnimator->getBool(kIsAnimating); }
+bool MessageHandler::IsAnimating() const {
+    return panelAnimator && panelAnimator->getBool(kIsAnimating);
+}
 
 void MessageHandler::SetPanelText(const std::string& text) {
     panelText_ = text;
@@ -71,10 +75,18 @@ void MessageHandler::PlaySoundBasedOnMessageType() {
     if (tipiDiMessaggiInCoda.empty() || !SoundHandler::SINGLETON) return;
     SoundHandler& s = *SoundHandler::SINGLETON;
     switch (tipiDiMessaggiInCoda.front()) {
-    case TipiDiMessaggio::Info: s.PlayInfoRicevutaClip(); break;
-    case TipiDiMessaggio::Avviso: s.PlayMessaggioAvvisoClip(); break;
-    case TipiDiMessaggio::Errore: s.PlayMessaggioErroreClip(); break;
-    case TipiDiMessaggio::Successo: s.PlayMessaggioSuccessoClip(); break;
+    case TipiDiMessaggio::Info:
+        s.PlayInfoRicevutaClip();
+        break;
+    case TipiDiMessaggio::Avviso:
+        s.PlayMessaggioAvvisoClip();
+        break;
+    case TipiDiMessaggio::Errore:
+        s.PlayMessaggioErroreClip();
+        break;
+    case TipiDiMessaggio::Successo:
+        s.PlayMessaggioSuccessoClip();
+        break;
     }
 }
 
@@ -98,7 +110,8 @@ void MessageHandler::ShowNextMessage() {
 
 void MessageHandler::HandleAnimationStop() {
     if (messaggiInCoda.empty()) return;
-    invoke("StopAnimating", static_cast<float>(tempoVisibileMessaggiInCoda.front()), [this] { StopAnimating(); });
+    invoke("StopAnimating", static_cast<float>(tempoVisibileMessaggiInCoda.front()),
+           [this] { StopAnimating(); });
     PopMessageStack();
 }
 

@@ -23,13 +23,21 @@ class Canvas;
 class InterationCanvasHandler;
 
 enum class TipiDiMessaggio { Info = 0, Avviso = 1, Errore = 2, Successo = 3 };
-enum class MittenteMessaggio { Banca = 0, Mercato = 1, Inventario = 2, Pubblicita = 3, Aggiornamento = 4, Impostazioni = 5, Bug = 6 };
+enum class MittenteMessaggio {
+    Banca = 0,
+    Mercato = 1,
+    Inventario = 2,
+    Pubblicita = 3,
+    Aggiornamento = 4,
+    Impostazioni = 5,
+    Bug = 6
+};
 
 class MessageHandler : public eng::Component {
-public:
+  public:
     eng::Ref<eng::Animator> panelAnimator;
-    std::vector<eng::Color32> coloriAvvisi;      ///< text colour by message type (4)
-    std::vector<eng::ui::Sprite> iconeMittenti;  ///< icon by sender (7)
+    std::vector<eng::Color32> coloriAvvisi;     ///< text colour by message type (4)
+    std::vector<eng::ui::Sprite> iconeMittenti; ///< icon by sender (7)
     std::vector<std::string> messaggiInCoda;
     std::vector<int> tempoVisibileMessaggiInCoda;
     std::vector<MittenteMessaggio> mittentiInCoda;
@@ -47,8 +55,8 @@ public:
     void awake() override;
     void start() override;
 
-    void SendMessageToUser(MittenteMessaggio mittenteMessaggio, TipiDiMessaggio tipoMessaggio, const std::string& testo,
-                           int tempoDiVisibilita);
+    void SendMessageToUser(MittenteMessaggio mittenteMessaggio, TipiDiMessaggio tipoMessaggio,
+                           const std::string& testo, int tempoDiVisibilita);
     bool MessageExists(const std::string& testo) const;
     void PopMessageStack();
     void PlaySoundBasedOnMessageType();
@@ -57,7 +65,7 @@ public:
     std::string PanelText() const;
     bool IsAnimating() const;
 
-private:
+  private:
     void ShowNextMessage();
     void HandleAnimationStop();
     void StopAnimating();

@@ -17,7 +17,8 @@ void MessagePanelAnimator::update() {
     const bool showing = animator->getBool("IsAnimating");
     const float speed = std::max(animator->speed, 0.01f);
     const float dt = eng::Time::deltaTime() * speed;
-    visibility_ = showing ? std::min(1.0f, visibility_ + dt / showClip) : std::max(0.0f, visibility_ - dt / hideClip);
+    visibility_ =
+        showing ? std::min(1.0f, visibility_ + dt / showClip) : std::max(0.0f, visibility_ - dt / hideClip);
     // Ease out on the way in, linear on the way out.
     const float k = showing ? 1.0f - (1.0f - visibility_) * (1.0f - visibility_) : visibility_;
     if (group) {

@@ -17,7 +17,7 @@ class RectTransform;
 } // namespace eng::ui
 
 class MessagePanelAnimator : public eng::Component {
-public:
+  public:
     eng::Ref<eng::Animator> animator;
     eng::Ref<eng::ui::CanvasGroup> group;
     eng::Ref<eng::ui::RectTransform> panel;
@@ -33,6 +33,6 @@ public:
 
     float Visibility() const { return visibility_; }
 
-private:
+  private:
     float visibility_ = 0;
 };

@@ -15,10 +15,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/ToggleGroup.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/ToggleGroup.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameData.h"
 #include "game/market/CurrencyHandler.h"
@@ -85,7 +85,8 @@ void UIHandler::start() {
     if (!LaptopRenderer)
         if (eng::Transform* parent = transform().parent())
             LaptopRenderer = parent->gameObject()->getComponent<eng::MeshRenderer>();
-    // subtitlesText comes from SubtitlesHandler.subtitlesObject once the subtitles are in; the scene may set it.
+    // subtitlesText comes from SubtitlesHandler.subtitlesObject once the subtitles are in; the scene may set
+    // it.
 
     MatchUISettingsToDataValues();
     if (links.addSettingsListeners) links.addSettingsListeners();
@@ -96,7 +97,8 @@ void UIHandler::start() {
         net->OnTextureGot.add(this, 0,
                               [this](std::shared_ptr<const InternetHandler::Picture> picture,
                                      std::optional<std::string> error) {
-                                  ChangePCBackground(picture ? picture->texture : nullptr, error.value_or(""));
+                                  ChangePCBackground(picture ? picture->texture : nullptr,
+                                                     error.value_or(""));
                               });
     }
     const GameData* data = Record();
@@ -120,7 +122,8 @@ void UIHandler::start() {
             if (ShopHandler::SINGLETON) ShopHandler::SINGLETON->HandleItemBuy();
         });
     }
-    if (shopRejectButton) shopRejectButton->onClick.addListener([this] { CloseShopConfirmPanelAndPlayMouseClick(); });
+    if (shopRejectButton)
+        shopRejectButton->onClick.addListener([this] { CloseShopConfirmPanelAndPlayMouseClick(); });
     if (inventoryConfirmButton) {
         inventoryConfirmButton->onClick.addListener([this] { SetPanel(inventoryConfirmPanel.get(), false); });
         inventoryConfirmButton->onClick.addListener([] {
@@ -213,8 +216,7 @@ bool UIHandler::IsInUse() const {
     // The player must face the laptop, not merely stand by it: within 60 degrees
     // of the horizontal direction to it.
     const glm::vec2 f(forward.x, forward.z);
-    if (glm::length(f) > 1e-4f && distance > 1e-4f &&
-        glm::dot(glm::normalize(f), toLaptop / distance) < 0.5f)
+    if (glm::length(f) > 1e-4f && distance > 1e-4f && glm::dot(glm::normalize(f), toLaptop / distance) < 0.5f)
         return false;
     return LaptopSeen();
 }
@@ -231,7 +233,8 @@ void UIHandler::UpdateState() {
         if (!InternetReachable() || (data && data->hasToTutorial)) {
             enableSpecialDropButton = false;
             if (links.toggleSpecialDropPanel) links.toggleSpecialDropPanel(false);
-        } else if (!enableSpecialDropButton && !(links.specialDropPanelShown && links.specialDropPanelShown())) {
+        } else if (!enableSpecialDropButton &&
+                   !(links.specialDropPanelShown && links.specialDropPanelShown())) {
             const std::int32_t n = std::max<std::int32_t>(specialDropPanelChanceOfExit, 1);
             const std::int32_t draw = links.randomInt ? links.randomInt(0, n) : eng::Random::range(0, n);
             enableSpecialDropButton = draw == 0;
@@ -280,11 +283,22 @@ void UIHandler::UpdateBankStatTexts() {
     const GameData* data = Record();
     std::optional<std::int32_t> value;
     switch (currentBankStats) {
-    case 0: value = links.inventoryValue ? links.inventoryValue() : data ? Sum(data->carsInInventory) : 0; break;
-    case 1: value = links.carsOnExposureValue ? links.carsOnExposureValue() : data ? Sum(data->carsOnExposure) : 0; break;
-    case 2: value = links.exposersValue ? links.exposersValue() : 0; break;
-    case 3: value = links.dealershipValue ? links.dealershipValue() : 0; break;
-    default: break;
+    case 0:
+        value = links.inventoryValue ? links.inventoryValue() : data ? Sum(data->carsInInventory) : 0;
+        break;
+    case 1:
+        value = links.carsOnExposureValue ? links.carsOnExposureValue()
+                : data                    ? Sum(data->carsOnExposure)
+                                          : 0;
+        break;
+    case 2:
+        value = links.exposersValue ? links.exposersValue() : 0;
+        break;
+    case 3:
+        value = links.dealershipValue ? links.dealershipValue() : 0;
+        break;
+    default:
+        break;
     }
     if (value) stat.value = FormatNumberWithDotsEveryTousand(*value) + "$";
     if (changingValueText) changingValueText->setText(stat.value);
@@ -313,7 +327,8 @@ int UIHandler::ShopRowCount() const {
 }
 
 eng::GameObject* UIHandler::ShopRow(int i) const {
-    if (!shopScrollPanelContent || i < 0 || i >= shopScrollPanelContent->transform().childCount()) return nullptr;
+    if (!shopScrollPanelContent || i < 0 || i >= shopScrollPanelContent->transform().childCount())
+        return nullptr;
     return shopScrollPanelContent->transform().getChild(i)->gameObject();
 }
 
@@ -327,7 +342,8 @@ void UIHandler::SetupCarItemOnShop(const CarGeneratedItem& item, int i, bool add
     }
     if (auto* lock = row->transform().find("Lock")) lock->gameObject()->setActive(addLockImage);
     if (auto* picture = Find<eng::ui::RawImage>(row, "Picture"))
-        picture->texture = i - 1 < static_cast<int>(rendererTextures.size()) ? rendererTextures[i - 1].get() : nullptr;
+        picture->texture =
+            i - 1 < static_cast<int>(rendererTextures.size()) ? rendererTextures[i - 1].get() : nullptr;
     if (auto* button = Find<eng::ui::Button>(row, "Picture")) {
         button->onClick.removeAllListeners();
         const int id = i - 1;
@@ -336,9 +352,12 @@ void UIHandler::SetupCarItemOnShop(const CarGeneratedItem& item, int i, bool add
         });
     }
     SetupCarItemOnShop(item.price, i, addLockImage);
-    if (auto* km = Find<eng::ui::Text>(row, "Info/KM")) km->setText(FormatNumberWithDotsEveryTousand(item.madeKM) + " KM");
-    const CarScripObj* car = ShopHandler::SINGLETON ? ShopHandler::SINGLETON->GetCarWhichIndexIs(item.carTypeIndex) : nullptr;
-    if (auto* year = Find<eng::ui::Text>(row, "Info/Year")) year->setText(car ? std::to_string(car->carDate) : "");
+    if (auto* km = Find<eng::ui::Text>(row, "Info/KM"))
+        km->setText(FormatNumberWithDotsEveryTousand(item.madeKM) + " KM");
+    const CarScripObj* car =
+        ShopHandler::SINGLETON ? ShopHandler::SINGLETON->GetCarWhichIndexIs(item.carTypeIndex) : nullptr;
+    if (auto* year = Find<eng::ui::Text>(row, "Info/Year"))
+        year->setText(car ? std::to_string(car->carDate) : "");
     row->setActive(true);
 }
 
@@ -348,7 +367,8 @@ void UIHandler::SetupCarItemOnShop(std::int32_t itemPrice, int i, bool addLockIm
     if (auto* lock = row->transform().find("Lock")) lock->gameObject()->setActive(addLockImage);
     if (auto* price = Find<eng::ui::Text>(row, "Picture/Price")) {
         price->setText(FormatNumberWithDotsEveryTousand(itemPrice) + "$");
-        const bool enough = CurrencyHandler::SINGLETON && CurrencyHandler::SINGLETON->HasEnoughtMoneysToReach(itemPrice);
+        const bool enough =
+            CurrencyHandler::SINGLETON && CurrencyHandler::SINGLETON->HasEnoughtMoneysToReach(itemPrice);
         price->setColor(ToVec(enough ? enoughtMoneyToBuyColor : notEnoughtMoneyToBuyColor));
     }
 }
@@ -392,10 +412,11 @@ void UIHandler::SetupShopConfirmPanel(const CarGeneratedItem& item) {
     if (shopCostText) shopCostText->setText(FormatNumberWithDotsEveryTousand(item.price) + "$");
     const std::int32_t id = ShopHandler::SINGLETON ? ShopHandler::SINGLETON->selectedCarID : 0;
     if (shopShownCarImage)
-        shopShownCarImage->texture =
-            id >= 0 && id < static_cast<std::int32_t>(rendererTextures.size()) ? rendererTextures[static_cast<size_t>(id)].get()
-                                                                                : nullptr;
-    const CarScripObj* car = ShopHandler::SINGLETON ? ShopHandler::SINGLETON->GetCarWhichIndexIs(item.carTypeIndex) : nullptr;
+        shopShownCarImage->texture = id >= 0 && id < static_cast<std::int32_t>(rendererTextures.size())
+                                         ? rendererTextures[static_cast<size_t>(id)].get()
+                                         : nullptr;
+    const CarScripObj* car =
+        ShopHandler::SINGLETON ? ShopHandler::SINGLETON->GetCarWhichIndexIs(item.carTypeIndex) : nullptr;
     if (shopYearText) shopYearText->setText(car ? std::to_string(car->carDate) : "");
 }
 
@@ -452,7 +473,8 @@ void UIHandler::MatchUISettingsToDataValues() {
     // qualityDropdown joins here with the settings screen (no drop-down widget yet).
     if (postProcessingToggle) postProcessingToggle->setIsOnWithoutNotify(data->postProcessing);
     if (reflectionsToggle) reflectionsToggle->setIsOnWithoutNotify(data->realtimeReflections);
-    if (anisotropicFilteringToggle) anisotropicFilteringToggle->setIsOnWithoutNotify(data->anisotropicFiltering);
+    if (anisotropicFilteringToggle)
+        anisotropicFilteringToggle->setIsOnWithoutNotify(data->anisotropicFiltering);
 }
 
 void UIHandler::UpdateRendererScaleSliderColor() {

@@ -177,24 +177,28 @@ class UIHandler : public eng::Component {
     /// Parts of the game the computer calls that are not in yet; each has a
     /// working default over the game record where one exists.
     struct Links {
-        std::function<bool()> internetReachable;               ///< unset: the network layer's answer
+        std::function<bool()> internetReachable; ///< unset: the network layer's answer
         std::function<std::int32_t(std::int32_t, std::int32_t)> randomInt; ///< [a, b); unset: eng::Random
-        std::function<std::int32_t()> inventoryValue;          ///< unset: sum of inventory prices
-        std::function<std::int32_t()> carsOnExposureValue;     ///< unset: sum of exposure prices
-        std::function<std::int32_t()> exposersValue;           ///< unset: 0
-        std::function<std::int32_t()> dealershipValue;         ///< unset: 0
-        std::function<std::int32_t()> dealershipTotalValue;    ///< unset: worth + exposers + building
-        std::function<void(bool)> toggleSpecialDropPanel;      ///< the reward wheel
+        std::function<std::int32_t()> inventoryValue;                      ///< unset: sum of inventory prices
+        std::function<std::int32_t()> carsOnExposureValue;                 ///< unset: sum of exposure prices
+        std::function<std::int32_t()> exposersValue;                       ///< unset: 0
+        std::function<std::int32_t()> dealershipValue;                     ///< unset: 0
+        std::function<std::int32_t()> dealershipTotalValue; ///< unset: worth + exposers + building
+        std::function<void(bool)> toggleSpecialDropPanel;   ///< the reward wheel
         std::function<bool()> specialDropPanelShown;
-        std::function<void()> openInventory;                   ///< page 0 and refresh
-        std::function<void()> handleItemDeployment;            ///< inventory confirm
-        std::function<void()> openSettings;                    ///< Gameplay page, ActivateRightPanel
-        std::function<void()> addSettingsListeners;            ///< SettingsManager.AddListenersToSettingsPanelUI
-        /// Replaces InternetHandler.GetTexture(path, savePath); the result comes back through ChangePCBackground.
+        std::function<void()> openInventory;        ///< page 0 and refresh
+        std::function<void()> handleItemDeployment; ///< inventory confirm
+        std::function<void()> openSettings;         ///< Gameplay page, ActivateRightPanel
+        std::function<void()> addSettingsListeners; ///< SettingsManager.AddListenersToSettingsPanelUI
+        /// Replaces InternetHandler.GetTexture(path, savePath); the result comes back through
+        /// ChangePCBackground.
         std::function<void(const std::string& path, bool savePath)> getTexture;
     };
     static Links links;
-    static void ResetLinks() { links = Links{}; playerPose = nullptr; }
+    static void ResetLinks() {
+        links = Links{};
+        playerPose = nullptr;
+    }
 
   private:
     /// Asks the network component (or links.getTexture) for a background picture.

@@ -28,8 +28,8 @@ Canvas* WorldCanvas(const std::string& name, glm::vec2 pixels, float pixelsPerUn
     return c;
 }
 
-RectTransform* Rect(eng::GameObject* parent, const std::string& name, glm::vec2 anchorMin, glm::vec2 anchorMax,
-                    glm::vec2 pivot, glm::vec2 position, glm::vec2 size) {
+RectTransform* Rect(eng::GameObject* parent, const std::string& name, glm::vec2 anchorMin,
+                    glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 position, glm::vec2 size) {
     auto* go = eng::GameObject::create(name, &parent->transform());
     go->setLayer(parent->layer());
     auto* r = rectOf(go);
@@ -53,7 +53,8 @@ Image* AddImage(RectTransform* r, glm::vec4 color, std::optional<Sprite> sprite,
     return img;
 }
 
-Text* AddText(RectTransform* r, const std::string& text, int size, glm::vec4 color, TextAnchor align, bool bold) {
+Text* AddText(RectTransform* r, const std::string& text, int size, glm::vec4 color, TextAnchor align,
+              bool bold) {
     auto* t = r->gameObject()->addComponent<Text>();
     t->setText(text);
     t->fontSize = size;
@@ -64,16 +65,17 @@ Text* AddText(RectTransform* r, const std::string& text, int size, glm::vec4 col
     return t;
 }
 
-Button* AddButton(RectTransform* r, const std::string& label, int size, glm::vec4 background, glm::vec4 labelColor,
-                  std::optional<Sprite> sprite) {
+Button* AddButton(RectTransform* r, const std::string& label, int size, glm::vec4 background,
+                  glm::vec4 labelColor, std::optional<Sprite> sprite) {
     AddImage(r, background, std::move(sprite), true);
     auto* b = r->gameObject()->addComponent<Button>();
-    if (!label.empty()) AddText(Fill(r->gameObject(), "Label", 8), label, size, labelColor, TextAnchor::MiddleCenter, true);
+    if (!label.empty())
+        AddText(Fill(r->gameObject(), "Label", 8), label, size, labelColor, TextAnchor::MiddleCenter, true);
     return b;
 }
 
-Slider* AddSlider(RectTransform* r, glm::vec4 track, glm::vec4 fill, bool handle, std::optional<Sprite> trackSprite,
-                  std::optional<Sprite> fillSprite) {
+Slider* AddSlider(RectTransform* r, glm::vec4 track, glm::vec4 fill, bool handle,
+                  std::optional<Sprite> trackSprite, std::optional<Sprite> fillSprite) {
     AddImage(r, track, std::move(trackSprite), true);
     auto* area = Fill(r->gameObject(), "Fill Area", 0);
     auto* f = Rect(area->gameObject(), "Fill", {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {0, 0});
@@ -81,7 +83,8 @@ Slider* AddSlider(RectTransform* r, glm::vec4 track, glm::vec4 fill, bool handle
     auto* s = r->gameObject()->addComponent<Slider>();
     s->fillRect = f;
     if (handle) {
-        auto* h = Rect(r->gameObject(), "Handle", {0, 0}, {0, 1}, {0.5f, 0.5f}, {0, 0}, {r->sizeDelta().y * 1.4f, r->sizeDelta().y * 0.4f});
+        auto* h = Rect(r->gameObject(), "Handle", {0, 0}, {0, 1}, {0.5f, 0.5f}, {0, 0},
+                       {r->sizeDelta().y * 1.4f, r->sizeDelta().y * 0.4f});
         AddImage(h, colors::panelLight);
         s->handleRect = h;
     }

@@ -46,15 +46,17 @@ eng::ui::RectTransform* Rect(eng::GameObject* parent, const std::string& name, g
 /// A child that fills its parent, inset by `inset` pixels on every side.
 eng::ui::RectTransform* Fill(eng::GameObject* parent, const std::string& name, float inset = 0);
 
-eng::ui::Image* AddImage(eng::ui::RectTransform* r, glm::vec4 color, std::optional<eng::ui::Sprite> sprite = {},
-                         bool sliced = false);
+eng::ui::Image* AddImage(eng::ui::RectTransform* r, glm::vec4 color,
+                         std::optional<eng::ui::Sprite> sprite = {}, bool sliced = false);
 eng::ui::Text* AddText(eng::ui::RectTransform* r, const std::string& text, int size, glm::vec4 color,
                        eng::ui::TextAnchor align = eng::ui::TextAnchor::MiddleCenter, bool bold = false);
 /// A button with a background and a centred label (the label is child "Label").
-eng::ui::Button* AddButton(eng::ui::RectTransform* r, const std::string& label, int size, glm::vec4 background,
-                           glm::vec4 labelColor, std::optional<eng::ui::Sprite> sprite = {});
+eng::ui::Button* AddButton(eng::ui::RectTransform* r, const std::string& label, int size,
+                           glm::vec4 background, glm::vec4 labelColor,
+                           std::optional<eng::ui::Sprite> sprite = {});
 /// A horizontal slider: background track, fill, optional handle.
 eng::ui::Slider* AddSlider(eng::ui::RectTransform* r, glm::vec4 track, glm::vec4 fill, bool handle = false,
-                           std::optional<eng::ui::Sprite> trackSprite = {}, std::optional<eng::ui::Sprite> fillSprite = {});
+                           std::optional<eng::ui::Sprite> trackSprite = {},
+                           std::optional<eng::ui::Sprite> fillSprite = {});
 
 } // namespace uifactory

@@ -36,10 +36,11 @@ int main(int argc, char** argv) {
     const double half = double(w) * double(h) / 2.0;
     topLuma /= half;
     bottomLuma /= half;
-    std::printf("png_check: %dx%d, %zu colours, mean brightness top %.1f bottom %.1f\n", w, h, colours.size(), topLuma,
-                bottomLuma);
+    std::printf("png_check: %dx%d, %zu colours, mean brightness top %.1f bottom %.1f\n", w, h, colours.size(),
+                topLuma, bottomLuma);
     if (int(colours.size()) < minColours) {
-        std::fprintf(stderr, "png_check: only %zu distinct colours (want %d): blank picture\n", colours.size(), minColours);
+        std::fprintf(stderr, "png_check: only %zu distinct colours (want %d): blank picture\n",
+                     colours.size(), minColours);
         return 1;
     }
     if (topLuma < 20 || bottomLuma < 5) {

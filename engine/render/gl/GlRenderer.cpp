@@ -94,7 +94,9 @@ struct GpuTexture {
     long long lastUsed = 0;
 };
 
-glm::vec3 toLinear(glm::vec3 c) { return glm::pow(glm::max(c, glm::vec3(0.0f)), glm::vec3(2.2f)); }
+glm::vec3 toLinear(glm::vec3 c) {
+    return glm::pow(glm::max(c, glm::vec3(0.0f)), glm::vec3(2.2f));
+}
 
 struct DrawItem {
     MeshRenderer* renderer;
@@ -158,9 +160,12 @@ GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), (void*)offsetof(OverlayVertex, pos));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), (void*)offsetof(OverlayVertex, uv));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(OverlayVertex), (void*)offsetof(OverlayVertex, rgba));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex),
+                          (void*)offsetof(OverlayVertex, pos));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex),
+                          (void*)offsetof(OverlayVertex, uv));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(OverlayVertex),
+                          (void*)offsetof(OverlayVertex, rgba));
     glBindVertexArray(0);
 
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -193,7 +198,8 @@ GlRenderer::~GlRenderer() {
     glDeleteVertexArrays(1, &d.overlayVao);
     glDeleteBuffers(1, &d.overlayVbo);
     glDeleteBuffers(1, &d.overlayEbo);
-    for (Program* p : {&d.lit, &d.depth, &d.sky, &d.overlay}) glDeleteProgram(p->id);
+    for (Program* p : {&d.lit, &d.depth, &d.sky, &d.overlay})
+        glDeleteProgram(p->id);
 }
 
 void GlRenderer::setShadowMapSize(int size) {
@@ -260,7 +266,8 @@ GpuMesh* GlRenderer::Impl::upload(const Mesh& m) {
     for (uint32_t i : m.indices)
         if (i >= n) {
             safe = m.indices;
-            for (uint32_t& k : safe) k = k < n ? k : 0;
+            for (uint32_t& k : safe)
+                k = k < n ? k : 0;
             idx = &safe;
             break;
         }
@@ -344,7 +351,8 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
     const RenderSettings& rs = RenderSettings::get();
     // Fit a sphere around the slice of the view frustum that gets shadows; a sphere
     // keeps the map's size fixed as the camera turns, so edges do not swim.
-    const float n = view->nearClipPlane, f = std::min(view->farClipPlane, std::max(rs.shadowDistance, n + 1.0f));
+    const float n = view->nearClipPlane,
+                f = std::min(view->farClipPlane, std::max(rs.shadowDistance, n + 1.0f));
     const float ty = std::tan(glm::radians(view->fieldOfView) * 0.5f), tx = ty * view->aspect();
     const glm::vec3 camPos = view->transform().position();
     const glm::quat camRot = view->transform().rotation();
@@ -352,11 +360,14 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
     int k = 0;
     for (float z : {n, f})
         for (float sx : {-1.0f, 1.0f})
-            for (float sy : {-1.0f, 1.0f}) corners[k++] = camPos + camRot * glm::vec3(sx * tx * z, sy * ty * z, z);
+            for (float sy : {-1.0f, 1.0f})
+                corners[k++] = camPos + camRot * glm::vec3(sx * tx * z, sy * ty * z, z);
     glm::vec3 centre(0.0f);
-    for (auto& c : corners) centre += c / 8.0f;
+    for (auto& c : corners)
+        centre += c / 8.0f;
     float radius = 0;
-    for (auto& c : corners) radius = std::max(radius, glm::length(c - centre));
+    for (auto& c : corners)
+        radius = std::max(radius, glm::length(c - centre));
     radius = std::ceil(radius);
 
     glm::vec3 dir = glm::normalize(sun->transform().forward());
@@ -426,7 +437,8 @@ void GlRenderer::Impl::setFrameUniforms(const Camera& cam, Light* sun) {
     glUniform3fv(lit.loc("uSunDir"), 1, glm::value_ptr(sunDir));
     glUniform3fv(lit.loc("uSunColor"), 1, glm::value_ptr(sunColor));
     glUniform3fv(lit.loc("uAmbient"), 1, glm::value_ptr(toLinear(rs.ambientLight)));
-    const glm::vec3 top = toLinear(rs.skyTop) * rs.skyLightIntensity, ground = toLinear(rs.skyGround) * rs.skyLightIntensity;
+    const glm::vec3 top = toLinear(rs.skyTop) * rs.skyLightIntensity,
+                    ground = toLinear(rs.skyGround) * rs.skyLightIntensity;
     glUniform3fv(lit.loc("uSkyTop"), 1, glm::value_ptr(top));
     glUniform3fv(lit.loc("uSkyGround"), 1, glm::value_ptr(ground));
     glUniform1i(lit.loc("uFogMode"), rs.fog ? int(rs.fogMode) : -1);
@@ -455,10 +467,18 @@ void GlRenderer::Impl::drawItem(const DrawItem& it, Stats& stats) {
     glUniform4fv(lit.loc("uColor"), 1, glm::value_ptr(color));
     int kind = 0;
     switch (m.kind) {
-    case MaterialKind::Lit: kind = 0; break;
-    case MaterialKind::Unlit: kind = 1; break;
-    case MaterialKind::Transparent: kind = 2; break;
-    case MaterialKind::Emissive: kind = 3; break;
+    case MaterialKind::Lit:
+        kind = 0;
+        break;
+    case MaterialKind::Unlit:
+        kind = 1;
+        break;
+    case MaterialKind::Transparent:
+        kind = 2;
+        break;
+    case MaterialKind::Emissive:
+        kind = 3;
+        break;
     }
     glUniform1i(lit.loc("uKind"), kind);
     glUniform3fv(lit.loc("uEmission"), 1, glm::value_ptr(m.emission));
@@ -466,9 +486,11 @@ void GlRenderer::Impl::drawItem(const DrawItem& it, Stats& stats) {
     glUniform1f(lit.loc("uMetal"), std::clamp(m.metallic, 0.0f, 1.0f));
     // CPU pictures keep their top row first while mesh uvs start at the bottom: flip v for them.
     if (m.texture && !m.texture->isRenderTarget())
-        glUniform4f(lit.loc("uUvST"), m.textureScale.x, -m.textureScale.y, m.textureOffset.x, 1.0f - m.textureOffset.y);
+        glUniform4f(lit.loc("uUvST"), m.textureScale.x, -m.textureScale.y, m.textureOffset.x,
+                    1.0f - m.textureOffset.y);
     else
-        glUniform4f(lit.loc("uUvST"), m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
+        glUniform4f(lit.loc("uUvST"), m.textureScale.x, m.textureScale.y, m.textureOffset.x,
+                    m.textureOffset.y);
     glUniform1i(lit.loc("uUseTex"), m.texture ? 1 : 0);
     glBindTexture(GL_TEXTURE_2D, textureId(m.texture.get()));
     if (!r.receiveShadows) glUniform1i(lit.loc("uShadows"), 0);
@@ -527,7 +549,8 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
         glClear(GL_DEPTH_BUFFER_BIT);
         break;
     case CameraClear::SolidColor:
-        glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, cam.backgroundColor.a);
+        glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b,
+                     cam.backgroundColor.a);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
     case CameraClear::DepthOnly:
@@ -543,7 +566,8 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
     const FrustumPlanes planes = FrustumPlanes::fromMatrix(cam.viewProjectionMatrix());
     const glm::vec3 eye = cam.transform().position();
     for (MeshRenderer* r : MeshRenderer::all()) {
-        if (!r->mesh || !r->isActiveAndEnabled() || r->isDestroyPending() || r->mesh->indices.empty()) continue;
+        if (!r->mesh || !r->isActiveAndEnabled() || r->isDestroyPending() || r->mesh->indices.empty())
+            continue;
         if (!(cam.cullingMask & (1u << (r->gameObject()->layer() & 31)))) continue;
         glm::vec3 mn, mx;
         r->worldBounds(mn, mx);
@@ -552,14 +576,16 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
         const float dist = glm::length((mn + mx) * 0.5f - eye);
         for (size_t i = 0; i < r->mesh->subMeshCount(); ++i) {
             Mesh::SubMesh sm = r->mesh->subMesh(i);
-            if (sm.indexCount == 0 || size_t(sm.firstIndex) + sm.indexCount > r->mesh->indices.size()) continue;
+            if (sm.indexCount == 0 || size_t(sm.firstIndex) + sm.indexCount > r->mesh->indices.size())
+                continue;
             const Material* m = r->materialFor(i);
             const bool blended = (m && m->kind == MaterialKind::Transparent) || r->color.a < 1.0f;
             (blended ? transparent : opaque).push_back({r, g, m, sm, dist});
         }
     }
     // Front to back lets the depth test skip hidden fragments early (llvmpipe gains most).
-    std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
+    std::sort(opaque.begin(), opaque.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
     std::sort(transparent.begin(), transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
 
@@ -571,7 +597,8 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
     setFrameUniforms(cam, sun);
-    for (const DrawItem& d : opaque) drawItem(d, stats);
+    for (const DrawItem& d : opaque)
+        drawItem(d, stats);
 
     if (cam.clearFlags == CameraClear::Skybox) {
         glDepthMask(GL_FALSE);
@@ -598,7 +625,8 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         setFrameUniforms(cam, sun);
-        for (const DrawItem& d : transparent) drawItem(d, stats);
+        for (const DrawItem& d : transparent)
+            drawItem(d, stats);
     }
 
     if (drawWorldOverlays) {
@@ -619,8 +647,9 @@ void GlRenderer::renderFrame() {
     stats_ = {};
     d.overlays.clear();
     RenderSystem::get().collectOverlays(d.overlays);
-    std::stable_sort(d.overlays.begin(), d.overlays.end(),
-                     [](const OverlayBatch* a, const OverlayBatch* b) { return a->sortOrder < b->sortOrder; });
+    std::stable_sort(d.overlays.begin(), d.overlays.end(), [](const OverlayBatch* a, const OverlayBatch* b) {
+        return a->sortOrder < b->sortOrder;
+    });
 
     const std::vector<Camera*> cams = RenderSystem::activeCameras();
     Light* sun = RenderSettings::activeSun();
@@ -657,7 +686,8 @@ void GlRenderer::renderFrame() {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    const glm::mat4 pixels = glm::ortho(0.0f, float(Screen::width()), 0.0f, float(Screen::height()), -1.0f, 1.0f);
+    const glm::mat4 pixels =
+        glm::ortho(0.0f, float(Screen::width()), 0.0f, float(Screen::height()), -1.0f, 1.0f);
     for (const OverlayBatch* b : d.overlays)
         if (!b->worldSpace) d.drawOverlay(*b, pixels);
     glDisable(GL_BLEND);
@@ -677,7 +707,8 @@ bool GlRenderer::saveScreenshot(const std::string& path) {
     const size_t row = size_t(w) * 4;
     for (int yy = 0; yy < h; ++yy)
         std::copy_n(&px[size_t(h - 1 - yy) * row], row, &flipped[size_t(yy) * row]);
-    for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    for (size_t i = 3; i < flipped.size(); i += 4)
+        flipped[i] = 255;
     if (!stbi_write_png(path.c_str(), w, h, 4, flipped.data(), int(row))) {
         logError("render: cannot write screenshot ", path);
         return false;

@@ -9,7 +9,7 @@
 namespace eng {
 
 class GlRenderer : public RenderBackend {
-public:
+  public:
     GlRenderer();
     ~GlRenderer() override;
 
@@ -27,7 +27,7 @@ public:
     /// Shadow map resolution (square); default 2048.
     void setShadowMapSize(int size);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     Stats stats_;

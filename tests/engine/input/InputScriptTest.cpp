@@ -13,8 +13,8 @@ TEST(InputScript, RejectsBadLinesNamingThem) {
     } cases[] = {
         {"1 jump", "line 1"},
         {"# fine\n2 tap 0.5", "line 2"},
-        {"1 tap 1.5 0.5", "line 1"},          // off the screen
-        {"-1 key down W", "line 1"},          // before the start
+        {"1 tap 1.5 0.5", "line 1"}, // off the screen
+        {"-1 key down W", "line 1"}, // before the start
         {"1 key down Banana", "line 1"},
         {"1 key press W", "line 1"},
         {"1 tap 0.5 0.5 extra", "line 1"},

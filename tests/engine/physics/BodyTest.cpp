@@ -58,10 +58,12 @@ struct ContactLog : Component {
     std::vector<Collision> enters;
     void onCollisionEnter(const Collision& c) override {
         enters.push_back(c);
-        if (log) log->push_back(gameObject()->name() + ":enter:" + (c.gameObject ? c.gameObject->name() : "?"));
+        if (log)
+            log->push_back(gameObject()->name() + ":enter:" + (c.gameObject ? c.gameObject->name() : "?"));
     }
     void onCollisionExit(const Collision& c) override {
-        if (log) log->push_back(gameObject()->name() + ":exit:" + (c.gameObject ? c.gameObject->name() : "?"));
+        if (log)
+            log->push_back(gameObject()->name() + ":exit:" + (c.gameObject ? c.gameObject->name() : "?"));
     }
     void onTriggerEnter(Collider& o) override {
         if (log) log->push_back(gameObject()->name() + ":trigger:" + o.gameObject()->name());

@@ -9,7 +9,7 @@
 
 // Each test starts from an empty runtime and default physics settings.
 class PhysicsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         eng::Runtime::reset();
         eng::PhysicsWorld::get().resetSettings();
@@ -20,7 +20,8 @@ protected:
     }
     /// Advances whole fixed steps (0.02 s each).
     void steps(int n) {
-        for (int i = 0; i < n; ++i) eng::Runtime::get().step(0.02);
+        for (int i = 0; i < n; ++i)
+            eng::Runtime::get().step(0.02);
     }
     eng::GameObject* box(glm::vec3 pos, glm::vec3 size, int layer = 0, const char* name = "box") {
         auto* go = eng::GameObject::create(name);

@@ -98,11 +98,11 @@ TEST_F(PhysicsTest, SphereCheckSeesTouchingButNotNearObjects) {
         std::uint32_t mask;
         bool expected;
     } cases[] = {
-        {{0, 2, 0}, 1.0f, Physics::kAllLayers, true},   // touching the top face
-        {{0, 1.9f, 0}, 1.0f, Physics::kAllLayers, true}, // overlapping
+        {{0, 2, 0}, 1.0f, Physics::kAllLayers, true},      // touching the top face
+        {{0, 1.9f, 0}, 1.0f, Physics::kAllLayers, true},   // overlapping
         {{0, 2.05f, 0}, 1.0f, Physics::kAllLayers, false}, // 5 cm above
-        {{0, 0, 0}, 0.1f, Physics::kAllLayers, true},    // inside
-        {{0, 1.9f, 0}, 1.0f, 1u << 0, false},            // other layer
+        {{0, 0, 0}, 0.1f, Physics::kAllLayers, true},      // inside
+        {{0, 1.9f, 0}, 1.0f, 1u << 0, false},              // other layer
         {{3, 0, 0}, 0.5f, Physics::kAllLayers, false},
     };
     for (const Case& c : cases) {

@@ -23,7 +23,8 @@ Car makeCar(glm::vec3 pos, glm::quat rot) {
     car.body->setMass(1200);
     car.root->addComponent<BoxCollider>()->setSize({1.8f, 0.6f, 4.2f});
     car.body->setCenterOfMass({0, -0.3f, 0});
-    const glm::vec3 mounts[4] = {{0.8f, -0.2f, 1.4f}, {-0.8f, -0.2f, 1.4f}, {0.8f, -0.2f, -1.4f}, {-0.8f, -0.2f, -1.4f}};
+    const glm::vec3 mounts[4] = {
+        {0.8f, -0.2f, 1.4f}, {-0.8f, -0.2f, 1.4f}, {0.8f, -0.2f, -1.4f}, {-0.8f, -0.2f, -1.4f}};
     for (int i = 0; i < 4; ++i) {
         auto* anchor = GameObject::create("wheel", &car.root->transform());
         anchor->transform().setLocalPosition(mounts[i]);
@@ -79,7 +80,8 @@ TEST_F(PhysicsTest, BrakedCarHoldsStillOnSlope) {
     const glm::quat tilt = glm::angleAxis(glm::radians(10.0f), glm::vec3(1, 0, 0));
     g->transform().setRotation(tilt);
     Car car = makeCar(tilt * glm::vec3(0, 1.5f, 0), tilt);
-    for (WheelCollider* w : car.wheels) w->setBrakeTorque(1000);
+    for (WheelCollider* w : car.wheels)
+        w->setBrakeTorque(1000);
     steps(150); // settle 3 s
     const glm::vec3 settled = car.root->transform().position();
     float maxSpeed = 0;
@@ -90,7 +92,8 @@ TEST_F(PhysicsTest, BrakedCarHoldsStillOnSlope) {
     const glm::vec3 after = car.root->transform().position();
     EXPECT_LT(glm::length(after - settled), 0.005f) << "no creep in 2 s";
     EXPECT_LT(maxSpeed, 0.25f) << "no jitter";
-    for (WheelCollider* w : car.wheels) EXPECT_TRUE(w->isGrounded());
+    for (WheelCollider* w : car.wheels)
+        EXPECT_TRUE(w->isGrounded());
     WheelHit hit;
     ASSERT_TRUE(car.wheels[0]->getGroundHit(hit));
     EXPECT_GT(hit.force, 1000) << "carries about a quarter of the car";
@@ -103,7 +106,8 @@ TEST_F(PhysicsTest, MotorTorqueAcceleratesAndRpmFollowsSpin) {
     steps(50);
     const float z0 = car.root->transform().position().z;
     for (int i = 0; i < 100; ++i) {
-        for (int k = 2; k < 4; ++k) car.wheels[k]->setMotorTorque(800);
+        for (int k = 2; k < 4; ++k)
+            car.wheels[k]->setMotorTorque(800);
         steps(1);
     }
     const float v = car.body->velocity().z;

@@ -11,7 +11,7 @@
 namespace {
 
 class CameraTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         eng::Runtime::reset();
         eng::Screen::set(1280, 720, 96);
@@ -35,7 +35,8 @@ TEST_F(CameraTest, ScreenAndWorldRoundTrip) {
         cam->orthographic = ortho;
         for (glm::vec3 s : {glm::vec3(640, 360, 10), glm::vec3(0, 0, 1), glm::vec3(1279, 719, 250),
                             glm::vec3(100, 600, 0.5f)}) {
-            SCOPED_TRACE(testing::Message() << "ortho " << ortho << " screen " << s.x << "," << s.y << "," << s.z);
+            SCOPED_TRACE(testing::Message()
+                         << "ortho " << ortho << " screen " << s.x << "," << s.y << "," << s.z);
             const glm::vec3 w = cam->screenToWorldPoint(s);
             expectNear(cam->worldToScreenPoint(w), s, 0.02f * std::max(1.0f, s.z * 0.01f));
         }
@@ -48,7 +49,8 @@ TEST_F(CameraTest, KnownScreenPositions) {
     expectNear(cam->worldToScreenPoint(t.position() + t.forward() * 7.0f), {640, 360, 7}, 1e-3f);
     // Half the vertical field of view up is the top edge; right of centre is screen right.
     const float up = std::tan(glm::radians(30.0f)) * 10.0f;
-    expectNear(cam->worldToScreenPoint(t.position() + t.forward() * 10.0f + t.up() * up), {640, 720, 10}, 1e-2f);
+    expectNear(cam->worldToScreenPoint(t.position() + t.forward() * 10.0f + t.up() * up), {640, 720, 10},
+               1e-2f);
     EXPECT_GT(cam->worldToScreenPoint(t.position() + t.forward() * 10.0f + t.right()).x, 640.0f);
     // Behind the camera reads as negative depth.
     EXPECT_LT(cam->worldToScreenPoint(t.position() - t.forward()).z, 0.0f);

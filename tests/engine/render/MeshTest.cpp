@@ -14,8 +14,10 @@ void expectWellFormed(const eng::Mesh& m) {
     if (!m.uvs.empty()) {
         EXPECT_EQ(m.uvs.size(), m.positions.size());
     }
-    for (uint32_t i : m.indices) ASSERT_LT(i, m.positions.size());
-    for (const glm::vec3& n : m.normals) ASSERT_NEAR(glm::length(n), 1.0f, 1e-4f);
+    for (uint32_t i : m.indices)
+        ASSERT_LT(i, m.positions.size());
+    for (const glm::vec3& n : m.normals)
+        ASSERT_NEAR(glm::length(n), 1.0f, 1e-4f);
     int facingOut = 0, triangles = 0;
     for (size_t i = 0; i < m.indices.size(); i += 3) {
         const glm::vec3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]],
@@ -23,7 +25,8 @@ void expectWellFormed(const eng::Mesh& m) {
         const glm::vec3 face = glm::cross(b - a, c - a);
         if (glm::length(face) < 1e-9f) continue;
         ++triangles;
-        const glm::vec3 n = m.normals[m.indices[i]] + m.normals[m.indices[i + 1]] + m.normals[m.indices[i + 2]];
+        const glm::vec3 n =
+            m.normals[m.indices[i]] + m.normals[m.indices[i + 1]] + m.normals[m.indices[i + 2]];
         if (glm::dot(face, n) > 0) ++facingOut;
     }
     EXPECT_GT(triangles, 0);
@@ -53,7 +56,8 @@ TEST(Mesh, ProceduralShapesAreWellFormed) {
         SCOPED_TRACE(c.name);
         expectWellFormed(*c.mesh);
         const glm::vec3 extent = c.mesh->boundsMax() - c.mesh->boundsMin();
-        for (int k = 0; k < 3; ++k) EXPECT_NEAR(extent[k], c.size[k], 1e-4f);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(extent[k], c.size[k], 1e-4f);
         EXPECT_NEAR(glm::length(c.mesh->boundsMax() + c.mesh->boundsMin()), 0.0f, 1e-4f) << "centred";
     }
     EXPECT_EQ(eng::Mesh::box()->triangleCount(), 12u);
@@ -63,7 +67,8 @@ TEST(Mesh, ProceduralShapesAreWellFormed) {
 TEST(Mesh, CombineBakesTransformsAndKeepsFacesOutward) {
     auto box = eng::Mesh::box();
     const glm::mat4 moved = glm::translate(glm::mat4(1.0f), glm::vec3(10, 0, 0));
-    const glm::mat4 mirrored = glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(-10, 0, 0)), glm::vec3(-1, 2, 1));
+    const glm::mat4 mirrored =
+        glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(-10, 0, 0)), glm::vec3(-1, 2, 1));
     auto merged = eng::Mesh::combine({{box, moved, glm::vec4(1, 0, 0, 1)}, {box, mirrored, glm::vec4(1)}});
     expectWellFormed(*merged);
     EXPECT_EQ(merged->positions.size(), 2 * box->positions.size());
@@ -95,7 +100,8 @@ TEST(Mesh, RecalculatedNormalsOfAPlanePointUp) {
     p->indices.push_back(0);
     p->indices.push_back(1);
     p->recalculateNormals();
-    for (const glm::vec3& n : p->normals) EXPECT_NEAR(n.y, 1.0f, 1e-5f);
+    for (const glm::vec3& n : p->normals)
+        EXPECT_NEAR(n.y, 1.0f, 1e-5f);
 }
 
 } // namespace

@@ -17,7 +17,7 @@ struct VisibilityCounter : eng::Component {
 };
 
 class VisibilityTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         eng::Runtime::reset();
         eng::RenderSystem::install();
@@ -60,7 +60,8 @@ TEST_F(VisibilityTest, FrustumAndMaskDecideVisibility) {
     };
     camera->cullingMask = ~(1u << 5);
     std::vector<eng::MeshRenderer*> renderers;
-    for (const Case& c : cases) renderers.push_back(box(c.position, c.layer));
+    for (const Case& c : cases)
+        renderers.push_back(box(c.position, c.layer));
     frame();
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);

@@ -49,7 +49,8 @@ TEST_F(SceneTest, AwaitedTaskRunsAsChildAndParentResumesSameFrame) {
     h->startCoroutine(parent(log));
     EXPECT_EQ(log, (std::vector<std::string>{"parent begins", "child begins"}));
     frames(1);
-    EXPECT_EQ(log, (std::vector<std::string>{"parent begins", "child begins", "child ends", "parent resumes"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"parent begins", "child begins", "child ends", "parent resumes"}));
 }
 
 TEST_F(SceneTest, UntilAndEndOfFrame) {

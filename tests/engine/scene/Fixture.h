@@ -9,7 +9,7 @@
 
 // Each test starts from an empty runtime with a 1/60 s frame.
 class SceneTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { eng::Runtime::reset(); }
     void TearDown() override;
     eng::Runtime& rt() { return eng::Runtime::get(); }
@@ -35,6 +35,7 @@ struct Recorder : eng::Component {
 
 // The logs of a test are gone by tear-down; detach them before the final destroys.
 inline void SceneTest::TearDown() {
-    for (Recorder* r : rt().findObjectsOfType<Recorder>(true)) r->log = nullptr;
+    for (Recorder* r : rt().findObjectsOfType<Recorder>(true))
+        r->log = nullptr;
     eng::Runtime::reset();
 }

@@ -86,7 +86,8 @@ TEST_F(SceneTest, DelayedCallsOfASceneBeingBuiltWaitForItsActivation) {
         b.addStep([] {});
     });
     auto op = SceneManager::loadSceneAsync(2);
-    for (int i = 0; i < 10 && !op->isDone; ++i) frames(1);
+    for (int i = 0; i < 10 && !op->isDone; ++i)
+        frames(1);
     frames(2);
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(s->sawStartFirst);

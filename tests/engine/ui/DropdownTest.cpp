@@ -1,5 +1,6 @@
 #include "Fixture.h"
 
+#include "engine/scene/Prefab.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
@@ -8,7 +9,6 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
-#include "engine/scene/Prefab.h"
 
 using namespace eng::ui;
 using eng::Input;
@@ -16,14 +16,16 @@ using eng::Input;
 // A 200x40 dropdown with its bottom-left at (100, 300); items are 40 px tall,
 // so the open list's item i is centred at y = 280 - 40 i.
 class DropdownTest : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         eng::GameObject::create("EventSystem")->addComponent<EventSystem>();
         auto* go = element(canvasGo, {0, 0}, {0, 0}, {0, 0}, {100, 300}, {200, 40}, "Dropdown")->gameObject();
         go->addComponent<Image>();
         dd = go->addComponent<Dropdown>();
-        caption = element(go, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, "Label")->gameObject()->addComponent<Text>();
+        caption = element(go, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, "Label")
+                      ->gameObject()
+                      ->addComponent<Text>();
         caption->setRaycastTarget(false);
         dd->captionText = caption;
         dd->addOptions({"Bassa", "Media", "Alta"});
@@ -130,7 +132,8 @@ TEST_F(DropdownTest, ClearOptionsEmptiesCaptionAndWillNotOpen) {
 TEST_F(DropdownTest, LongListScrollsAndOpensOnTheCurrentOption) {
     dd->clearOptions();
     std::vector<std::string> many;
-    for (int i = 0; i < 20; ++i) many.push_back("Voce " + std::to_string(i));
+    for (int i = 0; i < 20; ++i)
+        many.push_back("Voce " + std::to_string(i));
     dd->addOptions(many);
     dd->maxListHeight = 200; // five items shown
     dd->setValueWithoutNotify(10);

@@ -11,7 +11,7 @@ using namespace eng::ui;
 using eng::Input;
 
 class EventTest : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         es = eng::GameObject::create("EventSystem")->addComponent<EventSystem>();
@@ -44,7 +44,9 @@ TEST_F(EventTest, ClickGoesToTheTopmostButtonOnly) {
     tap({20, 50});
     EXPECT_EQ(below, 1);
     // A plain image on top blocks the button under it.
-    element(canvasGo, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {40, 100}, "cover")->gameObject()->addComponent<Image>();
+    element(canvasGo, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {40, 100}, "cover")
+        ->gameObject()
+        ->addComponent<Image>();
     tap({20, 50});
     EXPECT_EQ(below, 1);
 }
@@ -101,7 +103,8 @@ TEST_F(EventTest, SliderClampsRoundsAndColoursItsFill) {
     s->setMaxValue(10);
     std::vector<float> seen;
     s->onValueChanged.addListener([&seen](float v) { seen.push_back(v); });
-    s->setFillGradient(eng::Gradient({{eng::Color{1, 0, 0, 1}, 0.0f}, {eng::Color{0, 1, 0, 1}, 1.0f}}, {{1.0f, 0.0f}}));
+    s->setFillGradient(
+        eng::Gradient({{eng::Color{1, 0, 0, 1}, 0.0f}, {eng::Color{0, 1, 0, 1}, 1.0f}}, {{1.0f, 0.0f}}));
     s->setValue(25);
     EXPECT_EQ(s->value(), 10);
     s->setValue(-3);

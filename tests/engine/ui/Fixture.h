@@ -8,7 +8,7 @@
 
 // An empty runtime with a 1000x500 screen and a screen-space canvas at scale 1.
 class UiTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         eng::Runtime::reset();
         eng::Input::reset();

@@ -11,17 +11,21 @@ using eng::Key;
 
 // A 300x40 field at (100, 100) with a text and a placeholder, and an event system.
 class InputFieldTest : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         es = eng::GameObject::create("EventSystem")->addComponent<EventSystem>();
         auto* go = element(canvasGo, {0, 0}, {0, 0}, {0, 0}, {100, 100}, {300, 40}, "Field")->gameObject();
         go->addComponent<Image>();
         field = go->addComponent<InputField>();
-        text = element(go, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, "Text")->gameObject()->addComponent<Text>();
+        text = element(go, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, "Text")
+                   ->gameObject()
+                   ->addComponent<Text>();
         text->alignment = TextAnchor::MiddleLeft;
         text->setRaycastTarget(false);
-        hint = element(go, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, "Placeholder")->gameObject()->addComponent<Text>();
+        hint = element(go, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, "Placeholder")
+                   ->gameObject()
+                   ->addComponent<Text>();
         hint->setText("Nome");
         hint->setRaycastTarget(false);
         field->textComponent = text;
@@ -52,7 +56,9 @@ protected:
         Input::keyUp(k);
         step();
     }
-    Image* caret() { return field->gameObject()->transform().find("Caret")->gameObject()->getComponent<Image>(); }
+    Image* caret() {
+        return field->gameObject()->transform().find("Caret")->gameObject()->getComponent<Image>();
+    }
     EventSystem* es = nullptr;
     InputField* field = nullptr;
     Text* text = nullptr;
@@ -91,12 +97,15 @@ TEST_F(InputFieldTest, CharacterLimitCountsCharactersNotBytes) {
     tap({200, 120});
     type("\xC3\xA8\xC3\xA8\xC3\xA8"); // èèè
     type("ab");
-    EXPECT_EQ(field->text(), "\xC3\xA8\xC3\xA8\xC3\xA8" "a");
+    EXPECT_EQ(field->text(), "\xC3\xA8\xC3\xA8\xC3\xA8"
+                             "a");
     type("z");
-    EXPECT_EQ(field->text(), "\xC3\xA8\xC3\xA8\xC3\xA8" "a");
+    EXPECT_EQ(field->text(), "\xC3\xA8\xC3\xA8\xC3\xA8"
+                             "a");
     press(Key::Backspace);
     type("z");
-    EXPECT_EQ(field->text(), "\xC3\xA8\xC3\xA8\xC3\xA8" "z");
+    EXPECT_EQ(field->text(), "\xC3\xA8\xC3\xA8\xC3\xA8"
+                             "z");
     field->setText("abcdef");
     EXPECT_EQ(field->text(), "abcd");
 }
@@ -104,7 +113,9 @@ TEST_F(InputFieldTest, CharacterLimitCountsCharactersNotBytes) {
 TEST_F(InputFieldTest, BrokenUtf8AndControlCharactersAreDropped) {
     tap({200, 120});
     type("a\xC3"); // a lead byte with nothing after it
-    type("\x80" "b\n\t\x7F" "c\xED\xA0\x80"); // stray continuation, controls, a surrogate
+    type("\x80"
+         "b\n\t\x7F"
+         "c\xED\xA0\x80"); // stray continuation, controls, a surrogate
     EXPECT_EQ(field->text(), "abc");
     field->setText("x\xFFy");
     EXPECT_EQ(field->text(), "xy");
@@ -143,8 +154,10 @@ TEST_F(InputFieldTest, CaretBlinksAtTheEndOfTheTextWhileFocused) {
     for (int i = 0; i < 90; ++i) {
         Input::beginFrame();
         step();
-        if (!caret()->enabled()) sawOff = true;
-        else if (sawOff) sawOnAgain = true;
+        if (!caret()->enabled())
+            sawOff = true;
+        else if (sawOff)
+            sawOnAgain = true;
     }
     EXPECT_TRUE(sawOff);
     EXPECT_TRUE(sawOnAgain);

@@ -13,9 +13,27 @@ TEST_F(UiTest, AnchorsAndPivotsPlaceRectsInCanvasPixels) {
     };
     const Case cases[] = {
         {"centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {{450, 225}, {550, 275}}},
-        {"centre offset", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, -20}, {100, 50}, {{460, 205}, {560, 255}}},
-        {"top-left corner, pivot top-left", {0, 1}, {0, 1}, {0, 1}, {20, -10}, {200, 40}, {{20, 450}, {220, 490}}},
-        {"bottom-right corner, pivot bottom-right", {1, 0}, {1, 0}, {1, 0}, {-5, 5}, {50, 50}, {{945, 5}, {995, 55}}},
+        {"centre offset",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {10, -20},
+         {100, 50},
+         {{460, 205}, {560, 255}}},
+        {"top-left corner, pivot top-left",
+         {0, 1},
+         {0, 1},
+         {0, 1},
+         {20, -10},
+         {200, 40},
+         {{20, 450}, {220, 490}}},
+        {"bottom-right corner, pivot bottom-right",
+         {1, 0},
+         {1, 0},
+         {1, 0},
+         {-5, 5},
+         {50, 50},
+         {{945, 5}, {995, 55}}},
         {"stretch with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -40}, {{10, 20}, {990, 480}}},
         {"stretch horizontally", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 60}, {{0, 440}, {1000, 500}}},
     };
@@ -28,7 +46,8 @@ TEST_F(UiTest, AnchorsAndPivotsPlaceRectsInCanvasPixels) {
 
 TEST_F(UiTest, NestedElementsFollowTheirParentAndOffsetsRoundTrip) {
     RectTransform* panel = element(canvasGo, {0, 0}, {0, 0}, {0, 0}, {100, 100}, {400, 200}, "panel");
-    RectTransform* child = element(panel->gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, "child");
+    RectTransform* child =
+        element(panel->gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, "child");
     child->setOffsetMin({10, 20});
     child->setOffsetMax({-30, -40});
     EXPECT_EQ(child->rect(), (Rect{{110, 120}, {470, 260}}));
@@ -61,7 +80,9 @@ TEST_F(UiTest, GridLayoutPlacesCellsInRowsFromTheTopLeft) {
     g->spacing = {10, 5};
     g->padding = {5, 5, 10, 0};
     std::vector<RectTransform*> cells;
-    for (int i = 0; i < 5; ++i) cells.push_back(element(grid->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1, 1}));
+    for (int i = 0; i < 5; ++i)
+        cells.push_back(
+            element(grid->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1, 1}));
     g->arrange();
     // 325 - 10 padding leaves 315: two columns (three need 3 x 100 + 2 x 10 = 320).
     EXPECT_EQ(g->gridShape(5), glm::ivec2(2, 3));
@@ -83,8 +104,10 @@ TEST_F(UiTest, VerticalLayoutStacksChildrenWithSpacing) {
     v->spacing = 10;
     v->padding.top = 5;
     v->childControlWidth = true;
-    RectTransform* a = element(list->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {50, 40});
-    RectTransform* b = element(list->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {50, 60});
+    RectTransform* a =
+        element(list->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {50, 40});
+    RectTransform* b =
+        element(list->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {50, 60});
     v->arrange();
     EXPECT_EQ(a->rect(), (Rect{{0, 255}, {200, 295}}));
     EXPECT_EQ(b->rect(), (Rect{{0, 185}, {200, 245}}));

@@ -12,15 +12,17 @@ using eng::Texture;
 namespace {
 std::u32string shown(const std::vector<TextQuad>& q) {
     std::u32string s;
-    for (auto& g : q) s.push_back(g.sprite >= 0 ? U'#' : g.codepoint);
+    for (auto& g : q)
+        s.push_back(g.sprite >= 0 ? U'#' : g.codepoint);
     return s;
 }
 } // namespace
 
 TEST(RichTextTest, NestedTagsColourSizeAndBoldRuns) {
     std::vector<RichChar> out;
-    RichText::parse("a<color=#FF0000>b<size=50%><b>c</b>d</size></color><color=#00FF0080>e</color><color=blue>f</color>",
-                    {glm::vec4(1), 20.0f, false}, true, out);
+    RichText::parse(
+        "a<color=#FF0000>b<size=50%><b>c</b>d</size></color><color=#00FF0080>e</color><color=blue>f</color>",
+        {glm::vec4(1), 20.0f, false}, true, out);
     ASSERT_EQ(out.size(), 6u);
     EXPECT_EQ(out[0].color, glm::vec4(1));
     EXPECT_EQ(out[1].color, glm::vec4(1, 0, 0, 1));
@@ -34,13 +36,15 @@ TEST(RichTextTest, NestedTagsColourSizeAndBoldRuns) {
 }
 
 TEST(RichTextTest, UnknownMalformedAndUnmatchedTagsStayText) {
-    const char* cases[] = {"<foo>", "<color=#12345>", "<color=notacolour>", "</b>", "<size=abc>", "<sprite=x>", "<b", "a<b=1>"};
+    const char* cases[] = {
+        "<foo>", "<color=#12345>", "<color=notacolour>", "</b>", "<size=abc>", "<sprite=x>", "<b", "a<b=1>"};
     for (const char* c : cases) {
         SCOPED_TRACE(c);
         std::vector<RichChar> out;
         RichText::parse(c, {}, true, out);
         std::u32string s;
-        for (auto& ch : out) s.push_back(ch.codepoint);
+        for (auto& ch : out)
+            s.push_back(ch.codepoint);
         EXPECT_EQ(s, RichText::decodeUtf8(c));
     }
     std::vector<RichChar> out;
@@ -51,7 +55,7 @@ TEST(RichTextTest, UnknownMalformedAndUnmatchedTagsStayText) {
 TEST(RichTextTest, Utf8DecodingRejectsBrokenBytes) {
     EXPECT_EQ(RichText::decodeUtf8("è€"), U"è€");
     EXPECT_EQ(RichText::decodeUtf8("a\xC3"), U"a\uFFFD");
-    EXPECT_EQ(RichText::decodeUtf8("\xC0\xAF"), U"\uFFFD\uFFFD"); // overlong '/'
+    EXPECT_EQ(RichText::decodeUtf8("\xC0\xAF"), U"\uFFFD\uFFFD");           // overlong '/'
     EXPECT_EQ(RichText::decodeUtf8("\xED\xA0\x80"), U"\uFFFD\uFFFD\uFFFD"); // surrogate
 }
 
@@ -189,7 +193,8 @@ TEST_F(UiTest, FilledImageCoversItsShareOfTheRect) {
     const OverlayBatch& b = canvas->build();
     ASSERT_EQ(b.vertices.size(), 4u);
     float maxX = 0;
-    for (auto& v : b.vertices) maxX = std::max(maxX, v.pos.x);
+    for (auto& v : b.vertices)
+        maxX = std::max(maxX, v.pos.x);
     EXPECT_FLOAT_EQ(maxX, 50.0f);
     img->fillMethod = Image::FillMethod::Radial360;
     img->fillAmount = 0.5f;

@@ -258,4 +258,3 @@ TEST_F(CarPrefabTest, TreeWheelsAndRecolouringOnlyTheBody) {
 }
 
 } // namespace
-

@@ -139,8 +139,10 @@ TEST_F(TownBuilderTest, WallsStandWhereTheGroundEnds) {
         float lastGround = 0;
         for (float s = 0; s < 2000; s += 5) {
             // From high above, so roofs count as the town going on.
-            if (eng::Physics::raycast(glm::vec3(-6, 80, 8) + d * s, {0, -1, 0}, hit, 100.0f)) lastGround = s;
-            else break;
+            if (eng::Physics::raycast(glm::vec3(-6, 80, 8) + d * s, {0, -1, 0}, hit, 100.0f))
+                lastGround = s;
+            else
+                break;
         }
         ASSERT_GT(lastGround, 50.0f);
         // The last sample may be the wall's own top: look outward from just before it.

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "game/core/CarGeneratedItem.h"
-#include "game/core/PersonalCar.h"
 #include "game/core/PersCarScripObj.h"
+#include "game/core/PersonalCar.h"
 
 TEST(CarGeneratedItem, EqualityCoversEveryFieldAndChannel) {
     const CarGeneratedItem base(3, 12000, 8400, 61, 25, CarColor{1, 2, 3, 4});
@@ -26,8 +26,10 @@ TEST(CarGeneratedItem, EqualityCoversEveryFieldAndChannel) {
 }
 
 TEST(CarGeneratedItem, ResourcesText) {
-    EXPECT_EQ(CarGeneratedItem(3, 12000, 8400, 61, 25, CarColor{}).GetAllResources(), "3,12000,8400,61,25,255,255,255");
-    const std::string text = CarGeneratedItem(-2, 0, 2147483647, 0, -5, CarColor{12, 0, 255, 7}).GetAllResources();
+    EXPECT_EQ(CarGeneratedItem(3, 12000, 8400, 61, 25, CarColor{}).GetAllResources(),
+              "3,12000,8400,61,25,255,255,255");
+    const std::string text =
+        CarGeneratedItem(-2, 0, 2147483647, 0, -5, CarColor{12, 0, 255, 7}).GetAllResources();
     EXPECT_EQ(text, "-2,0,2147483647,0,-5,12,0,255");
     EXPECT_TRUE(text.ends_with(",12,0,255"));
     EXPECT_EQ(std::count(text.begin(), text.end(), ','), 7);
@@ -46,13 +48,13 @@ TEST(CarGeneratedItem, FromResourcesRejectsHostileText) {
     const char* cases[] = {
         "",
         ",,,,,,,",
-        "1,2,3,4,5,6,7",            // seven fields
-        "1,2,3,4,5,6,7,8,9",        // nine
-        "1,2,3,4,5,6,7,8,",         // trailing comma
-        ",1,2,3,4,5,6,7",           // empty first field
-        "1,2,3,4,5,6,7,256",        // channel too big
-        "1,2,3,4,5,-1,7,8",         // negative channel
-        "1,2,3,4,5,6,7,8 ",         // blank
+        "1,2,3,4,5,6,7",     // seven fields
+        "1,2,3,4,5,6,7,8,9", // nine
+        "1,2,3,4,5,6,7,8,",  // trailing comma
+        ",1,2,3,4,5,6,7",    // empty first field
+        "1,2,3,4,5,6,7,256", // channel too big
+        "1,2,3,4,5,-1,7,8",  // negative channel
+        "1,2,3,4,5,6,7,8 ",  // blank
         " 1,2,3,4,5,6,7,8",
         "1,+2,3,4,5,6,7,8",         // plus sign
         "1,2,3.5,4,5,6,7,8",        // fraction

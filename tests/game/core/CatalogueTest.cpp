@@ -10,7 +10,8 @@ namespace {
 
 const std::filesystem::path kData = std::filesystem::path(AUTOSALONE_SOURCE_DIR) / "data";
 
-const char* kGoodCar = R"({"carIndex": 1, "carName": "Prova", "carLevel": 2, "carPrice": 15000, "carDate": 2010,
+const char* kGoodCar =
+    R"({"carIndex": 1, "carName": "Prova", "carLevel": 2, "carPrice": 15000, "carDate": 2010,
   "canChangeColor": true, "rightHeightForExposer": 0.05, "style": "sedan", "length": 4.7, "width": 1.8,
   "height": 1.45, "wheelbase": 2.8})";
 
@@ -101,7 +102,8 @@ TEST(Catalogue, BrokenCarFilesGiveOneLineNamingTheEntry) {
         {"[" + good + ", 5]", "data/cars.json: entry 2: must be an object"},
         {"[" + good + "," + CarWith("carPrice", "0") + "]",
          "data/cars.json: entry 2 (\"Prova\"): carPrice must be positive"},
-        {"[" + CarWith("carPrice", "-100") + "]", "data/cars.json: entry 1 (\"Prova\"): carPrice must be positive"},
+        {"[" + CarWith("carPrice", "-100") + "]",
+         "data/cars.json: entry 1 (\"Prova\"): carPrice must be positive"},
         {"[" + CarWith("carPrice", "") + "]", "data/cars.json: entry 1 (\"Prova\"): missing field carPrice"},
         {"[" + CarWith("carName", "") + "]", "data/cars.json: entry 1: missing field carName"},
         {"[" + CarWith("carPrice", "\"15000\"") + "]",
@@ -110,8 +112,10 @@ TEST(Catalogue, BrokenCarFilesGiveOneLineNamingTheEntry) {
          "data/cars.json: entry 1 (\"Prova\"): carPrice must be a whole number"},
         {"[" + CarWith("carPrice", "3000000000") + "]",
          "data/cars.json: entry 1 (\"Prova\"): carPrice must be a whole number"},
-        {"[" + CarWith("carLevel", "0") + "]", "data/cars.json: entry 1 (\"Prova\"): carLevel must be 1 to 5"},
-        {"[" + CarWith("carLevel", "6") + "]", "data/cars.json: entry 1 (\"Prova\"): carLevel must be 1 to 5"},
+        {"[" + CarWith("carLevel", "0") + "]",
+         "data/cars.json: entry 1 (\"Prova\"): carLevel must be 1 to 5"},
+        {"[" + CarWith("carLevel", "6") + "]",
+         "data/cars.json: entry 1 (\"Prova\"): carLevel must be 1 to 5"},
         {"[" + CarWith("canChangeColor", "1") + "]",
          "data/cars.json: entry 1 (\"Prova\"): canChangeColor must be true or false"},
         {"[" + CarWith("carDate", "20") + "]",
@@ -123,8 +127,10 @@ TEST(Catalogue, BrokenCarFilesGiveOneLineNamingTheEntry) {
         {"[" + CarWith("width", "-1.8") + "]",
          "data/cars.json: entry 1 (\"Prova\"): bad dimensions: width -1.8 m is outside 1.3..2.6"},
         {"[" + CarWith("wheelbase", "4.45", CarWith("length", "4.4")) + "]",
-         "data/cars.json: entry 1 (\"Prova\"): bad dimensions: wheelbase 4.45 m must be shorter than length 4.4 m"},
-        {"[" + CarWith("height", "null") + "]", "data/cars.json: entry 1 (\"Prova\"): height must be a number"},
+         "data/cars.json: entry 1 (\"Prova\"): bad dimensions: wheelbase 4.45 m must be shorter than length "
+         "4.4 m"},
+        {"[" + CarWith("height", "null") + "]",
+         "data/cars.json: entry 1 (\"Prova\"): height must be a number"},
         {"[" + good + "," + second + "," + good + "]",
          "data/cars.json: entry 3 (\"Prova\"): carIndex 1 is already used by entry 1"},
         {"[" + CarWith("carName", "\"\"") + "]", "data/cars.json: entry 1: carName must be a non-empty text"},

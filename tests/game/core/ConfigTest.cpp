@@ -5,7 +5,8 @@
 
 TEST(Config, ShippedFileHasThePassPhraseAndInterval) {
     Config config;
-    const std::string problem = config.LoadFile(std::filesystem::path(AUTOSALONE_SOURCE_DIR) / "data/config.json");
+    const std::string problem =
+        config.LoadFile(std::filesystem::path(AUTOSALONE_SOURCE_DIR) / "data/config.json");
     ASSERT_TRUE(problem.empty()) << problem;
     EXPECT_FALSE(config.getString("save.passphrase").empty());
     EXPECT_EQ(config.getInt("game.saveInterval", -1), 60);
@@ -13,7 +14,8 @@ TEST(Config, ShippedFileHasThePassPhraseAndInterval) {
 
 TEST(Config, NestedKeysFlattenAndOverridesWin) {
     Config config;
-    ASSERT_EQ(config.LoadText(R"({"a": {"b": {"c": "x"}, "n": 5, "f": 0.5, "t": true}, "s": "y"})", "t.json"), "");
+    ASSERT_EQ(config.LoadText(R"({"a": {"b": {"c": "x"}, "n": 5, "f": 0.5, "t": true}, "s": "y"})", "t.json"),
+              "");
     EXPECT_EQ(config.getString("a.b.c"), "x");
     EXPECT_EQ(config.getInt("a.n"), 5);
     EXPECT_FLOAT_EQ(config.getFloat("a.f"), 0.5f);
@@ -35,7 +37,8 @@ TEST(Config, NestedKeysFlattenAndOverridesWin) {
 
 TEST(Config, UnconvertibleValuesFallBack) {
     Config config;
-    for (const char* o : {"i=12x", "f=abc", "b=maybe", "e=", "big=99999999999"}) config.ApplyOverride(o);
+    for (const char* o : {"i=12x", "f=abc", "b=maybe", "e=", "big=99999999999"})
+        config.ApplyOverride(o);
     EXPECT_EQ(config.getInt("i", 7), 7);
     EXPECT_FLOAT_EQ(config.getFloat("f", 1.5f), 1.5f);
     EXPECT_TRUE(config.getBool("b", true));

@@ -1,8 +1,8 @@
+#include "game/core/DataHandler.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Log.h"
 #include "engine/scene/Paths.h"
 #include "engine/scene/Runtime.h"
-#include "game/core/DataHandler.h"
 #include "game/core/SaveCodec.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ void put(const fs::path& p, const std::string& text) {
 
 // A fresh data folder and runtime per test; the store is made as the menu scene makes it.
 class SaveStore : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         eng::Runtime::reset();
         DataHandler::ForgetRecord();
@@ -60,13 +60,15 @@ protected:
     DataHandler* load() {
         DataHandler* d = makeStore();
         d->GetUserData();
-        for (int i = 0; i < 20 && !DataHandler::data; ++i) eng::Runtime::get().step(1.0 / 60.0);
+        for (int i = 0; i < 20 && !DataHandler::data; ++i)
+            eng::Runtime::get().step(1.0 / 60.0);
         return d;
     }
     fs::path saves() const { return root / "Saves"; }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (auto& e : fs::directory_iterator(saves())) out.push_back(e.path().filename().string());
+        for (auto& e : fs::directory_iterator(saves()))
+            out.push_back(e.path().filename().string());
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -102,8 +104,14 @@ TEST_F(SaveStore, FolderScansFromTheLastFile) {
     other.moneyInWallet = 4321;
     const std::string readable = SaveCodec::EncodeSave(other, kPhrase);
     const std::vector<Case> cases = {
-        {"random text is deleted, then a default save", {{"junk.txt", "not a save at all"}}, {"GameSave.json"}, 6000},
-        {"a readable file under another name is kept and used", {{"Vecchio.json", "@"}}, {"Vecchio.json"}, 4321},
+        {"random text is deleted, then a default save",
+         {{"junk.txt", "not a save at all"}},
+         {"GameSave.json"},
+         6000},
+        {"a readable file under another name is kept and used",
+         {{"Vecchio.json", "@"}},
+         {"Vecchio.json"},
+         4321},
         {"wrong pass phrase counts as unreadable",
          {{"GameSave.json", SaveCodec::EncodeSave(other, "another phrase")}},
          {"GameSave.json"},
@@ -113,7 +121,8 @@ TEST_F(SaveStore, FolderScansFromTheLastFile) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        for (auto& [name, content] : c.files) put(saves() / name, content == "@" ? readable : content);
+        for (auto& [name, content] : c.files)
+            put(saves() / name, content == "@" ? readable : content);
         load();
         ASSERT_TRUE(DataHandler::data);
         EXPECT_EQ(names(), c.expectNames);
@@ -149,9 +158,10 @@ TEST_F(SaveStore, GameSaveDecryptsWithOpenssl) {
     DataHandler::data->moneyInWallet = 123456;
     DataHandler::SINGLETON->SaveGame();
     const fs::path out = root / "plain.json";
-    const std::string cmd = "key=$(printf '%s' '" + std::string(kPhrase) +
-                            "' | openssl dgst -md5 -r | cut -c1-32) && openssl enc -d -des-ede -K $key -nosalt -a -A -in '" +
-                            (saves() / "GameSave.json").string() + "' -out '" + out.string() + "'";
+    const std::string cmd =
+        "key=$(printf '%s' '" + std::string(kPhrase) +
+        "' | openssl dgst -md5 -r | cut -c1-32) && openssl enc -d -des-ede -K $key -nosalt -a -A -in '" +
+        (saves() / "GameSave.json").string() + "' -out '" + out.string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const std::string json = slurp(out);
     EXPECT_EQ(json.rfind("{\"moneyInWallet\":123456,", 0), 0u) << json;
@@ -178,7 +188,8 @@ TEST_F(SaveStore, FailedWriteKeepsThePreviousSaveAndLogs) {
 
 TEST_F(SaveStore, SaveCutShortByAFullDiskKeepsThePreviousSave) {
     load();
-    for (int i = 0; i < 2000; ++i) DataHandler::data->carsInInventory.emplace_back(i, i * 10, 5000 + i, 50, 25, CarColor{});
+    for (int i = 0; i < 2000; ++i)
+        DataHandler::data->carsInInventory.emplace_back(i, i * 10, 5000 + i, 50, 25, CarColor{});
     DataHandler::SINGLETON->SaveGame();
     const std::string before = slurp(saves() / "GameSave.json");
     // In a child process the file size limit stands in for a full disk: the

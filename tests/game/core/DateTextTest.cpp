@@ -9,7 +9,7 @@ namespace {
 
 // Runs the test in a fixed zone with summer time, restoring the old one after.
 class DateTextInZone : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (const char* tz = std::getenv("TZ")) old_ = tz, hadOld_ = true;
         setenv("TZ", "Europe/Rome", 1);
@@ -23,7 +23,7 @@ protected:
         tzset();
     }
 
-private:
+  private:
     std::string old_;
     bool hadOld_ = false;
 };
@@ -36,7 +36,8 @@ TEST(DateText, NullDateText) {
 }
 
 TEST(DateText, FormatParseRoundTrip) {
-    const LocalDateTime cases[] = {{2024, 2, 29, 23, 59, 59}, {1999, 12, 31, 0, 0, 0}, {2001, 1, 1, 1, 11, 11}};
+    const LocalDateTime cases[] = {
+        {2024, 2, 29, 23, 59, 59}, {1999, 12, 31, 0, 0, 0}, {2001, 1, 1, 1, 11, 11}};
     for (const auto& t : cases) {
         SCOPED_TRACE(FormatDateTime(t));
         EXPECT_EQ(ParseDateTime(FormatDateTime(t)), t);
@@ -93,8 +94,9 @@ TEST_F(DateTextInZone, SecondsRoundTripAndArithmetic) {
 TEST(DateText, DayFirstForm) {
     EXPECT_EQ(ParseDayFirstDateTime("01/01/2001 1:11:11"), kNullDateTime);
     EXPECT_EQ(ParseDayFirstDateTime("6/11/1994 08:49:37"), (LocalDateTime{1994, 11, 6, 8, 49, 37}));
-    const char* bad[] = {"6/-1/1994 08:49:37", "31/4/2001 1:00:00", "6/11/94 08:49:37", "6/11/1994 08:49",
-                         "6/11/1994 08:49:37 GMT", "006/11/1994 08:49:37", "6/11/1994  08:49:37", ""};
+    const char* bad[] = {
+        "6/-1/1994 08:49:37",     "31/4/2001 1:00:00",    "6/11/94 08:49:37",    "6/11/1994 08:49",
+        "6/11/1994 08:49:37 GMT", "006/11/1994 08:49:37", "6/11/1994  08:49:37", ""};
     for (const char* text : bad) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(ParseDayFirstDateTime(text).has_value());

@@ -46,9 +46,12 @@ TEST(GameData, DebugCountsEachListInOrder) {
     d.moneyInWallet = -15;
     const CarGeneratedItem car(1, 0, 100, 50, 25, kWhite);
     d.AddCarFromNewCarsInShopAt(car);
-    for (int i = 0; i < 2; ++i) d.AddCarFromUsedCarsInShopAt(car);
-    for (int i = 0; i < 3; ++i) d.AddCarFromCarsInInventoryAt(car);
-    for (int i = 0; i < 4; ++i) d.AddCarFromCarsOnExposureAt(car);
+    for (int i = 0; i < 2; ++i)
+        d.AddCarFromUsedCarsInShopAt(car);
+    for (int i = 0; i < 3; ++i)
+        d.AddCarFromCarsInInventoryAt(car);
+    for (int i = 0; i < 4; ++i)
+        d.AddCarFromCarsOnExposureAt(car);
     d.UpdateLastShopRefreshDate("2024-03-05 10:00:00");
     EXPECT_EQ(d.Debug(), "-15;1;2;3;4;2024-03-05 10:00:00");
 }
@@ -78,14 +81,18 @@ TEST(GameData, ResetAllShopListsKeepsOwnedCars) {
 
 TEST(GameData, RemovalByPositionTakesThatElement) {
     GameData d;
-    const CarGeneratedItem a(1, 0, 100, 50, 25, kWhite), b(2, 0, 200, 50, 25, kWhite), c(3, 0, 300, 50, 25, kWhite);
-    for (const auto& car : {a, b, c}) d.AddCarFromCarsInInventoryAt(car);
+    const CarGeneratedItem a(1, 0, 100, 50, 25, kWhite), b(2, 0, 200, 50, 25, kWhite),
+        c(3, 0, 300, 50, 25, kWhite);
+    for (const auto& car : {a, b, c})
+        d.AddCarFromCarsInInventoryAt(car);
     d.RemoveCarFromCarsInInventoryAt(1);
     EXPECT_EQ(d.carsInInventory, (std::vector<CarGeneratedItem>{a, c}));
-    for (const auto& car : {a, b, c}) d.AddCarFromUsedCarsInShopAt(car);
+    for (const auto& car : {a, b, c})
+        d.AddCarFromUsedCarsInShopAt(car);
     d.RemoveCarFromUsedCarsInShopAt(0);
     EXPECT_EQ(d.usedCarsInShop, (std::vector<CarGeneratedItem>{b, c}));
-    for (const auto& car : {a, b, c}) d.AddCarFromNewCarsInShopAt(car);
+    for (const auto& car : {a, b, c})
+        d.AddCarFromNewCarsInShopAt(car);
     d.RemoveCarFromNewCarsInShopAt(2);
     EXPECT_EQ(d.newCarsInShop, (std::vector<CarGeneratedItem>{a, b}));
 }

@@ -1,9 +1,9 @@
+#include "game/core/GameManager.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Paths.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
 #include "game/core/DataHandler.h"
-#include "game/core/GameManager.h"
 #include "game/core/LevelLoaderHandler.h"
 #include "game/online/InternetHandler.h"
 
@@ -13,13 +13,14 @@ namespace {
 
 // A manager living across loads of the three scenes, as the menu scene makes it.
 class Manager : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         eng::Runtime::reset();
         DataHandler::ForgetRecord();
         DataHandler::data = std::make_unique<GameData>();
         eng::Paths::setDataPath(std::string(AUTOSALONE_SOURCE_DIR) + "/data");
-        for (int i = 0; i < 3; ++i) eng::SceneManager::registerScene(i, "scene" + std::to_string(i), [](eng::SceneBuild&) {});
+        for (int i = 0; i < 3; ++i)
+            eng::SceneManager::registerScene(i, "scene" + std::to_string(i), [](eng::SceneBuild&) {});
         manager = eng::GameObject::create("manager")->addComponent<GameManager>();
         net = eng::GameObject::create("net")->addComponent<InternetHandler>();
         eng::dontDestroyOnLoad(net->gameObject());

@@ -77,7 +77,7 @@ void ExpectSameRecord(const GameData& a, const GameData& b) {
 
 // A scratch folder for the openssl command line, removed afterwards.
 class OpensslOracle : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                ("autosalone_codec_" + std::to_string(::getpid()) + "_" +
@@ -103,7 +103,8 @@ protected:
     }
     static int Run(const std::string& command) { return std::system(command.c_str()); }
     std::string Enc(bool decrypt) const {
-        return std::string("openssl enc ") + (decrypt ? "-d " : "") + "-des-ede -K " + keyHex_ + " -nosalt -a -A";
+        return std::string("openssl enc ") + (decrypt ? "-d " : "") + "-des-ede -K " + keyHex_ +
+               " -nosalt -a -A";
     }
 
     std::filesystem::path dir_;
@@ -113,14 +114,17 @@ protected:
 } // namespace
 
 TEST(SaveCodecJson, DefaultRecordTextIsCompactAndOrdered) {
-    EXPECT_EQ(ToJson(GameData()),
-              "{\"moneyInWallet\":6000,\"lastShopRefreshDate\":\"2001-01-01 01:11:11\",\"savePCbackgroundPath\":\"\","
-              "\"newCarsInShop\":[],\"usedCarsInShop\":[],\"carsInInventory\":[],\"carsOnExposure\":[],"
-              "\"gameVolume\":1.0,\"musicVolume\":0.25,\"sensibility\":0.2,\"rendererScale\":0.85,"
-              "\"qualityLevel\":1,\"detailsQuality\":1,\"anisotropicFiltering\":true,\"realtimeReflections\":true,"
-              "\"postProcessing\":true,\"hasToTutorial\":true,\"hasNeverSeenAnimation\":true,\"watchedVideo\":false,"
-              "\"canRecoverGame\":true,\"dealershipValueRecordSent\":0,\"currentDealership\":1,"
-              "\"personalCars\":[],\"dealershipExposersLevels\":[1]}");
+    EXPECT_EQ(
+        ToJson(GameData()),
+        "{\"moneyInWallet\":6000,\"lastShopRefreshDate\":\"2001-01-01 "
+        "01:11:11\",\"savePCbackgroundPath\":\"\","
+        "\"newCarsInShop\":[],\"usedCarsInShop\":[],\"carsInInventory\":[],\"carsOnExposure\":[],"
+        "\"gameVolume\":1.0,\"musicVolume\":0.25,\"sensibility\":0.2,\"rendererScale\":0.85,"
+        "\"qualityLevel\":1,\"detailsQuality\":1,\"anisotropicFiltering\":true,\"realtimeReflections\":true,"
+        "\"postProcessing\":true,\"hasToTutorial\":true,\"hasNeverSeenAnimation\":true,\"watchedVideo\":"
+        "false,"
+        "\"canRecoverGame\":true,\"dealershipValueRecordSent\":0,\"currentDealership\":1,"
+        "\"personalCars\":[],\"dealershipExposersLevels\":[1]}");
 }
 
 TEST(SaveCodecJson, CarsAndPersonalCarsHaveTheirMembersInOrder) {
@@ -128,9 +132,11 @@ TEST(SaveCodecJson, CarsAndPersonalCarsHaveTheirMembersInOrder) {
     d.carsOnExposure = {CarGeneratedItem(3, 12000, 8400, 61, 25, CarColor{12, 0, 255, 200})};
     d.personalCars = {PersonalCar(4)};
     const std::string json = ToJson(d);
-    EXPECT_NE(json.find("\"carsOnExposure\":[{\"carTypeIndex\":3,\"madeKM\":12000,\"price\":8400,\"boughtChance\":61,"
-                        "\"priceInterest\":25,\"carColor\":{\"r\":12,\"g\":0,\"b\":255,\"a\":200}}]"),
-              std::string::npos)
+    EXPECT_NE(
+        json.find(
+            "\"carsOnExposure\":[{\"carTypeIndex\":3,\"madeKM\":12000,\"price\":8400,\"boughtChance\":61,"
+            "\"priceInterest\":25,\"carColor\":{\"r\":12,\"g\":0,\"b\":255,\"a\":200}}]"),
+        std::string::npos)
         << json;
     EXPECT_NE(json.find("\"personalCars\":[{\"ID\":4}]"), std::string::npos) << json;
 }
@@ -139,7 +145,8 @@ TEST(SaveCodecJson, FilledRecordRoundTrips) {
     const GameData d = FilledRecord();
     const std::string json = ToJson(d);
     EXPECT_TRUE(nlohmann::json::accept(json)) << json;
-    EXPECT_EQ(json.find_first_of(" \n\t\r", json.find("\"gameVolume\"")), std::string::npos) << "no blanks outside strings";
+    EXPECT_EQ(json.find_first_of(" \n\t\r", json.find("\"gameVolume\"")), std::string::npos)
+        << "no blanks outside strings";
     const auto back = FromJson(json);
     ASSERT_TRUE(back.has_value()) << json;
     ExpectSameRecord(*back, d);
@@ -155,7 +162,8 @@ TEST(SaveCodecJson, UnsetBackgroundPathReadsBackEmpty) {
 }
 
 TEST(SaveCodecJson, AbsentMembersKeepConstructorValues) {
-    const auto back = FromJson("{\"moneyInWallet\":42,\"carsOnExposure\":[{\"price\":7}],\"unknown\":[1,{\"x\":2}]}");
+    const auto back =
+        FromJson("{\"moneyInWallet\":42,\"carsOnExposure\":[{\"price\":7}],\"unknown\":[1,{\"x\":2}]}");
     ASSERT_TRUE(back.has_value());
     GameData expected;
     expected.moneyInWallet = 42;
@@ -171,8 +179,9 @@ TEST(SaveCodecJson, AbsentMembersKeepConstructorValues) {
 
 TEST(SaveCodecJson, FloatsAreShortestRoundTripText) {
     const std::pair<float, const char*> cases[] = {
-        {0.2f, "0.2"}, {0.25f, "0.25"}, {0.85f, "0.85"}, {1.0f, "1.0"},   {0.0f, "0.0"},
-        {-3.0f, "-3.0"}, {0.1f, "0.1"}, {1e20f, "1e+20"}, {1.3333334f, "1.3333334"},
+        {0.2f, "0.2"}, {0.25f, "0.25"},  {0.85f, "0.85"},
+        {1.0f, "1.0"}, {0.0f, "0.0"},    {-3.0f, "-3.0"},
+        {0.1f, "0.1"}, {1e20f, "1e+20"}, {1.3333334f, "1.3333334"},
     };
     for (const auto& [value, text] : cases) {
         SCOPED_TRACE(text);
@@ -233,14 +242,15 @@ TEST(SaveCodecJson, HostileTextGivesNoRecord) {
 }
 
 TEST(SaveCodecCipher, RoundTripIsBase64) {
-    for (const std::string& plain : {std::string(), std::string("a"), std::string(7, 'x'), std::string(8, 'y'),
-                                    ToJson(FilledRecord())}) {
+    for (const std::string& plain : {std::string(), std::string("a"), std::string(7, 'x'),
+                                     std::string(8, 'y'), ToJson(FilledRecord())}) {
         SCOPED_TRACE(plain.size());
         const std::string cipher = Encrypt(plain, kPhrase);
         ASSERT_FALSE(cipher.empty());
         EXPECT_EQ(cipher.size() % 4, 0u);
         // Whole 8-byte blocks, one more when the text already fills its last block.
-        EXPECT_EQ(cipher.size(), (plain.size() / 8 + 1) * 8 / 3 * 4 + ((plain.size() / 8 + 1) * 8 % 3 ? 4 : 0));
+        EXPECT_EQ(cipher.size(),
+                  (plain.size() / 8 + 1) * 8 / 3 * 4 + ((plain.size() / 8 + 1) * 8 % 3 ? 4 : 0));
         for (const char c : cipher)
             EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=') << c;
         EXPECT_EQ(Decrypt(cipher, kPhrase), plain);
@@ -262,13 +272,13 @@ TEST(SaveCodecCipher, BadInputGivesNothing) {
     const std::string cases[] = {
         "",
         "====",
-        "abc",                          // not whole quads
+        "abc",                           // not whole quads
         good.substr(0, good.size() - 4), // lost the last block with its padding
         good + "AAAA",                   // not whole cipher blocks
         good.substr(0, 4) + " " + good.substr(5),
         good.substr(0, 8) + "\n" + good.substr(8),
         "A=AA",
-        "QUFBQUFBQUE=", // 8 bytes of plain "AAAAAAAA": bad padding after decryption
+        "QUFBQUFBQUE=",                   // 8 bytes of plain "AAAAAAAA": bad padding after decryption
         Encrypt("\xff\xfe\xfd", kPhrase), // decrypts to bytes that are not UTF-8
     };
     for (const auto& text : cases) {

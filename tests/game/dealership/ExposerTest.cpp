@@ -28,7 +28,10 @@ TEST_F(Stands, NewRecordReplacesTheModelFacesItAndPaintsTheBody) {
     EXPECT_EQ(car->transform().localPosition(), glm::vec3(0));
     EXPECT_EQ(car->layer(), 0); // the model's root keeps its layer; everything below goes on the shop layer
     ExpectLayerBelow(car->transform(), ExposerHandler::kShopCarsLayer);
-    auto* body = car->transform().getChild(car->transform().childCount() - 1)->gameObject()->getComponent<eng::MeshRenderer>();
+    auto* body = car->transform()
+                     .getChild(car->transform().childCount() - 1)
+                     ->gameObject()
+                     ->getComponent<eng::MeshRenderer>();
     ASSERT_NE(body, nullptr);
     EXPECT_NEAR(body->material()->color.r, 200 / 255.0f, 1e-6f);
     EXPECT_NEAR(body->material()->color.g, 30 / 255.0f, 1e-6f);
@@ -73,13 +76,22 @@ TEST_F(Stands, OnlyStandsInUseAreFilmed) {
     frames(1);
     // The stand's camera sees its own car and no neighbour's.
     for (int i = 0; i < 3; ++i) {
-        auto* body = stands->exposersHandlers[static_cast<size_t>(i)]->CurrentCarObject()->transform().getChild(0)->gameObject();
+        auto* body = stands->exposersHandlers[static_cast<size_t>(i)]
+                         ->CurrentCarObject()
+                         ->transform()
+                         .getChild(0)
+                         ->gameObject();
         EXPECT_TRUE(body->getComponent<eng::MeshRenderer>()->isVisible()) << i;
         glm::vec3 mn, mx;
         body->getComponent<eng::MeshRenderer>()->worldBounds(mn, mx);
         for (int j = 0; j < 8; ++j) {
-            auto* cam = stands->exposersTransform[static_cast<size_t>(j)]->transform().find("Camera")->gameObject()->getComponent<eng::Camera>();
-            EXPECT_EQ(eng::RenderSystem::cameraSees(*cam, ExposerHandler::kShopCarsLayer, mn, mx), i == j) << i << " by " << j;
+            auto* cam = stands->exposersTransform[static_cast<size_t>(j)]
+                            ->transform()
+                            .find("Camera")
+                            ->gameObject()
+                            ->getComponent<eng::Camera>();
+            EXPECT_EQ(eng::RenderSystem::cameraSees(*cam, ExposerHandler::kShopCarsLayer, mn, mx), i == j)
+                << i << " by " << j;
         }
         EXPECT_FALSE(eng::RenderSystem::cameraSees(*camera, ExposerHandler::kShopCarsLayer, mn, mx));
     }

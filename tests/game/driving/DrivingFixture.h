@@ -40,7 +40,8 @@ class DrivingTest : public ::testing::Test {
         eng::PhysicsWorld::get().resetSettings();
     }
     void steps(int n) {
-        for (int i = 0; i < n; ++i) eng::Runtime::get().step(0.02);
+        for (int i = 0; i < n; ++i)
+            eng::Runtime::get().step(0.02);
     }
     eng::GameObject* box(glm::vec3 pos, glm::vec3 size, glm::quat rot = glm::quat(1, 0, 0, 0)) {
         auto* go = eng::GameObject::create("box");
@@ -56,7 +57,8 @@ class DrivingTest : public ::testing::Test {
         std::vector<glm::vec3> pos;
         std::vector<std::uint32_t> idx;
         for (int z = 0; z <= N; ++z)
-            for (int x = 0; x <= N; ++x) pos.push_back({x * tile - half, 0, z * tile - half});
+            for (int x = 0; x <= N; ++x)
+                pos.push_back({x * tile - half, 0, z * tile - half});
         for (int z = 0; z < N; ++z)
             for (int x = 0; x < N; ++x) {
                 const std::uint32_t a = z * (N + 1) + x, b = a + N + 1;

@@ -176,7 +176,8 @@ class PlayerCarTest : public PlayerControllerTest {
   protected:
     /// A personal car at `pos` facing +z, handed to the player as the shop does.
     VehicleControl* car(glm::vec3 pos) {
-        eng::GameObject* go = eng::instantiate(DrivableCarPrefab(TestHatchback()), pos, glm::quat(1, 0, 0, 0));
+        eng::GameObject* go =
+            eng::instantiate(DrivableCarPrefab(TestHatchback()), pos, glm::quat(1, 0, 0, 0));
         player->UpdatePersonalCar(go);
         frames(30); // settle on its wheels
         return go->getComponent<VehicleControl>();

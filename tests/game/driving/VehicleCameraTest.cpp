@@ -40,9 +40,7 @@ Rig makeRig(float carHeading, float cameraHeading) {
 } // namespace
 
 TEST_F(DrivingTest, FieldOfViewWidensWithSpeed) {
-    const struct {
-        float speed, fov;
-    } cases[] = {{0, 60}, {150, 75}, {300, 90}, {450, 90}, {-20, 60}};
+    const struct { float speed, fov; } cases[] = {{0, 60}, {150, 75}, {300, 90}, {450, 90}, {-20, 60}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.speed);
         EXPECT_FLOAT_EQ(VehicleCamera::FieldOfViewForSpeed(c.speed), c.fov);
@@ -96,7 +94,8 @@ TEST_F(DrivingTest, CameraHandlerClosesInAtBoundedSpeedAndLooksAtTarget) {
     Runtime::get().step(0.1); // start, then one update of 0.1 s: 10 m at most
     const glm::vec3 goal{0, 5, 90};
     EXPECT_NEAR(glm::length(camObj->transform().position()), 10, 1e-3f);
-    for (int i = 0; i < 20; ++i) Runtime::get().step(0.1);
+    for (int i = 0; i < 20; ++i)
+        Runtime::get().step(0.1);
     EXPECT_NEAR(glm::length(camObj->transform().position() - goal), 0, 1e-3f);
     const glm::vec3 toTarget = glm::normalize(target->transform().position() - goal);
     EXPECT_NEAR(glm::dot(camObj->transform().forward(), toTarget), 1, 1e-4f);

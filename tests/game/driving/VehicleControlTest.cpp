@@ -15,7 +15,8 @@ namespace {
 // The smallest float v with v * 3.6f == kmh exactly, so the rounding sees a true half.
 float exactSpeedFor(float kmh) {
     float v = kmh / 3.6f;
-    for (int i = 0; i < 64 && v * 3.6f != kmh; ++i) v = std::nextafter(v, v * 3.6f < kmh ? 1e9f : 0.0f);
+    for (int i = 0; i < 64 && v * 3.6f != kmh; ++i)
+        v = std::nextafter(v, v * 3.6f < kmh ? 1e9f : 0.0f);
     return v;
 }
 
@@ -80,7 +81,8 @@ TEST_F(DrivingTest, GearboxFromRestShiftsUpInOrderAtMostOncePerSecond) {
     }
     EXPECT_EQ(gear, 5) << "reached top gear";
     ASSERT_EQ(upShiftTimes.size(), 5u);
-    for (size_t i = 1; i < upShiftTimes.size(); ++i) EXPECT_GE(upShiftTimes[i] - upShiftTimes[i - 1], 0.99f);
+    for (size_t i = 1; i < upShiftTimes.size(); ++i)
+        EXPECT_GE(upShiftTimes[i] - upShiftTimes[i - 1], 0.99f);
 }
 
 TEST_F(DrivingTest, ReverseOnlyBelowSpeed5AndNeverInTheFirstTwoSeconds) {
@@ -112,7 +114,8 @@ TEST_F(DrivingTest, HandBrakeLocksOnlyTheRearWheels) {
         car->SetAccelleration(1);
         steps(1);
     }
-    for (auto& w : car->wheels) ASSERT_EQ(w.collider->brakeTorque(), 0) << "throttle releases the brakes";
+    for (auto& w : car->wheels)
+        ASSERT_EQ(w.collider->brakeTorque(), 0) << "throttle releases the brakes";
     car->SetAccelleration(0);
     car->SetBrake(true);
     const float before = car->speed;
@@ -122,9 +125,11 @@ TEST_F(DrivingTest, HandBrakeLocksOnlyTheRearWheels) {
     EXPECT_EQ(car->wheels[3].collider->brakeTorque(), brakePower);
     EXPECT_EQ(car->wheels[0].collider->brakeTorque(), 0) << "front wheels keep their last brake torque";
     EXPECT_EQ(car->wheels[1].collider->brakeTorque(), 0);
-    for (auto& w : car->wheels) EXPECT_EQ(w.collider->motorTorque(), 0);
+    for (auto& w : car->wheels)
+        EXPECT_EQ(w.collider->motorTorque(), 0);
     EXPECT_LT(car->speed, before * 0.7f) << "the rear brakes slow the car";
-    EXPECT_LT(car->wheels[2].collider->rpm(), car->wheels[0].collider->rpm()) << "rear wheels held back, fronts roll";
+    EXPECT_LT(car->wheels[2].collider->rpm(), car->wheels[0].collider->rpm())
+        << "rear wheels held back, fronts roll";
 }
 
 TEST_F(DrivingTest, BoostDrainsAndRefillsPerStepAndWaitsForTheReserve) {
@@ -183,12 +188,14 @@ TEST_F(DrivingTest, CarAtRestHoldsOnASlope) {
     car->EnterInCar();
     car->SetAccelleration(1);
     steps(1);
-    for (auto& w : car->wheels) EXPECT_EQ(w.collider->brakeTorque(), 0) << "throttle releases the hold";
+    for (auto& w : car->wheels)
+        EXPECT_EQ(w.collider->brakeTorque(), 0) << "throttle releases the hold";
 }
 
 // Every personal car of the catalogue, full throttle for 10 s on a flat road.
 TEST_F(DrivingTest, EveryPersonalCarDrivesStraightToASaneTopSpeedAndBrakesToAStop) {
-    auto cars = LoadPersonalCarCatalogue(std::filesystem::path(AUTOSALONE_SOURCE_DIR) / "data/personal_cars.json");
+    auto cars =
+        LoadPersonalCarCatalogue(std::filesystem::path(AUTOSALONE_SOURCE_DIR) / "data/personal_cars.json");
     ASSERT_TRUE(cars.ok()) << cars.error;
     for (const PersCarScripObj& e : cars.value) {
         SCOPED_TRACE(e.carName);

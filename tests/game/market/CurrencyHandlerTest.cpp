@@ -1,7 +1,7 @@
+#include "game/market/CurrencyHandler.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
 #include "game/core/DataHandler.h"
-#include "game/market/CurrencyHandler.h"
 #include "game/online/InternetHandler.h"
 #include "game/ui/MessageHandler.h"
 
@@ -11,7 +11,7 @@ namespace {
 
 // A wallet on a fresh record with the screen-space panel wired as the game scene wires it.
 class Wallet : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         eng::Runtime::reset();
         DataHandler::ForgetRecord();
@@ -48,12 +48,12 @@ TEST_F(Wallet, IncentiveTable) {
         int after, incentive;
     };
     const Case cases[] = {
-        {800, 400, 0.5f, true, 500, 100},     // the worked example
-        {1000, 1000, 0.5f, true, 500, 500},   // the whole balance at 0.5 returns half
-        {1000, 100, 0.5f, true, 905, 5},      // a tenth returns 5% of the amount
-        {900, 10, 0.1f, true, 890, 0},        // truncates to 0, message still sent
-        {0, 0, 0.5f, true, 0, 0},             // 0 of 0: no division fault
-        {99, 100, 0.1f, false, 99, -1},       // not enough: nothing happens
+        {800, 400, 0.5f, true, 500, 100},   // the worked example
+        {1000, 1000, 0.5f, true, 500, 500}, // the whole balance at 0.5 returns half
+        {1000, 100, 0.5f, true, 905, 5},    // a tenth returns 5% of the amount
+        {900, 10, 0.1f, true, 890, 0},      // truncates to 0, message still sent
+        {0, 0, 0.5f, true, 0, 0},           // 0 of 0: no division fault
+        {99, 100, 0.1f, false, 99, -1},     // not enough: nothing happens
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.balance << " pays " << c.amount << " at " << c.rate);

@@ -2,8 +2,8 @@
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
@@ -21,7 +21,12 @@ class MarketScreen : public ComputerTest {
     }
     bool Locked(int i) { return ui->ShopRow(i)->transform().find("Lock")->gameObject()->activeSelf(); }
     void Choose(int i) {
-        ui->ShopRow(i)->transform().find("Picture")->gameObject()->getComponent<eng::ui::Button>()->onClick.invoke();
+        ui->ShopRow(i)
+            ->transform()
+            .find("Picture")
+            ->gameObject()
+            ->getComponent<eng::ui::Button>()
+            ->onClick.invoke();
     }
     void Open() {
         seconds(1.1);
@@ -33,8 +38,8 @@ class MarketScreen : public ComputerTest {
 } // namespace
 
 TEST_F(MarketScreen, ShorterListReusesRowsAndFreesTheExtraStands) {
-    data().usedCarsInShop = {Offer(1, 1000, 5000), Offer(1, 2000, 5100), Offer(2, 3000, 9000), Offer(2, 4000, 9100),
-                             Offer(1, 5000, 5200)};
+    data().usedCarsInShop = {Offer(1, 1000, 5000), Offer(1, 2000, 5100), Offer(2, 3000, 9000),
+                             Offer(2, 4000, 9100), Offer(1, 5000, 5200)};
     Open();
     ASSERT_EQ(ui->ShopRowCount(), 5);
     std::vector<eng::GameObject*> rows;
@@ -55,8 +60,9 @@ TEST_F(MarketScreen, ShorterListReusesRowsAndFreesTheExtraStands) {
     EXPECT_FALSE(stands->exposersTransform[4]->activeSelf());
     EXPECT_TRUE(stands->exposersTransform[2]->activeSelf());
     // Row k shows stand k's live picture and the stand carries that offer.
-    EXPECT_EQ(ui->ShopRow(2)->transform().find("Picture")->gameObject()->getComponent<eng::ui::RawImage>()->texture,
-              pictures[1].get());
+    EXPECT_EQ(
+        ui->ShopRow(2)->transform().find("Picture")->gameObject()->getComponent<eng::ui::RawImage>()->texture,
+        pictures[1].get());
     EXPECT_EQ(stands->exposersHandlers[1]->GetCarOnExposure(), data().usedCarsInShop[1]);
     frames(1);
     EXPECT_EQ(ui->ShopRowCount(), 3);
@@ -113,7 +119,8 @@ TEST_F(MarketScreen, ConfirmationPanelShowsTheChanceAtTheMarkUp) {
 }
 
 TEST_F(MarketScreen, ConfirmedPurchasePaysMovesTheCarAndSaves) {
-    data().usedCarsInShop = {Offer(2, 1000, 9000), Offer(1, 2000, 5000), Offer(1, 3000, 5100), Offer(2, 4000, 9100)};
+    data().usedCarsInShop = {Offer(2, 1000, 9000), Offer(1, 2000, 5000), Offer(1, 3000, 5100),
+                             Offer(2, 4000, 9100)};
     const CarGeneratedItem bought = data().usedCarsInShop[0];
     Open();
     Choose(1);

@@ -1,10 +1,10 @@
+#include "game/online/FilePicker.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Runtime.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/online/FilePicker.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,8 @@ class FilePickerTest : public ::testing::Test {
         fs::create_directories(dir / "Zeta");
         fs::create_directories(dir / "Alfa");
         fs::create_directories(dir / ".nascosta");
-        for (const char* f : {"b.png", "a.JPG", "photo.PNG", "c.jpeg", "note.txt", "png", ".segreta.png", "x.png.txt"})
+        for (const char* f :
+             {"b.png", "a.JPG", "photo.PNG", "c.jpeg", "note.txt", "png", ".segreta.png", "x.png.txt"})
             std::ofstream(dir / f) << "x";
         fs::create_directories(dir / "cartella.png"); // a folder, whatever its name says
     }
@@ -87,9 +88,8 @@ TEST_F(FilePickerTest, UnreadableFoldersAreEmpty) {
 TEST_F(FilePickerTest, BrowsingAndSingleSelection) {
     FilePicker* picker = open(dir);
     EXPECT_EQ(picker->pathText->text(), dir.string());
-    EXPECT_EQ(rowLabels(picker),
-              (std::vector<std::string>{"..", "[ Alfa ]", "[ Zeta ]", "[ cartella.png ]", "a.JPG", "b.png",
-                                        "photo.PNG"}));
+    EXPECT_EQ(rowLabels(picker), (std::vector<std::string>{"..", "[ Alfa ]", "[ Zeta ]", "[ cartella.png ]",
+                                                           "a.JPG", "b.png", "photo.PNG"}));
     EXPECT_FALSE(picker->loadButton->interactable()) << "nothing to load yet";
     picker->loadButton->onClick.invoke();
     EXPECT_FALSE(picker->Outcome()->done);

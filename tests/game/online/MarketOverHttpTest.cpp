@@ -134,7 +134,8 @@ class MarketOverHttp : public ::testing::Test {
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
             eng::Runtime::get().step(1.0 / 60.0);
-            std::this_thread::sleep_for(std::chrono::microseconds(500)); // the server thread answers meanwhile
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(500)); // the server thread answers meanwhile
         }
     }
     /// Game seconds until the market screen shows `text` (or a bound).

@@ -1,8 +1,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/Prefab.h"
 #include "engine/scene/Paths.h"
+#include "engine/scene/Prefab.h"
 #include "engine/scene/Runtime.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -30,8 +30,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string M = "\u24e5"; // the version page's marker
-const std::string kPermission = "All'applicazione non e' concesso navigare le tue cartelle, abilita i permessi "
-                                "necessari nelle impostazioni del gioco.";
+const std::string kPermission =
+    "All'applicazione non e' concesso navigare le tue cartelle, abilita i permessi "
+    "necessari nelle impostazioni del gioco.";
 const std::string kPickerError = "Errore nella selezione di un'immagine tramite il navigatore di files!";
 const std::string kWrongType = "Scegli un'immagine di tipo PNG o JPG!";
 
@@ -102,8 +103,10 @@ class WebTest : public ::testing::Test {
         sound = eng::GameObject::create("Sound")->addComponent<SoundHandler>();
         SoundBank::get().applyTo(*sound);
         net = eng::GameObject::create("Net")->addComponent<InternetHandler>();
-        net->OnTextureGot.add(this, 1, [this](std::shared_ptr<const InternetHandler::Picture> p,
-                                              std::optional<std::string> e) { textures.push_back({p, e}); });
+        net->OnTextureGot.add(
+            this, 1, [this](std::shared_ptr<const InternetHandler::Picture> p, std::optional<std::string> e) {
+                textures.push_back({p, e});
+            });
         net->OnBannedPlayerGot.add(this, 1, [this](const std::vector<std::string>& b) { bans.push_back(b); });
         frames(1);
         net->GetScreenSpaceMessageHandler();
@@ -156,10 +159,10 @@ TEST_F(WebTest, SecondRewardWheelDestroysItsObject) {
 
 TEST_F(WebTest, VersionNumbersAreReadAsDecimals) {
     const std::pair<const char*, std::optional<float>> cases[] = {
-        {"1.6", 1.6f},   {"0.1.0", 0.1f},     {" 2.05\r\n", 2.05f}, {"3", 3.0f},        {"1.10", 1.1f},
-        {"", std::nullopt}, {"v1.6", std::nullopt}, {"1,6", std::nullopt}, {"1.", std::nullopt},
-        {".5", std::nullopt}, {"1.6 beta", std::nullopt}, {"1.6.x", std::nullopt}, {"-1.6", std::nullopt},
-        {"1e9", std::nullopt}};
+        {"1.6", 1.6f},          {"0.1.0", 0.1f},      {" 2.05\r\n", 2.05f},       {"3", 3.0f},
+        {"1.10", 1.1f},         {"", std::nullopt},   {"v1.6", std::nullopt},     {"1,6", std::nullopt},
+        {"1.", std::nullopt},   {".5", std::nullopt}, {"1.6 beta", std::nullopt}, {"1.6.x", std::nullopt},
+        {"-1.6", std::nullopt}, {"1e9", std::nullopt}};
     for (auto [text, value] : cases) {
         SCOPED_TRACE(text);
         const std::optional<float> got = InternetHandler::ReadVersionNumber(text);
@@ -176,9 +179,8 @@ TEST_F(WebTest, NewerVersionIsAnnouncedWithTheWarningSound) {
         std::string piece;
         bool announced;
     } cases[] = {
-        {"1.5", "1.6", true},  {"1.6", "1.6", false}, {"1.6", "1.5", false},
-        {"0.1.0", "0.2", true}, {"0.1.0", "0.1", false},
-        {"1.5", "1.10", false}, // a decimal: 1.10 is 1.1, older than 1.5
+        {"1.5", "1.6", true},    {"1.6", "1.6", false},  {"1.6", "1.5", false}, {"0.1.0", "0.2", true},
+        {"0.1.0", "0.1", false}, {"1.5", "1.10", false}, // a decimal: 1.10 is 1.1, older than 1.5
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.build) + " vs " + c.piece);
@@ -392,14 +394,17 @@ TEST_F(WebTest, StoragePermission) {
         SetUp();
         bool asked = false, answered = false;
         int pickers = 0;
-        InternetHandler::links.storagePermission = [&] { return asked && answered ? c.afterAsking : c.first; };
+        InternetHandler::links.storagePermission = [&] {
+            return asked && answered ? c.afterAsking : c.first;
+        };
         InternetHandler::links.requestStoragePermission = [&] {
             asked = true;
             return std::function<bool()>([&] { return answered; });
         };
         InternetHandler::links.openFilePicker = [&](const FilePicker::Options&) {
             ++pickers;
-            return InternetHandler::PickRequest{[] { return true; }, [] { return std::vector<std::string>{}; }};
+            return InternetHandler::PickRequest{[] { return true; },
+                                                [] { return std::vector<std::string>{}; }};
         };
         net->startCoroutine(net->GetTexture("", true));
         frames(3);

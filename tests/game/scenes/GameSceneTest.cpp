@@ -1,3 +1,4 @@
+#include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/GameObject.h"
@@ -7,16 +8,15 @@
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
+#include "game/driving/PlayerController.h"
 #include "game/online/InternetHandler.h"
 #include "game/scene_utils/WalkableWorld.h"
 #include "game/scenes/GameScenes.h"
 #include "game/ui/MessageHandler.h"
 #include "game/ui/UIHandler.h"
-#include "game/driving/PlayerController.h"
-#include "engine/input/Input.h"
 
-#include <gtest/gtest.h>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -26,7 +26,7 @@ namespace {
 // The real scenes, built by the game's own builders and stepped headless from the
 // loading screen, in a fresh data folder with the network switched off.
 class Scenes : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         eng::Runtime::reset();
         eng::PhysicsWorld::get().resetSettings();
@@ -112,7 +112,8 @@ TEST_F(Scenes, ThePlayerWalksIntoTheFirstDealershipThroughItsOpenDoors) {
         eng::Runtime::get().step(1.0 / 60.0);
     };
     const float doorZ = 0.0f;
-    for (int i = 0; i < 40 && player->transform().position().z > doorZ + 0.3f; ++i) hold(eng::Key::A, 0.1);
+    for (int i = 0; i < 40 && player->transform().position().z > doorZ + 0.3f; ++i)
+        hold(eng::Key::A, 0.1);
     EXPECT_NEAR(player->transform().position().z, doorZ, 0.6f);
     hold(eng::Key::W, 6);
     const glm::vec3 inside = player->transform().position();

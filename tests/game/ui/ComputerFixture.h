@@ -55,7 +55,8 @@ class ComputerTest : public ::testing::Test {
         c.height = 1.4f;
         return c;
     }
-    static CarGeneratedItem Offer(std::int32_t model, std::int32_t km, std::int32_t price, std::int32_t chance = 60) {
+    static CarGeneratedItem Offer(std::int32_t model, std::int32_t km, std::int32_t price,
+                                  std::int32_t chance = 60) {
         return CarGeneratedItem(model, km, price, chance, 25, CarColor{200, 30, 40, 255});
     }
 
@@ -73,7 +74,9 @@ class ComputerTest : public ::testing::Test {
         auto& l = ShopHandler::links;
         l.record = [] { return DataHandler::data.get(); };
         l.catalogueSize = [this] { return static_cast<std::int32_t>(catalogue.size()); };
-        l.catalogueAt = [this](std::int32_t i) -> const CarScripObj& { return catalogue[static_cast<size_t>(i)]; };
+        l.catalogueAt = [this](std::int32_t i) -> const CarScripObj& {
+            return catalogue[static_cast<size_t>(i)];
+        };
         l.saveGame = [this] { ++saves; };
         UIHandler::links.randomInt = [](std::int32_t a, std::int32_t) { return a; };
         UIHandler::links.internetReachable = [] { return true; };
@@ -87,7 +90,8 @@ class ComputerTest : public ::testing::Test {
         managers->addComponent<CurrencyHandler>();
         sound = managers->addComponent<SoundHandler>();
         sound->mouseClickClip = eng::AudioClip::fromFloat("click", std::vector<float>(44100, 0.0f), 1, 44100);
-        sound->oggettoComperatoClip = eng::AudioClip::fromFloat("buy", std::vector<float>(44100, 0.0f), 1, 44100);
+        sound->oggettoComperatoClip =
+            eng::AudioClip::fromFloat("buy", std::vector<float>(44100, 0.0f), 1, 44100);
         shop = managers->addComponent<ShopHandler>();
 
         stands = ShopExposersHandler::Build(nullptr, 8, pictures)->getComponent<ShopExposersHandler>();

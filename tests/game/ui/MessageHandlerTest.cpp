@@ -1,8 +1,8 @@
+#include "game/ui/MessageHandler.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Time.h"
-#include "game/ui/MessageHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace {
 
 // One panel stepped in 0.1 s frames; the timeline is read as (time, text, animating).
 class Panel : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         eng::Runtime::reset();
         auto* go = eng::GameObject::create("panel");
@@ -24,7 +24,8 @@ protected:
         eng::Runtime::reset();
     }
     void seconds(double s) {
-        for (int i = 0; i < static_cast<int>(s * 10 + 0.5); ++i) eng::Runtime::get().step(0.1);
+        for (int i = 0; i < static_cast<int>(s * 10 + 0.5); ++i)
+            eng::Runtime::get().step(0.1);
     }
     void send(const std::string& text, int secs, TipiDiMessaggio type = TipiDiMessaggio::Info) {
         panel->SendMessageToUser(MittenteMessaggio::Banca, type, text, secs);
