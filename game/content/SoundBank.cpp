@@ -1,6 +1,6 @@
 #include "game/content/SoundBank.h"
 
-#include "game/ui/SoundHandler.h"
+#include "game/core/SoundHandler.h"
 
 #include <algorithm>
 #include <array>
