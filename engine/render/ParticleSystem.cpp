@@ -78,7 +78,8 @@ void ParticleSystem::simulate(float dt) {
     if (dt <= 0) return;
     // Age and move; the dead are swapped out (order does not matter for drawing).
     const float keep = std::max(0.0f, 1.0f - drag * dt);
-    const glm::vec3 g = space == ParticleSpace::World ? gravity : glm::inverse(transform().rotation()) * gravity;
+    const glm::vec3 g =
+        space == ParticleSpace::World ? gravity : glm::inverse(transform().rotation()) * gravity;
     for (size_t i = 0; i < particles_.size();) {
         Particle& p = particles_[i];
         p.age += dt;

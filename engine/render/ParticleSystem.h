@@ -30,9 +30,9 @@ class ParticleSystem : public Component {
     ~ParticleSystem() override;
 
     bool emitting = true;
-    float emissionRate = 10; ///< particles per second while emitting
-    float lifetime = 1.0f;   ///< seconds
-    float startSpeed = 1.0f; ///< m/s, in a random direction within the cone around `direction`
+    float emissionRate = 10;               ///< particles per second while emitting
+    float lifetime = 1.0f;                 ///< seconds
+    float startSpeed = 1.0f;               ///< m/s, in a random direction within the cone around `direction`
     glm::vec3 direction{0.0f, 1.0f, 0.0f}; ///< emitter space
     float spread = 30;                     ///< cone half-angle, degrees
     glm::vec3 gravity{0.0f};               ///< m/s², world space

@@ -162,7 +162,9 @@ eng::Prefab DrivableCarPrefab(const PersCarScripObj& entry) {
                 setLayerRecursive(car, kVehicleLayer);
                 // The car's skid marks: one mesh, kept at the world origin.
                 auto* marks = eng::GameObject::create("Skidmarks");
-                marks->addComponent<Skidmarks>()->car = car;
+                auto* skid = marks->addComponent<Skidmarks>();
+                skid->car = car;
+                vc->carParticles.skidmarks = skid;
                 return car;
             }};
 }

@@ -1,12 +1,9 @@
 #include "game/driving/Skidmarks.h"
 
-#include "engine/physics/Rigidbody.h"
-#include "engine/physics/WheelCollider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Time.h"
-#include "game/driving/WheelSkidmarks.h"
 
 #include <algorithm>
 
@@ -40,7 +37,8 @@ void Skidmarks::start() {
     ownedByCar_ = static_cast<bool>(car);
 }
 
-std::int32_t Skidmarks::AddSkidMark(glm::vec3 pos, glm::vec3 normal, float intensity, std::int32_t lastIndex) {
+std::int32_t Skidmarks::AddSkidMark(glm::vec3 pos, glm::vec3 normal, float intensity,
+                                    std::int32_t lastIndex) {
     intensity = std::min(intensity, 1.0f);
     if (intensity < 0 || skidmarks.empty()) return -1;
     const auto ring = static_cast<std::int32_t>(skidmarks.size());
@@ -68,26 +66,11 @@ std::int32_t Skidmarks::AddSkidMark(glm::vec3 pos, glm::vec3 normal, float inten
     return numMarks++;
 }
 
-void Skidmarks::attachEmitters() {
-    std::vector<eng::WheelCollider*> cols;
-    if (car)
-        cols = car->getComponentsInChildren<eng::WheelCollider>(true);
-    else
-        cols = eng::Runtime::get().findObjectsOfType<eng::WheelCollider>(true);
-    for (eng::WheelCollider* c : cols) {
-        if (c->getComponent<WheelSkidmarks>()) continue;
-        auto* w = c->gameObject()->addComponent<WheelSkidmarks>();
-        w->skidmarks = this;
-    }
-    skidmake = true;
-}
-
 void Skidmarks::lateUpdate() {
     if (ownedByCar_ && !car) { // the marks go with their car
         eng::destroy(gameObject());
         return;
     }
-    if (!skidmake) attachEmitters();
     // Fading marks need a fresh mesh now and then, not every frame.
     const float now = eng::Time::timeSinceLevelLoad();
     if (fadeTime > 0 && numMarks > 0 && now >= nextFadeRebuild_) updated = true;
@@ -121,8 +104,8 @@ void Skidmarks::RebuildMesh() {
         const auto k = static_cast<std::uint32_t>(m.positions.size());
         m.positions.insert(m.positions.end(), {prev.posl, prev.posr, cur.posl, cur.posr});
         m.normals.insert(m.normals.end(), {prev.normal, prev.normal, cur.normal, cur.normal});
-        m.colors.insert(m.colors.end(), {glm::vec4(0, 0, 0, a0), glm::vec4(0, 0, 0, a0), glm::vec4(0, 0, 0, a1),
-                                         glm::vec4(0, 0, 0, a1)});
+        m.colors.insert(m.colors.end(), {glm::vec4(0, 0, 0, a0), glm::vec4(0, 0, 0, a0),
+                                         glm::vec4(0, 0, 0, a1), glm::vec4(0, 0, 0, a1)});
         m.uvs.insert(m.uvs.end(), {glm::vec2(0, 0), glm::vec2(1, 0), glm::vec2(0, 1), glm::vec2(1, 1)});
         m.indices.insert(m.indices.end(), {k, k + 2, k + 1, k + 2, k + 3, k + 1});
     }

@@ -1,7 +1,9 @@
 #pragma once
 // The skid marks of one car: a ring of mark sections turned into one mesh of dark
-// strips that fade with age. WheelSkidmarks on each wheel adds points while it slides.
-// The object stays at the world origin: strip points are world positions.
+// strips that fade with age. The car's controller puts a WheelSkidmarks on each of
+// its wheels, which adds points while the wheel slides; so cars made at any time
+// mark the road. The object stays at the world origin: strip points are world
+// positions, and it goes when its car goes.
 #include "engine/render/Mesh.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
@@ -35,8 +37,7 @@ class Skidmarks : public eng::Component {
     std::int32_t numMarks = 0;
     std::vector<markSection> skidmarks;
     bool updated = false;
-    bool skidmake = false;
-    /// Whose wheels get emitters; empty means every wheel collider in the scene.
+    /// The car whose wheels mark; the marks are removed with it.
     eng::Ref<eng::GameObject> car;
 
     void awake() override;
@@ -54,7 +55,6 @@ class Skidmarks : public eng::Component {
     void RebuildMesh();
 
   private:
-    void attachEmitters();
     std::shared_ptr<eng::Mesh> mesh_;
     float nextFadeRebuild_ = 0;
     bool ownedByCar_ = false;

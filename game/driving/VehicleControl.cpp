@@ -10,6 +10,8 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Log.h"
 #include "engine/scene/Time.h"
+#include "game/driving/Skidmarks.h"
+#include "game/driving/WheelSkidmarks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +76,8 @@ void VehicleControl::makeWheels() {
             col->setMass(ws.Weight);
             applyBaseFriction(*col);
             wc.collider = col;
+            if (carParticles.skidmarks)
+                anchor->addComponent<WheelSkidmarks>()->skidmarks = carParticles.skidmarks;
             wc.startPos = anchor->transform().localPosition();
             wc.pos_y = wc.startPos.y;
         } else {

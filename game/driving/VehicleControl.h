@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+class Skidmarks;
+
 class VehicleControl : public eng::Component {
   public:
     struct ConnectWheel {
@@ -68,6 +70,8 @@ class VehicleControl : public eng::Component {
 
     struct CarParticles {
         eng::Prefab brakeParticlePerfab; ///< per-wheel dust/smoke; may be empty
+        /// Where the wheels leave their marks; empty for none.
+        eng::Ref<Skidmarks> skidmarks;
         std::vector<eng::Ref<eng::GameObject>> shiftParticle;
         std::array<eng::Ref<eng::GameObject>, 4> wheelParticle; ///< not used
     };

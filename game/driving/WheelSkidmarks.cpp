@@ -26,6 +26,6 @@ void WheelSkidmarks::fixedUpdate() {
     }
     glm::vec3 velocity(0.0f);
     if (eng::Rigidbody* rb = wheel_col->attachedRigidbody()) velocity = rb->velocity();
-    lastSkidmark = skidmarks->AddSkidMark(hit.point + velocity * 2.0f * eng::Time::fixedDeltaTime(), hit.normal,
-                                          slip * 0.5f, lastSkidmark);
+    lastSkidmark = skidmarks->AddSkidMark(hit.point + velocity * 2.0f * eng::Time::fixedDeltaTime(),
+                                          hit.normal, slip * 0.5f, lastSkidmark);
 }
