@@ -212,6 +212,9 @@ void UIHandler::OnMarketChanged(MarketEvent change) {
             list && shop->selectedCarID >= 0 && shop->selectedCarID < static_cast<std::int32_t>(list->size()))
             SetupShopConfirmPanel((*list)[static_cast<size_t>(shop->selectedCarID)]);
         break;
+    case MarketEvent::RefreshInfo:
+        if (shopRefreshInfoText) shopRefreshInfoText->setText(shop->refreshInfoText);
+        break;
     case MarketEvent::StandsNeeded:
     case MarketEvent::StandsReleased:
         break; // the stands' own
