@@ -8,6 +8,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Log.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/core/DataHandler.h"
 #include "game/core/DateText.h"
 #include "game/core/GameData.h"
@@ -262,7 +263,11 @@ void ShopHandler::CheckIfIsNeededToRefreshShop() {
     if (!net || !net->IsInizialised()) return;
     const std::string text = net->GetRemainingTimeForShopRefresh();
     if (text == net->responseIfShopRefreshed) RefreshShop(false);
-    if (links.showRefreshInfo) links.showRefreshInfo(text);
+    if (links.showRefreshInfo) {
+        links.showRefreshInfo(text);
+    } else if (UIHandler* ui = UIHandler::SINGLETON.get(); ui && ui->shopRefreshInfoText) {
+        ui->shopRefreshInfoText->setText(net->RefreshInfoForScreen(text));
+    }
 }
 
 const CarScripObj* ShopHandler::GetCarWhichIndexIs(std::int32_t index) const {

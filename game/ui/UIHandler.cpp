@@ -223,8 +223,8 @@ bool UIHandler::IsInUse() const {
 
 bool UIHandler::InternetReachable() const {
     if (links.internetReachable) return links.internetReachable();
-    if (InternetHandler::links.internetReachable) return InternetHandler::links.internetReachable();
-    return true;
+    if (InternetHandler* net = InternetHandler::SINGLETON.get()) return net->InternetReachable();
+    return false; // no network component, no network
 }
 
 void UIHandler::UpdateState() {
