@@ -15,10 +15,9 @@
 #include "engine/scene/Prefab.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
-#include "game/dealership/SpecialDropHandler.h"
-#include "game/market/ShopHandler.h"
-#include "game/ui/MessageHandler.h"
-#include "game/ui/SoundHandler.h"
+#include "game/core/GameManager.h"
+#include "game/core/MessageHandler.h"
+#include "game/core/SoundHandler.h"
 
 eng::Ref<InternetHandler> InternetHandler::SINGLETON;
 
@@ -122,19 +121,19 @@ void InternetHandler::awake() {
         eng::logWarning("InternetHandler: unknown net.clock '", clock, "', using auto");
     // The save store arms the clock with the stored last refresh at the start
     // of the game, and forgets it when the tutorial resets the market.
-    DataHandler::onInizialize = [](const LocalDateTime& when) {
-        if (SINGLETON) SINGLETON->Inizialize(when);
-    };
-    DataHandler::onResetRefreshTime = [] {
-        if (SINGLETON) SINGLETON->lastDateShopRefreshed = SINGLETON->nullDateTime;
-    };
+    DataHandler::OnInizialize.add(this, 0, [this](LocalDateTime when) { Inizialize(when); });
+    DataHandler::OnResetRefreshTime.add(this, 0, [this] { lastDateShopRefreshed = nullDateTime; });
+    GameManager::OnGameSceneEntered.add(this, 0, [this] { GetScreenSpaceMessageHandler(); });
+    GameManager::OnNetworkTimeStale.add(this, 0, [this] { networkTime = nullDateTime; });
 }
 
 void InternetHandler::onDestroy() {
     if (SINGLETON != this) return;
+    GameManager::OnGameSceneEntered.remove(this, 0);
+    GameManager::OnNetworkTimeStale.remove(this, 0);
     SINGLETON.reset();
-    DataHandler::onInizialize = nullptr;
-    DataHandler::onResetRefreshTime = nullptr;
+    DataHandler::OnInizialize.remove(this, 0);
+    DataHandler::OnResetRefreshTime.remove(this, 0);
 }
 
 void InternetHandler::start() {
@@ -177,8 +176,7 @@ std::string InternetHandler::RefreshInfoForScreen(const std::string& clockText) 
 }
 
 void InternetHandler::TakeDeviceTime() {
-    const ShopHandler* shop = ShopHandler::SINGLETON.get();
-    const std::int64_t period = shop ? std::int64_t{shop->shopRefreshTimeInMinutes} * 60 : 0;
+    const std::int64_t period = std::int64_t{shopRefreshTimeInMinutes} * 60;
     const LocalDateTime now = Network().deviceTime();
     // Never earlier than the last refresh, so setting the clock back does not
     // stretch the wait. A last refresh more than a period ahead is no real
@@ -214,8 +212,7 @@ std::string InternetHandler::GetRemainingTimeForShopRefresh() {
     }
     checksWaiting = 0;
 
-    const ShopHandler* shop = ShopHandler::SINGLETON.get();
-    const std::int64_t period = shop ? std::int64_t{shop->shopRefreshTimeInMinutes} * 60 : 0;
+    const std::int64_t period = std::int64_t{shopRefreshTimeInMinutes} * 60;
     const std::int64_t remaining =
         WallSecondsBetween(AddWallSeconds(lastDateShopRefreshed, period), networkTime);
     // A last refresh more than a period ahead of now came from a bad date: due,
@@ -295,8 +292,8 @@ InternetHandler::StoragePermission InternetHandler::CheckStoragePermission() {
 // --- message panel ---
 
 void InternetHandler::GetScreenSpaceMessageHandler() {
-    SpecialDropHandler* drop = SpecialDropHandler::SINGLETON.get();
-    screenSpaceMessageHandler = drop ? drop->gameObject()->getComponent<MessageHandler>() : nullptr;
+    eng::GameObject* panel = eng::GameObject::findWithTag(MessageHandler::kScreenPanelTag);
+    screenSpaceMessageHandler = panel ? panel->getComponent<MessageHandler>() : nullptr;
     if (!screenSpaceMessageHandler)
         eng::logWarning("InternetHandler: no screen-space message panel in the scene");
 }
