@@ -39,7 +39,7 @@ enum class MarketEvent {
     Refreshed,      ///< new offers: tell the player, close the confirmation, redraw if open
     ListToTop,      ///< scroll the list to its top
     ConfirmAsked,   ///< open the confirmation panel for the offer at selectedCarID
-    RefreshInfo,    ///< show refreshInfoText, the clock's text
+    RefreshInfo,    ///< the clock's text (refreshInfoText) changed: show it on the market screen
 };
 
 /// What the market needs from the rest of the game.
@@ -122,6 +122,8 @@ class ShopHandler : public eng::Component {
 
     /// Run once a second: asks the clock for its text and refreshes when it is due.
     void CheckIfIsNeededToRefreshShop();
+    /// The clock's text of the last check, for the market screen.
+    std::string refreshInfoText;
 
     // The market screen of the computer (widgets on UIHandler, stands on ShopExposersHandler).
     /// Fills the rows and stands with that market's offers and drops rows left from a longer list.
@@ -157,8 +159,6 @@ class ShopHandler : public eng::Component {
     /// Where the record, the catalogue, the save and the draws come from; the game's own
     /// unless a test or a benchmark hands in another before the market starts.
     std::shared_ptr<MarketServices> services = GameMarketServices();
-    /// The clock's last text for the market screen (MarketEvent::RefreshInfo).
-    std::string refreshInfoText;
 
     std::int32_t HighestExposerLevel() const;
 

@@ -14,6 +14,7 @@
 #include "game/core/GameData.h"
 #include "game/market/ShopHandler.h"
 #include "game/online/InternetHandler.h"
+#include "tests/game/online/FakeNetwork.h"
 #include "tests/testsupport/MarketServicesFake.h"
 
 /// Answers the market's draws from a script and writes down every draw asked
@@ -82,10 +83,9 @@ class MarketTest : public ::testing::Test {
 
     void SetUp() override {
         eng::Runtime::reset();
-        InternetHandler::ResetLinks();
-        // No real network in these tests: always reachable, and the version page never loads.
-        InternetHandler::links.internetReachable = [] { return true; };
-        InternetHandler::links.startPageRequest = nullptr;
+        // No real network in these tests: always reachable, every request fails
+        // unless the test answers it (the version page never loads).
+        network = std::make_shared<FakeNetwork>();
         data.hasToTutorial = false;
         market = testsupport::FakeMarket([this] { return &data; }, catalogue);
         market->randomInt = [this](std::int32_t a, std::int32_t b) { return random.Int(a, b); };
@@ -98,7 +98,6 @@ class MarketTest : public ::testing::Test {
     void TearDown() override {
         eng::Runtime::reset();
         ShopHandler::OnMarketChanged.remove(this, 0);
-        InternetHandler::ResetLinks();
     }
 
     void frames(int n) { eng::Runtime::get().run(n, 1.0 / 60.0); }
@@ -107,6 +106,9 @@ class MarketTest : public ::testing::Test {
     template <class F> ShopHandler* MakeShop(F setup) {
         eng::GameObject* go = eng::GameObject::create("Market");
         net = go->addComponent<InternetHandler>();
+        net->UseNetwork(network);
+        net->timeServers = {"http://time.test/"};
+        net->versionPage = "http://version.test/page.txt";
         ShopHandler* shop = go->addComponent<ShopHandler>();
         shop->services = market;
         setup(*shop);
@@ -118,4 +120,5 @@ class MarketTest : public ::testing::Test {
     }
 
     InternetHandler* net = nullptr;
+    std::shared_ptr<FakeNetwork> network;
 };
