@@ -3,6 +3,7 @@
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
+#include "engine/scene/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -71,6 +72,12 @@ void InputHandler::start() {
 }
 
 void InputHandler::update() {
+    // Stopped game time (the pause menu) takes no orders for the player.
+    if (eng::Time::timeScale() <= 0) {
+        move = glm::vec2(0.0f);
+        handBrake = boost = false;
+        return;
+    }
     HandleTouches();
     const bool driving = isDriving();
     const bool moving = glm::dot(move, move) >= 1e-10f;

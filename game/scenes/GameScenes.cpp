@@ -39,6 +39,7 @@
 #include "game/ui/ComputerViewCamera.h"
 #include "game/ui/MessageHandler.h"
 #include "game/ui/MessagePanelAnimator.h"
+#include "game/ui/PauseMenuHandler.h"
 #include "game/ui/SoundHandler.h"
 #include "game/ui/UIHandler.h"
 #include "game/ui/UiFactory.h"
@@ -354,4 +355,5 @@ void BuildGameScene(eng::SceneBuild& build) {
     auto* messages = eng::GameObject::create("ScreenMessageCenter");
     messages->addComponent<SpecialDropHandler>();
     addScreenMessagePanel(messages);
+    BuildPauseMenu();
 }

@@ -3,6 +3,8 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Time.h"
@@ -13,6 +15,8 @@
 #include "game/driving/VehicleCamera.h"
 #include "game/driving/VehicleControl.h"
 #include "game/ui/MessageHandler.h"
+
+#include <algorithm>
 
 using eng::Input;
 using eng::Key;
@@ -85,6 +89,24 @@ TEST_F(PlayerControllerTest, SecondJumpWithinTheDelayIsRefused) {
     EXPECT_FLOAT_EQ(player->characterGravity.y, player->jumpFinalHeight) << "allowed once the delay is over";
 }
 
+// A jump a player can see: about a metre up and most of a second in the air.
+TEST_F(PlayerControllerTest, JumpRisesAboutAMetreAndStaysUpAbout0point85Seconds) {
+    const float ground = feet().y;
+    player->OnJumpListener();
+    float top = ground;
+    int airborne = 0;
+    frame();
+    for (int i = 0; i < 180 && !player->controller->isGrounded(); ++i) {
+        top = std::max(top, feet().y);
+        ++airborne;
+        frame();
+    }
+    ASSERT_TRUE(player->controller->isGrounded()) << "lands again";
+    EXPECT_NEAR(top - ground, 1.0f, 0.12f);
+    EXPECT_NEAR((airborne + 1) / 60.0f, 0.85f, 0.06f);
+    EXPECT_GE(player->jumpDelay, (airborne + 1) / 60.0f) << "no second jump can start in the air";
+}
+
 TEST_F(PlayerControllerTest, FallingCountsAfterTheFallDelayAndLandingSoundsOnce) {
     player->transform().setPosition({0, 4, 0});
     player->jumpAndFallSource->stop();
@@ -116,6 +138,39 @@ TEST_F(PlayerControllerTest, CameraSitsBehindTheNeckWithThePitchOfTheLook) {
     const glm::vec3 neck = player->neck->transform().position();
     EXPECT_NEAR(cam.position().x, neck.x + player->cameraOffset.x, 1e-3f);
     EXPECT_NEAR(cam.position().y, neck.y + player->cameraOffset.z, 1e-3f);
+}
+
+// The walking camera never ends up inside a wall: it comes in along the line from the head.
+TEST_F(PlayerControllerTest, CameraPullsInFrontOfAWallBetweenItAndTheHead) {
+    input->mouseX = 90; // facing +x: the camera sits toward -x, a little to the right (-z)
+    input->mouseY = 0;
+    frame();
+    const glm::vec3 neck = player->neck->transform().position();
+    const glm::vec3 free = player->cameraT->transform().position();
+    struct Case {
+        const char* name;
+        glm::vec3 wallCentre, wallSize;
+    } cases[] = {
+        {"wall 1.2 m behind the back", {-1.3f, 2, 0}, {0.2f, 4, 8}},
+        {"wall just behind the back", {-0.5f, 2, 0}, {0.2f, 4, 8}},
+        {"wall on the camera's side", {-2, 2, -0.9f}, {8, 4, 0.2f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::GameObject* wall = box(c.wallCentre, c.wallSize, "wall");
+        frame();
+        const glm::vec3 cam = player->cameraT->transform().position();
+        EXPECT_LT(glm::distance(cam, neck), glm::distance(free, neck) - 0.5f) << "pulled in";
+        for (eng::Collider* touched : eng::Physics::overlapSphere(cam, player->cameraRadius * 0.9f))
+            EXPECT_NE(touched->gameObject(), wall) << "the view cuts into the wall";
+        // Still on the line from the head to where it would be.
+        const glm::vec3 along = glm::normalize(free - neck);
+        EXPECT_NEAR(glm::length(glm::cross(cam - neck, along)), 0.0f, 1e-3f);
+        eng::destroy(wall);
+        frame();
+        EXPECT_NEAR(glm::distance(player->cameraT->transform().position(), free), 0.0f, 1e-3f)
+            << "back out once the wall is gone";
+    }
 }
 
 TEST_F(PlayerControllerTest, LookAtDealershipPauseFreezesFigureAndCamera) {
