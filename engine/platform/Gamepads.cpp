@@ -76,7 +76,9 @@ glm::vec2 stick(SDL_GameController* c, SDL_GameControllerAxis x, SDL_GameControl
 
 float trigger(SDL_GameController* c, SDL_GameControllerAxis a) {
     const float v = std::clamp(unit(SDL_GameControllerGetAxis(c, a)), 0.0f, 1.0f);
-    return v <= Gamepads::kTriggerDeadZone ? 0.0f : (v - Gamepads::kTriggerDeadZone) / (1.0f - Gamepads::kTriggerDeadZone);
+    return v <= Gamepads::kTriggerDeadZone
+               ? 0.0f
+               : (v - Gamepads::kTriggerDeadZone) / (1.0f - Gamepads::kTriggerDeadZone);
 }
 
 } // namespace
@@ -113,12 +115,14 @@ void Gamepads::open(int deviceIndex) {
         return;
     }
     pads_.push_back({c, id});
-    logInfo("autosalone: game controller connected: ", SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "?");
+    logInfo("autosalone: game controller connected: ",
+            SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "?");
     Input::setGamepadConnected(true);
 }
 
 void Gamepads::close(int instanceId) {
-    auto it = std::find_if(pads_.begin(), pads_.end(), [instanceId](const Pad& p) { return p.instanceId == instanceId; });
+    auto it = std::find_if(pads_.begin(), pads_.end(),
+                           [instanceId](const Pad& p) { return p.instanceId == instanceId; });
     if (it == pads_.end()) return;
     const bool wasPlaying = it == pads_.begin();
     SDL_GameControllerClose(it->controller);
@@ -139,7 +143,8 @@ void Gamepads::handleEvent(const SDL_Event& e) {
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
         GamepadButton b;
-        if (pads_.empty() || e.cbutton.which != pads_.front().instanceId || !mapButton(e.cbutton.button, b)) break;
+        if (pads_.empty() || e.cbutton.which != pads_.front().instanceId || !mapButton(e.cbutton.button, b))
+            break;
         Input::gamepadButton(b, e.type == SDL_CONTROLLERBUTTONDOWN);
         break;
     }

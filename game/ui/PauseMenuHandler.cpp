@@ -7,10 +7,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/content/GameArt.h"
+#include "game/content/UiFactory.h"
 #include "game/core/DataHandler.h"
-#include "game/ui/SoundHandler.h"
+#include "game/core/SoundHandler.h"
 #include "game/ui/UIHandler.h"
-#include "game/ui/UiFactory.h"
 
 using eng::Input;
 using eng::Key;
@@ -135,7 +135,8 @@ PauseMenuHandler* BuildPauseMenu() {
     auto* panel = Fill(root, "Menu");
     AddImage(panel, {0.02f, 0.03f, 0.06f, 0.72f});
     menu->menuPanel = panel->gameObject();
-    auto* box = Rect(panel->gameObject(), "Box", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {720, 620});
+    auto* box =
+        Rect(panel->gameObject(), "Box", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {720, 620});
     AddImage(box, {1, 1, 1, 0.97f}, GameArt::Panel(), true);
     AddText(Rect(box->gameObject(), "Title", {0, 1}, {1, 1}, {0.5f, 1}, {0, -30}, {0, 100}), "Pausa", 72,
             colors::text, TextAnchor::MiddleCenter, true);
@@ -146,8 +147,8 @@ PauseMenuHandler* BuildPauseMenu() {
     menu->resumeButton = button("Riprendi", -160, colors::good);
     menu->settingsButton = button("Impostazioni", -280, {1, 1, 1, 1});
     menu->quitButton = button("Esci", -400, colors::accent);
-    menu->noteText = AddText(Rect(box->gameObject(), "Nota", {0, 0}, {1, 0}, {0.5f, 0}, {0, 24}, {-60, 90}), "",
-                             28, colors::textMuted, TextAnchor::MiddleCenter);
+    menu->noteText = AddText(Rect(box->gameObject(), "Nota", {0, 0}, {1, 0}, {0.5f, 0}, {0, 24}, {-60, 90}),
+                             "", 28, colors::textMuted, TextAnchor::MiddleCenter);
     panel->gameObject()->setActive(false);
     return menu;
 }

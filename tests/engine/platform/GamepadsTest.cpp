@@ -1,7 +1,7 @@
 // A pad made with SDL's virtual joystick API, plugged in and out while the
 // game's input reads it, with no display at all.
-#include "engine/input/Input.h"
 #include "engine/platform/Gamepads.h"
+#include "engine/input/Input.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -51,7 +51,9 @@ class GamepadsTest : public ::testing::Test {
         frame();
     }
     void axis(SDL_GameControllerAxis a, Sint16 v) { SDL_JoystickSetVirtualAxis(joystick, a, v); }
-    void button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick, b, down ? 1 : 0); }
+    void button(SDL_GameControllerButton b, bool down) {
+        SDL_JoystickSetVirtualButton(joystick, b, down ? 1 : 0);
+    }
 
     eng::Gamepads pads;
     int device = -1;
