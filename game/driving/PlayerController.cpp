@@ -31,16 +31,11 @@ constexpr float kExitReach = 2.0f;
 
 void PlayerController::awake() {
     SINGLETON = this;
-    // The message centre holds messages back while the camera shows a new building.
-    MessageHandler::lookAtDealershipPause = [] {
-        return PlayerController::SINGLETON && PlayerController::SINGLETON->animateLookAtDealership;
-    };
 }
 
 void PlayerController::onDestroy() {
     if (SINGLETON.get() == this) {
         SINGLETON.reset();
-        MessageHandler::lookAtDealershipPause = nullptr;
     }
     if (InputHandler* in = input.get()) {
         in->OnSprintStart.remove(this, &PlayerController::OnSprintStartListener);
@@ -71,6 +66,14 @@ void PlayerController::start() {
     jumpFinalHeight = std::sqrt(JumpHeight * characterMass);
     personalCarCameraHandler = getComponent<VehicleCamera>();
     PushStateToInput();
+}
+
+std::shared_ptr<const MessageHold> PlayerController::LookAtDealershipHold() {
+    struct WhileLooking final : MessageHold {
+        bool Holding() const override { return SINGLETON && SINGLETON->animateLookAtDealership; }
+    };
+    static const auto hold = std::make_shared<const WhileLooking>();
+    return hold;
 }
 
 void PlayerController::update() {

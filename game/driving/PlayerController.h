@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <memory>
 
 namespace eng {
 class Animator;
@@ -18,6 +19,7 @@ class CharacterController;
 class GameObject;
 } // namespace eng
 class InputHandler;
+class MessageHold;
 class VehicleControl;
 class VehicleCamera;
 
@@ -25,6 +27,8 @@ class PlayerController : public eng::Component {
   public:
     /// The one player of the game scene (empty when there is none).
     static eng::Ref<PlayerController> SINGLETON;
+    /// Holds the message panels back while the camera shows a new building (any player character).
+    static std::shared_ptr<const MessageHold> LookAtDealershipHold();
 
     eng::Ref<eng::GameObject> neck;    ///< camera anchor on the figure
     eng::Ref<eng::GameObject> cameraT; ///< the main camera's object, taken at start

@@ -82,12 +82,8 @@ void InternetHandler::awake() {
     eng::Network::setReachabilityOverride(GameConfig().getString("net.reachable", "auto"));
     // The save store arms the clock with the stored last refresh at the start
     // of the game, and forgets it when the tutorial resets the market.
-    DataHandler::onInizialize = [](const LocalDateTime& when) {
-        if (SINGLETON) SINGLETON->Inizialize(when);
-    };
-    DataHandler::onResetRefreshTime = [] {
-        if (SINGLETON) SINGLETON->lastDateShopRefreshed = SINGLETON->nullDateTime;
-    };
+    DataHandler::OnInizialize.add(this, 0, [this](LocalDateTime when) { Inizialize(when); });
+    DataHandler::OnResetRefreshTime.add(this, 0, [this] { lastDateShopRefreshed = nullDateTime; });
     GameManager::OnGameSceneEntered.add(this, 0, [this] { GetScreenSpaceMessageHandler(); });
     GameManager::OnNetworkTimeStale.add(this, 0, [this] { networkTime = nullDateTime; });
 }
@@ -97,8 +93,8 @@ void InternetHandler::onDestroy() {
     GameManager::OnGameSceneEntered.remove(this, 0);
     GameManager::OnNetworkTimeStale.remove(this, 0);
     SINGLETON.reset();
-    DataHandler::onInizialize = nullptr;
-    DataHandler::onResetRefreshTime = nullptr;
+    DataHandler::OnInizialize.remove(this, 0);
+    DataHandler::OnResetRefreshTime.remove(this, 0);
 }
 
 void InternetHandler::start() {

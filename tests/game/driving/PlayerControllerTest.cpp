@@ -177,8 +177,7 @@ TEST_F(PlayerControllerTest, LookAtDealershipPauseFreezesFigureAndCamera) {
     auto* view = eng::GameObject::create("DealershipView");
     view->transform().setPosition({30, 12, -20});
     player->AnimateLookingAtDealership(view);
-    ASSERT_TRUE(MessageHandler::lookAtDealershipPause);
-    EXPECT_TRUE(MessageHandler::lookAtDealershipPause());
+    EXPECT_TRUE(PlayerController::LookAtDealershipHold()->Holding());
     const glm::vec3 at = feet();
     frame([&] { Input::keyDown(Key::W); });
     input->mouseX = 120;
@@ -187,7 +186,7 @@ TEST_F(PlayerControllerTest, LookAtDealershipPauseFreezesFigureAndCamera) {
     EXPECT_NEAR(player->transform().eulerAngles().y, 0, 1e-3f) << "does not turn";
     EXPECT_EQ(player->cameraT->transform().position(), glm::vec3(30, 12, -20));
     frames(5 * 60 - 120 + 5);
-    EXPECT_FALSE(MessageHandler::lookAtDealershipPause());
+    EXPECT_FALSE(PlayerController::LookAtDealershipHold()->Holding());
     frames(30);
     EXPECT_GT(glm::distance(feet(), at), 0.3f) << "walks again";
 }
