@@ -49,7 +49,51 @@ void PauseMenuHandler::start() {
 }
 
 void PauseMenuHandler::update() {
-    if (Input::getKeyDown(Key::Escape)) Back();
+    using eng::GamepadButton;
+    if (Input::getKeyDown(Key::Escape)) {
+        Back();
+        return;
+    }
+    if (Input::getGamepadButtonDown(GamepadButton::Start)) {
+        if (paused_)
+            Resume();
+        else
+            Pause();
+        return;
+    }
+    if (Input::getGamepadButtonDown(GamepadButton::B)) {
+        // While walking B is the pad's Esc; while driving it belongs to getting out.
+        const UIHandler* pc = UIHandler::SINGLETON.get();
+        if (paused_ || (pc && pc->IsInUse())) Back();
+        return;
+    }
+    if (!paused_) return;
+    // Keys and the pad walk the buttons; the mouse needs none of this.
+    const int step = (Input::getKeyDown(Key::Down) || Input::getGamepadButtonDown(GamepadButton::DpadDown)) -
+                     (Input::getKeyDown(Key::Up) || Input::getGamepadButtonDown(GamepadButton::DpadUp));
+    if (step != 0) Select(selected_ + step);
+    if (Input::getKeyDown(Key::Return) || Input::getGamepadButtonDown(GamepadButton::A)) Activate(selected_);
+}
+
+void PauseMenuHandler::Select(int index) {
+    eng::ui::Button* buttons[] = {resumeButton.get(), settingsButton.get(), quitButton.get()};
+    selected_ = (index % 3 + 3) % 3;
+    for (int i = 0; i < 3; ++i)
+        if (buttons[i]) buttons[i]->transform().setLocalScale(glm::vec3(i == selected_ ? 1.08f : 1.0f));
+}
+
+void PauseMenuHandler::Activate(int index) {
+    switch (index) {
+    case 0:
+        Resume();
+        break;
+    case 1:
+        OpenSettings();
+        break;
+    default:
+        SaveAndQuit();
+        break;
+    }
 }
 
 void PauseMenuHandler::Back() {
@@ -100,6 +144,7 @@ void PauseMenuHandler::Pause() {
     eng::Time::setTimeScale(0);
     if (noteText) noteText->setText("");
     if (menuPanel) menuPanel->setActive(true);
+    Select(0);
 }
 
 void PauseMenuHandler::Resume() {

@@ -38,6 +38,10 @@ class PauseMenuHandler : public eng::Component {
     void Resume();
     bool IsPaused() const { return paused_; }
     void OpenSettings();
+    /// The button that Return or the pad's A presses: 0 "Riprendi", 1 "Impostazioni", 2 "Esci".
+    void Select(int index);
+    int Selected() const { return selected_; }
+    void Activate(int index);
     /// Keeps the record and ends the program.
     void SaveAndQuit();
 
@@ -47,6 +51,7 @@ class PauseMenuHandler : public eng::Component {
 
   private:
     bool paused_ = false;
+    int selected_ = 0;
     float timeScaleBefore_ = 1.0f;
 };
 

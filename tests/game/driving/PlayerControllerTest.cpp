@@ -307,3 +307,81 @@ TEST_F(PlayerCarTest, DrivingHandsTheControlsToTheCarAndLeavingWithAWallOnTheLef
 }
 
 } // namespace
+
+namespace {
+
+using eng::GamepadAxis;
+using eng::GamepadButton;
+
+// The pad as the platform reports it: sticks and triggers held, buttons pressed for one frame.
+class GamepadPlayerTest : public PlayerCarTest {
+  protected:
+    void SetUp() override {
+        PlayerCarTest::SetUp();
+        Input::setGamepadConnected(true);
+    }
+    void TearDown() override {
+        Input::setGamepadConnected(false);
+        PlayerCarTest::TearDown();
+    }
+    void press(GamepadButton b) {
+        frame([b] { Input::gamepadButton(b, true); });
+        frame([b] { Input::gamepadButton(b, false); });
+    }
+};
+
+TEST_F(GamepadPlayerTest, LeftStickWalksRightStickLooksAJumpsStickClickRuns) {
+    input->mouseX = 0;
+    input->mouseY = 0;
+    Input::gamepadAxisValue(GamepadAxis::LeftY, 1);
+    frames(10);
+    const glm::vec3 a = feet();
+    frames(60);
+    EXPECT_NEAR(glm::distance(feet(), a), player->walkSpeed, player->walkSpeed * 0.03f)
+        << "walks forward (+z)";
+    EXPECT_GT(feet().z, a.z);
+
+    press(GamepadButton::LeftStick);
+    EXPECT_TRUE(input->IsSprinting());
+    press(GamepadButton::A);
+    EXPECT_GT(player->characterGravity.y, 0.0f) << "A jumps while walking";
+    Input::gamepadAxisValue(GamepadAxis::LeftY, 0);
+    frames(90);
+
+    Input::gamepadAxisValue(GamepadAxis::RightX, 1);
+    frames(60);
+    EXPECT_NEAR(input->mouseX, input->gamepadLookSpeed, 2.0f) << "a second at full tilt";
+    Input::gamepadAxisValue(GamepadAxis::RightX, 0);
+    Input::gamepadAxisValue(GamepadAxis::RightY, 1);
+    frames(60);
+    EXPECT_FLOAT_EQ(input->mouseY, -10.0f) << "up looks up, as far as the limit";
+    Input::gamepadAxisValue(GamepadAxis::RightY, 0);
+}
+
+TEST_F(GamepadPlayerTest, AGetsInTriggersAreThePedalsTheStickSteersBGetsOut) {
+    VehicleControl* vc = car({0, 0.1f, 6});
+    player->transform().setPosition(vc->transform().position() + glm::vec3(-2.2f, 0, 0));
+    frames(2);
+    ASSERT_TRUE(player->CarIsInRange());
+    press(GamepadButton::A);
+    ASSERT_TRUE(player->IsDriving()) << "A near the car gets in, rather than jumping";
+
+    Input::gamepadAxisValue(GamepadAxis::RightTrigger, 0.6f);
+    Input::gamepadAxisValue(GamepadAxis::LeftX, -0.5f);
+    frames(2);
+    EXPECT_FLOAT_EQ(input->move.y, 0.6f);
+    EXPECT_FLOAT_EQ(input->move.x, -0.5f) << "steers by degrees";
+    Input::gamepadAxisValue(GamepadAxis::RightTrigger, 0);
+    Input::gamepadAxisValue(GamepadAxis::LeftTrigger, 1);
+    frame([] { Input::gamepadButton(GamepadButton::X, true); });
+    EXPECT_FLOAT_EQ(input->move.y, -1.0f) << "the left trigger brakes and reverses";
+    EXPECT_TRUE(input->handBrake);
+    frame([] { Input::gamepadButton(GamepadButton::X, false); });
+    Input::gamepadAxisValue(GamepadAxis::LeftTrigger, 0);
+    Input::gamepadAxisValue(GamepadAxis::LeftX, 0);
+
+    press(GamepadButton::B);
+    EXPECT_FALSE(player->IsDriving());
+}
+
+} // namespace
