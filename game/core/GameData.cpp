@@ -1,8 +1,8 @@
 #include "game/core/GameData.h"
 
 #include <algorithm>
-#include <cassert>
 
+#include "engine/scene/Check.h"
 #include "game/core/DateText.h"
 
 eng::Event<> GameData::OnExposureRemoved;
@@ -10,8 +10,8 @@ eng::Event<> GameData::OnExposureRemoved;
 namespace {
 
 void RemoveAt(std::vector<CarGeneratedItem>& list, std::size_t index) {
-    assert(index < list.size() && "car list removal needs a position inside the list");
-    if (index < list.size()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+    ENG_FAIL_COND_MSG(index >= list.size(), "GameData: car list removal needs a position inside the list");
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void NotifyExposureRemoved() {
