@@ -79,7 +79,6 @@ TEST_F(DrivingTest, SkidStripGrowsWhileSlidingAndNotWhileRollingThenFades) {
         steps(1);
     EXPECT_EQ(marks->quadCount(), 0) << "faded out after " << marks->fadeTime << " s";
 
-
     destroy(car->gameObject());
     steps(2);
     EXPECT_EQ(Runtime::get().findObjectOfType<Skidmarks>(), nullptr) << "the marks go with the car";

@@ -38,7 +38,8 @@ TEST_F(DrivingTest, LampsFollowBrakeReverseBlinkerAndEngine) {
     ASSERT_FALSE(l.headLights.empty());
     ASSERT_FALSE(l.blinkerLeft.empty());
     ASSERT_FALSE(l.blinkerRight.empty());
-    EXPECT_FALSE(shown(l.headLights) || shown(l.brakeLights) || shown(l.reverseLights)) << "a stopped car is dark";
+    EXPECT_FALSE(shown(l.headLights) || shown(l.brakeLights) || shown(l.reverseLights))
+        << "a stopped car is dark";
 
     car->EnterInCar();
     steps(1);
