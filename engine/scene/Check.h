@@ -17,19 +17,19 @@ template <class M> void checkFailed(const char* file, int line, const char* cond
 } // namespace eng::detail
 
 /// Logs and returns from a void function when `cond` holds.
-#define ENG_FAIL_COND_MSG(cond, message)                                                                    \
-    do {                                                                                                    \
-        if (cond) [[unlikely]] {                                                                            \
-            ::eng::detail::checkFailed(__FILE__, __LINE__, #cond, message);                                 \
-            return;                                                                                         \
-        }                                                                                                   \
+#define ENG_FAIL_COND_MSG(cond, message)                                                                     \
+    do {                                                                                                     \
+        if (cond) [[unlikely]] {                                                                             \
+            ::eng::detail::checkFailed(__FILE__, __LINE__, #cond, message);                                  \
+            return;                                                                                          \
+        }                                                                                                    \
     } while (false)
 
 /// Logs and returns `value` when `cond` holds.
-#define ENG_FAIL_COND_V_MSG(cond, value, message)                                                           \
-    do {                                                                                                    \
-        if (cond) [[unlikely]] {                                                                            \
-            ::eng::detail::checkFailed(__FILE__, __LINE__, #cond, message);                                 \
-            return value;                                                                                   \
-        }                                                                                                   \
+#define ENG_FAIL_COND_V_MSG(cond, value, message)                                                            \
+    do {                                                                                                     \
+        if (cond) [[unlikely]] {                                                                             \
+            ::eng::detail::checkFailed(__FILE__, __LINE__, #cond, message);                                  \
+            return value;                                                                                    \
+        }                                                                                                    \
     } while (false)
