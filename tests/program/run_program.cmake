@@ -28,6 +28,10 @@ if(MODE STREQUAL "headless")
   if(NOT rc EQUAL 0 OR NOT save MATCHES "\"hasNeverSeenAnimation\":false" OR NOT save MATCHES "^{\"moneyInWallet\":")
     message(FATAL_ERROR "the save does not read back as a record that saw the intro: ${save}")
   endif()
+  # Offline with the shipped settings, the device's clock fills the market.
+  if(NOT save MATCHES "\"usedCarsInShop\":\\[{" OR NOT save MATCHES "\"newCarsInShop\":\\[{")
+    message(FATAL_ERROR "no market offers after 60 s offline: ${save}")
+  endif()
   # A later start goes straight from the loading screen to the game.
   execute_process(COMMAND "${PROGRAM}" --headless --seconds 3 --data-dir "${data}" --set net.reachable=no
                   RESULT_VARIABLE rc ERROR_VARIABLE log TIMEOUT 60)
