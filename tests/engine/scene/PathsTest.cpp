@@ -11,10 +11,11 @@ TEST(Paths, DataFolderBesideTheProgramThenUnderThePrefix) {
     const fs::path root = fs::temp_directory_path() / ("autosalone-paths-" + std::to_string(::getpid()));
     fs::remove_all(root);
     const fs::path exe = root / "prefix" / "bin" / "autosalone";
-    const std::vector<fs::path> candidates = eng::Paths::dataFolderCandidates(exe, "autosalone", root / "fixed");
-    ASSERT_EQ(candidates, (std::vector<fs::path>{root / "prefix" / "bin" / "data",
-                                                 root / "prefix" / "share" / "autosalone" / "data",
-                                                 root / "fixed"}));
+    const std::vector<fs::path> candidates =
+        eng::Paths::dataFolderCandidates(exe, "autosalone", root / "fixed");
+    ASSERT_EQ(candidates,
+              (std::vector<fs::path>{root / "prefix" / "bin" / "data",
+                                     root / "prefix" / "share" / "autosalone" / "data", root / "fixed"}));
     EXPECT_EQ(eng::Paths::dataFolderCandidates(exe, "autosalone", "").size(), 2u);
 
     const auto mark = [](const fs::path& folder) {

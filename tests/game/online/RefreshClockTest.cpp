@@ -342,7 +342,7 @@ TEST_F(ClockTest, AutoClockTable) {
         SCOPED_TRACE(c.name);
         eng::Runtime::reset();
         shown.clear();
-        saves = 0;
+        saves() = 0;
         data = GameData{};
         data.hasToTutorial = false;
         data.moneyInWallet = 100000;
@@ -355,7 +355,7 @@ TEST_F(ClockTest, AutoClockTable) {
         frames(60 * c.checks + 5);
         ASSERT_GE(shown.size(), static_cast<size_t>(c.checks));
         EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + c.checks), c.texts);
-        EXPECT_EQ(saves, c.lastRefresh.empty() ? 0 : 1);
+        EXPECT_EQ(saves(), c.lastRefresh.empty() ? 0 : 1);
         if (!c.lastRefresh.empty()) {
             EXPECT_EQ(data.lastShopRefreshDate, c.lastRefresh);
             EXPECT_FALSE(data.newCarsInShop.empty());
@@ -386,7 +386,7 @@ TEST_F(ClockTest, ServerLostAfterARefreshTheDeviceClockTakesOver) {
     EXPECT_EQ(std::count(shown.begin(), shown.end(), kWaiting), 15);
     EXPECT_EQ(shown.back(), "Il mercato si aggiornera' in 0:19:59") << "counts on from the last refresh";
     EXPECT_EQ(net->CurrentClockSource(), InternetHandler::ClockSource::Device);
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(saves(), 1);
 
     // Once a server answers again, its time replaces the device's.
     server.header = "Wed, 06 Nov 2024 09:00:37 GMT";
