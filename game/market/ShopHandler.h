@@ -120,6 +120,13 @@ class ShopHandler : public eng::Component {
         /// Uniform draws, integers in [a, b), floats in [a, b]; unset means eng::Random.
         std::function<std::int32_t(std::int32_t, std::int32_t)> randomInt;
         std::function<float(float, float)> randomFloat;
+        /// The active dealership's highest stand level (over the free ones when asked); unset
+        /// means the highest level in the record.
+        std::function<std::int32_t(bool hasToHaveSpace)> highestExposerLevel;
+        /// The worth the offers grow with: usable inventory cars and cars on the stands;
+        /// unset means the sums over the record.
+        std::function<std::int32_t()> usableInventoryValue;
+        std::function<std::int32_t()> carsOnExposureValue;
     };
     static Links links;
     /// Puts every link back to its default (tests call this between cases).
