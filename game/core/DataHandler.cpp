@@ -20,11 +20,11 @@
 namespace fs = std::filesystem;
 
 std::unique_ptr<GameData> DataHandler::data;
-DataHandler* DataHandler::SINGLETON = nullptr;
+eng::Ref<DataHandler> DataHandler::SINGLETON;
 eng::Event<> DataHandler::OnCarSold;
 eng::Event<> DataHandler::OnGameVariablesInitialized;
-std::function<void(const LocalDateTime&)> DataHandler::onInizialize;
-std::function<void()> DataHandler::onResetRefreshTime;
+eng::Event<LocalDateTime> DataHandler::OnInizialize;
+eng::Event<> DataHandler::OnResetRefreshTime;
 
 namespace {
 
@@ -97,18 +97,14 @@ void DataHandler::awake() {
     SINGLETON = this;
     isSaving = false;
     eng::dontDestroyOnLoad(gameObject());
-    GameData::onExposureRemoved = [] {
-        if (SINGLETON)
-            SINGLETON->invoke("InvokeCarSold", eng::Time::deltaTime(), [] {
-                if (SINGLETON) SINGLETON->InvokeCarSold();
-            });
-    };
+    GameData::OnExposureRemoved.add(
+        this, 0, [this] { invoke("InvokeCarSold", eng::Time::deltaTime(), [this] { InvokeCarSold(); }); });
 }
 
 void DataHandler::onDestroy() {
     if (SINGLETON == this) {
-        SINGLETON = nullptr;
-        GameData::onExposureRemoved = nullptr;
+        SINGLETON.reset();
+        GameData::OnExposureRemoved.remove(this, 0);
     }
 }
 
@@ -162,6 +158,10 @@ std::optional<GameData> DataHandler::LoadGame(const fs::path& path) const {
     return SaveCodec::DecodeSave(*text, hash);
 }
 
+void DataHandler::onApplicationQuit() {
+    if (SINGLETON == this) SaveGame();
+}
+
 void DataHandler::SaveGame() {
     if (!data || isSaving) return;
     isSaving = true;
@@ -194,7 +194,7 @@ void DataHandler::InizializeGameVariables() {
         eng::logError("the last market refresh date cannot be read; the market clock is not armed");
         return;
     }
-    if (onInizialize) onInizialize(*when);
+    OnInizialize.raise(*when);
 }
 
 void DataHandler::InizializeGameVariableOnNextFrame() {
@@ -204,7 +204,7 @@ void DataHandler::InizializeGameVariableOnNextFrame() {
 void DataHandler::ResetLastShopRefreshTime() {
     if (!data) return;
     data->lastShopRefreshDate = NullDateText();
-    if (onResetRefreshTime) onResetRefreshTime();
+    OnResetRefreshTime.raise();
 }
 
 void DataHandler::InvokeCarSold() {

@@ -10,15 +10,14 @@
 #include "game/core/DataHandler.h"
 #include "game/core/GameData.h"
 #include "game/core/GameManager.h"
+#include "game/core/SoundHandler.h"
 #include "game/dealership/ExposerHandler.h"
 #include "game/dealership/IpadHandler.h"
 #include "game/dealership/SaleRule.h"
 #include "game/market/CurrencyHandler.h"
 #include "game/market/ShopHandler.h"
-#include "game/ui/SoundHandler.h"
 
 eng::Ref<CarDealerHandler> CarDealerHandler::SINGLETON;
-
 
 void CarDealerHandler::onDestroy() {
     if (SINGLETON == this) SINGLETON.reset();
@@ -103,7 +102,8 @@ std::int32_t CarDealerHandler::SalePrice(const CarGeneratedItem& car) {
     return salerule::SalePrice(car);
 }
 
-CarDealerHandler::DealerExposerStates CarDealerHandler::AttemptBuyDealerExposerCarAtIndex(std::int32_t index) {
+CarDealerHandler::DealerExposerStates
+CarDealerHandler::AttemptBuyDealerExposerCarAtIndex(std::int32_t index) {
     const ExposerHandler* e = ExposerAt(index);
     if (!e || !e->HasCarOnExposure()) return DealerExposerStates::Empty;
     return AttemptBuyDealerExposerCarAtIndex(index, eng::Random::range(0, 100));
@@ -135,14 +135,16 @@ std::int32_t CarDealerHandler::GetCarsOnExposureValue() const {
     std::int64_t sum = 0;
     for (const auto& e : carDealerExposers)
         if (e && e->HasCarOnExposure()) sum += e->GetCarOnExposure().price;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, 0, std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(sum, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
 std::int32_t CarDealerHandler::GetExposersValue() const {
     std::int64_t sum = 0;
     for (const auto& t : carDealerHandlers)
         if (t) sum += t->GetDealershipExposerValue();
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, 0, std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(sum, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
 std::int32_t CarDealerHandler::GetHandlerIndex(const IpadHandler* comparison) const {

@@ -65,9 +65,13 @@ class CarDealerHandler : public eng::Component {
     /// GameData.carsOnExposure in step. Returns the stand's index, or -1 (logged) when no
     /// stand can take it, in which case nothing changes.
     std::int32_t AddCarToExposure(const CarGeneratedItem& carItem);
-    std::int32_t AddCarToExposureFromData(const CarGeneratedItem& carItem) { return AddCarToExposure(carItem); }
+    std::int32_t AddCarToExposureFromData(const CarGeneratedItem& carItem) {
+        return AddCarToExposure(carItem);
+    }
     /// Number of stands: as many cars and customers as the building takes.
-    std::int32_t GetDealerShipNPCsCapacity() const { return static_cast<std::int32_t>(carDealerExposers.size()); }
+    std::int32_t GetDealerShipNPCsCapacity() const {
+        return static_cast<std::int32_t>(carDealerExposers.size());
+    }
     /// The stand's object (child 0 the turntable, child 1 where a customer stands), or null.
     eng::Transform* GetDealerExposerAtIndex(std::int32_t index) const;
     ExposerHandler* ExposerAt(std::int32_t index) const;

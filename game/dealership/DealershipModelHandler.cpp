@@ -12,7 +12,9 @@
 #include "engine/ui/Text.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameData.h"
+#include "game/core/MessageHandler.h"
 #include "game/core/MoneyText.h"
+#include "game/core/SoundHandler.h"
 #include "game/dealership/CarDealerHandler.h"
 #include "game/dealership/ExposerHandler.h"
 #include "game/dealership/InterationCanvasHandler.h"
@@ -21,8 +23,6 @@
 #include "game/market/CurrencyHandler.h"
 #include "game/market/ShopHandler.h"
 #include "game/online/InternetHandler.h"
-#include "game/ui/MessageHandler.h"
-#include "game/ui/SoundHandler.h"
 
 eng::Ref<DealershipModelHandler> DealershipModelHandler::SINGLETON;
 eng::Event<> DealershipModelHandler::OnDealershipChanged;
@@ -129,7 +129,8 @@ void DealershipModelHandler::SetupCarOnExposers() {
     if (homeless.empty()) return;
     // More stored cars than stands of their level (an edited save, a smaller building):
     // they wait in the inventory instead of vanishing from the game.
-    eng::logWarning("DealershipModelHandler: ", homeless.size(), " exposed cars had no stand; back to the inventory");
+    eng::logWarning("DealershipModelHandler: ", homeless.size(),
+                    " exposed cars had no stand; back to the inventory");
     data->carsOnExposure = std::move(placed);
     for (const CarGeneratedItem& car : homeless)
         data->carsInInventory.push_back(car);
@@ -173,10 +174,12 @@ void DealershipModelHandler::UpdateState() {
     const std::int32_t next = CurrentDealership() - 1;
     if (next < 0 || next >= static_cast<std::int32_t>(availableDealerships.size())) return;
     DealershipShopStruct& d = availableDealerships[static_cast<size_t>(next)];
-    const bool affordable = CurrencyHandler::SINGLETON && CurrencyHandler::SINGLETON->HasEnoughtMoneysToReach(d.prize);
+    const bool affordable =
+        CurrencyHandler::SINGLETON && CurrencyHandler::SINGLETON->HasEnoughtMoneysToReach(d.prize);
     if (d.interationHandler) d.interationHandler->ToggleCanvas(affordable);
     if (d.priceText)
-        d.priceText->setColor(affordable ? ToVec(eng::Color32{60, 190, 90, 255}) : ToVec(eng::Color32{232, 72, 68, 255}));
+        d.priceText->setColor(affordable ? ToVec(eng::Color32{60, 190, 90, 255})
+                                         : ToVec(eng::Color32{232, 72, 68, 255}));
     invoke("UpdateState", 1, [this] { UpdateState(); });
 }
 
@@ -211,7 +214,8 @@ CommandResult DealershipModelHandler::BuyDealership(std::int32_t dealershipIndex
     ActivateRightDealership();
     OnDealershipChanged.raise();
     if (d.confetti) d.confetti->setActive(true);
-    if (CurrentDealership() - 1 < static_cast<std::int32_t>(availableDealerships.size()) && !isInvoking("UpdateState"))
+    if (CurrentDealership() - 1 < static_cast<std::int32_t>(availableDealerships.size()) &&
+        !isInvoking("UpdateState"))
         invoke("UpdateState", 1, [this] { UpdateState(); });
     return CommandResult::Ok(static_cast<std::int64_t>(before) - data->moneyInWallet);
 }

@@ -10,19 +10,19 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
+#include "game/content/GameArt.h"
+#include "game/content/IconArt.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameData.h"
+#include "game/core/MessageHandler.h"
 #include "game/core/MoneyText.h"
-#include "game/dealership/SaleRule.h"
+#include "game/core/SoundHandler.h"
 #include "game/dealership/ExposerHandler.h"
+#include "game/dealership/SaleRule.h"
 #include "game/dealership/ShopExposersHandler.h"
 #include "game/driving/PlayerController.h"
 #include "game/market/CurrencyHandler.h"
 #include "game/market/ShopHandler.h"
-#include "game/ui/MessageHandler.h"
-#include "game/ui/SoundHandler.h"
-#include "game/content/GameArt.h"
-#include "game/content/IconArt.h"
 
 #include <algorithm>
 #include <map>
@@ -35,8 +35,10 @@ std::optional<eng::ui::Sprite> StylePicture(const std::string& style) {
     static std::map<std::string, eng::ui::Sprite> cache;
     auto it = cache.find(style);
     if (it == cache.end())
-        it = cache.emplace(style, eng::ui::Sprite::whole(GameArt::ToTexture(CarThumbnail(style, {1, 1, 1, 1}))))
-                 .first;
+        it =
+            cache
+                .emplace(style, eng::ui::Sprite::whole(GameArt::ToTexture(CarThumbnail(style, {1, 1, 1, 1}))))
+                .first;
     return it->second;
 }
 
@@ -85,7 +87,8 @@ void IpadHandler::Activate(std::int32_t exposerIndex) {
     eng::Transform* stand = parent && parent->parent() ? parent->parent()->parent() : nullptr;
     dealershipExposerHandler = stand ? stand->gameObject()->getComponent<ExposerHandler>() : nullptr;
     const GameData* data = DataHandler::data.get();
-    if (data && exposerIndex >= 0 && exposerIndex < static_cast<std::int32_t>(data->dealershipExposersLevels.size()))
+    if (data && exposerIndex >= 0 &&
+        exposerIndex < static_cast<std::int32_t>(data->dealershipExposersLevels.size()))
         dealershipExposerLevel = data->dealershipExposersLevels[static_cast<size_t>(exposerIndex)];
     if (dealershipExposerLevelUpgraderBTN) {
         dealershipExposerLevelUpgraderBTN->onClick.removeAllListeners();
@@ -102,8 +105,9 @@ void IpadHandler::Activate(std::int32_t exposerIndex) {
         rejectUpgradeBTN->onClick.removeAllListeners();
         rejectUpgradeBTN->onClick.addListener([this] { CloseUpgradeConfirmPanel(); });
     }
-    exposerMesh = stand && stand->childCount() > 0 ? stand->getChild(0)->gameObject()->getComponent<eng::MeshRenderer>()
-                                                   : nullptr;
+    exposerMesh = stand && stand->childCount() > 0
+                      ? stand->getChild(0)->gameObject()->getComponent<eng::MeshRenderer>()
+                      : nullptr;
     invoke("SetupCarImagesOnGrids", eng::Time::deltaTime(), [this] { SetupCarImagesOnGrids(); });
     CurrencyHandler::OnMoneyChanged.remove(this, &IpadHandler::RequestExposerCostColors);
     if (dealershipExposerLevel < MaxLevel()) {
@@ -191,10 +195,11 @@ void IpadHandler::SetupUpgradeConfirmPanel() {
     SetActive(upgradeConfirmPanel, true);
     SetText(upgradeLevelText, "Espositore Lv. " + std::to_string(dealershipExposerLevel) +
                                   " > <color=\"green\">LV. " + std::to_string(dealershipExposerLevel + 1));
-    SetText(upgradeCostText,
-            FormatNumberWithDotsEveryTousand(exposerLevels[static_cast<size_t>(dealershipExposerLevel)].levelCost) +
-                "$");
-    if (targetCarsToUnlockGrid) FillCarGrid(targetCarsToUnlockGrid->transform(), dealershipExposerLevel + 1, true);
+    SetText(upgradeCostText, FormatNumberWithDotsEveryTousand(
+                                 exposerLevels[static_cast<size_t>(dealershipExposerLevel)].levelCost) +
+                                 "$");
+    if (targetCarsToUnlockGrid)
+        FillCarGrid(targetCarsToUnlockGrid->transform(), dealershipExposerLevel + 1, true);
 }
 
 void IpadHandler::CloseUpgradeConfirmPanel() {
@@ -223,7 +228,8 @@ void IpadHandler::FillCarGrid(eng::Transform& grid, std::int32_t level, bool kee
             cell = gridCellPrefab ? eng::instantiate(gridCellPrefab, &grid) : nullptr;
             if (!cell) return;
         }
-        if (auto* image = cell->getComponent<eng::ui::Image>()) image->setSprite(StylePicture(cars[k]->style));
+        if (auto* image = cell->getComponent<eng::ui::Image>())
+            image->setSprite(StylePicture(cars[k]->style));
         cell->setActive(true);
     }
     for (int c = grid.childCount() - 1; c >= static_cast<int>(cars.size()) + 1; --c) {
@@ -237,7 +243,8 @@ void IpadHandler::FillCarGrid(eng::Transform& grid, std::int32_t level, bool kee
 void IpadHandler::SetupCarImagesOnGrids() {
     for (size_t k = 0; k < exposerLevels.size(); ++k)
         if (exposerLevels[k].gridLayoutLevel)
-            FillCarGrid(exposerLevels[k].gridLayoutLevel->transform(), static_cast<std::int32_t>(k) + 1, false);
+            FillCarGrid(exposerLevels[k].gridLayoutLevel->transform(), static_cast<std::int32_t>(k) + 1,
+                        false);
     RefreshExposerLevelDisplayGUI();
 }
 
@@ -245,10 +252,12 @@ void IpadHandler::RefreshCarLevelsColors() {
     for (size_t k = 0; k < exposerLevels.size(); ++k) {
         if (!exposerLevels[k].gridLayoutLevel) continue;
         eng::Transform& grid = exposerLevels[k].gridLayoutLevel->transform();
-        const glm::vec4 colour = static_cast<std::int32_t>(k) < dealershipExposerLevel ? glm::vec4(1, 1, 1, 1)
-                                                                                       : glm::vec4(0, 0, 0, 1);
+        const glm::vec4 colour = static_cast<std::int32_t>(k) < dealershipExposerLevel
+                                     ? glm::vec4(1, 1, 1, 1)
+                                     : glm::vec4(0, 0, 0, 1);
         for (int c = 1; c < grid.childCount(); ++c)
-            if (auto* image = grid.getChild(c)->gameObject()->getComponent<eng::ui::Image>()) image->setColor(colour);
+            if (auto* image = grid.getChild(c)->gameObject()->getComponent<eng::ui::Image>())
+                image->setColor(colour);
     }
 }
 
@@ -283,7 +292,8 @@ void IpadHandler::UpdateExposerCostColors() {
     }
     if (dealershipExposerLevel < 0) return;
     const std::int32_t cost = exposerLevels[static_cast<size_t>(dealershipExposerLevel)].levelCost;
-    const bool enough = CurrencyHandler::SINGLETON && CurrencyHandler::SINGLETON->HasEnoughtMoneysToReach(cost);
+    const bool enough =
+        CurrencyHandler::SINGLETON && CurrencyHandler::SINGLETON->HasEnoughtMoneysToReach(cost);
     const glm::vec4 colour = ToVec(enough ? enoughtMoneyToBuyColor : notEnoughtMoneyToBuyColor);
     if (dealershipExposerLevelUpgraderCostText) dealershipExposerLevelUpgraderCostText->setColor(colour);
     if (upgradeCostText) upgradeCostText->setColor(colour);

@@ -6,7 +6,9 @@
 //
 // On the desktop the mouse is finger 0 and the keyboard presses the same
 // controls: WASD/arrows the stick and the pedals, Shift walk/run (boost while
-// driving), Space jump (hand-brake while driving), E enter and leave.
+// driving), Space jump (hand-brake while driving), E enter and leave. A game
+// controller plays too: left stick walks or steers, right stick looks, the
+// triggers are the pedals, A jumps or gets in, B gets out, X hand-brake, RB boost.
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
 #include "engine/scene/Object.h"
@@ -32,6 +34,8 @@ class InputHandler : public eng::Component {
     glm::vec2 move{0.0f};
     /// Degrees of look per pixel of finger travel.
     float mouseSensibility = 0.2f;
+    /// Degrees per second of look with the pad's right stick fully over, at the default sensitivity.
+    float gamepadLookSpeed = 150.0f;
 
     eng::Ref<FixedJoystick> joystick; ///< found in the scene at start when not set
     glm::vec2 lastTouchPos{0.0f};
@@ -84,14 +88,20 @@ class InputHandler : public eng::Component {
     void HandleTouches();
     /// True while the walk/run button shows the run picture.
     bool IsSprinting() const { return sprinting_; }
+    /// The player character tells whether it drives and whether its car is near enough to enter.
+    void SetPlayerState(bool driving, bool carInRange);
 
   private:
     bool isDriving() const;
     bool carIsInRange() const;
     void pressShownButtonsFromKeys(bool driving);
+    void pressShownButtonsFromGamepad(bool driving);
+    void lookWithGamepad();
     void driveFromControls();
     void showWalkStateSprite();
 
     eng::Ref<eng::GameObject> enterInCarObject_;
     bool sprinting_ = false;
+    bool driving_ = false;
+    bool carInRange_ = false;
 };

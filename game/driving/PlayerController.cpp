@@ -9,11 +9,11 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Time.h"
+#include "game/core/MessageHandler.h"
+#include "game/core/SoundHandler.h"
 #include "game/driving/InputHandler.h"
 #include "game/driving/VehicleCamera.h"
 #include "game/driving/VehicleControl.h"
-#include "game/ui/MessageHandler.h"
-#include "game/ui/SoundHandler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,16 +31,11 @@ constexpr float kExitReach = 2.0f;
 
 void PlayerController::awake() {
     SINGLETON = this;
-    // The message centre holds messages back while the camera shows a new building.
-    MessageHandler::lookAtDealershipPause = [] {
-        return PlayerController::SINGLETON && PlayerController::SINGLETON->animateLookAtDealership;
-    };
 }
 
 void PlayerController::onDestroy() {
     if (SINGLETON.get() == this) {
         SINGLETON.reset();
-        MessageHandler::lookAtDealershipPause = nullptr;
     }
     if (InputHandler* in = input.get()) {
         in->OnSprintStart.remove(this, &PlayerController::OnSprintStartListener);
@@ -70,9 +65,27 @@ void PlayerController::start() {
     if (eng::Camera* cam = eng::Camera::main()) cameraT = cam->gameObject();
     jumpFinalHeight = std::sqrt(JumpHeight * characterMass);
     personalCarCameraHandler = getComponent<VehicleCamera>();
+    PushStateToInput();
+}
+
+std::shared_ptr<const MessageHold> PlayerController::LookAtDealershipHold() {
+    struct WhileLooking final : MessageHold {
+        bool Holding() const override { return SINGLETON && SINGLETON->animateLookAtDealership; }
+    };
+    static const auto hold = std::make_shared<const WhileLooking>();
+    return hold;
 }
 
 void PlayerController::update() {
+    updateMovement();
+    PushStateToInput();
+}
+
+void PlayerController::PushStateToInput() {
+    if (InputHandler* in = input.get()) in->SetPlayerState(isDriving, CarIsInRange());
+}
+
+void PlayerController::updateMovement() {
     InputHandler* in = input.get();
     if (isDriving) {
         VehicleControl* car = personalCar.get();
@@ -164,8 +177,21 @@ void PlayerController::UpdateCameraToPlayerPos() {
     const float pitch = input ? input->mouseY : 0.0f;
     ct.setLocalEulerAngles({pitch, transform().eulerAngles().y, ct.localEulerAngles().z});
     const eng::Transform& nt = n->transform();
-    ct.setPosition(nt.position() + nt.up() * cameraOffset.z + nt.forward() * cameraOffset.x -
-                   nt.right() * cameraOffset.y);
+    const glm::vec3 head = nt.position();
+    const glm::vec3 wanted =
+        head + nt.up() * cameraOffset.z + nt.forward() * cameraOffset.x - nt.right() * cameraOffset.y;
+    ct.setPosition(PullCameraIn(head, wanted));
+}
+
+// A sphere as wide as the near plane's corner keeps the view from cutting into the wall.
+glm::vec3 PlayerController::PullCameraIn(glm::vec3 head, glm::vec3 wanted) const {
+    const glm::vec3 offset = wanted - head;
+    const float reach = glm::length(offset);
+    if (reach < 1e-4f) return wanted;
+    const glm::vec3 dir = offset / reach;
+    eng::RaycastHit hit;
+    if (!eng::Physics::sphereCast(head, cameraRadius, dir, hit, reach, cameraBlockMask)) return wanted;
+    return head + dir * std::max(hit.distance - cameraWallMargin, 0.0f);
 }
 
 void PlayerController::OnSprintStartListener() {
@@ -220,6 +246,7 @@ void PlayerController::OnDriveListener() {
         if (!car) return; // the enter button only shows near a car; a stray key press lands here
         car->EnterInCar();
         isDriving = true;
+        PushStateToInput();
         if (input) input->EnableCarUI();
         if (controller) controller->setEnabled(false);
         showModel(false);
@@ -239,6 +266,7 @@ void PlayerController::OnDriveListener() {
 // Back on foot: the walking controls, the camera behind the neck, the body solid again.
 void PlayerController::leaveCar() {
     isDriving = false;
+    PushStateToInput();
     if (input) input->DisableCarUI();
     UpdateCameraToPlayerPos();
     if (controller) controller->setEnabled(true);
@@ -250,6 +278,7 @@ void PlayerController::UpdatePersonalCar(eng::GameObject* car) {
     VehicleControl* vc = car->getComponent<VehicleControl>();
     personalCar = vc;
     personalCarTransform = car;
+    PushStateToInput();
     if (VehicleCamera* chase = personalCarCameraHandler.get()) {
         chase->carTarget = car;
         chase->cameraViewPoint = nullptr;

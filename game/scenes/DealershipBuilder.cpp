@@ -14,6 +14,8 @@
 #include "game/content/IconArt.h"
 #include "game/content/TownBuilder.h"
 #include "game/content/TownLayout.h"
+#include "game/content/UiFactory.h"
+#include "game/core/MessageHandler.h"
 #include "game/dealership/CarDealerHandler.h"
 #include "game/dealership/DealershipModelHandler.h"
 #include "game/dealership/ExposerHandler.h"
@@ -22,10 +24,8 @@
 #include "game/market/ShopHandler.h"
 #include "game/ui/ComputerBuilder.h"
 #include "game/ui/ComputerViewCamera.h"
-#include "game/ui/MessageHandler.h"
 #include "game/ui/MessagePanelAnimator.h"
 #include "game/ui/UIHandler.h"
-#include "game/ui/UiFactory.h"
 
 #include <string>
 
@@ -58,9 +58,9 @@ struct LevelDef {
     bool glow;
 };
 const LevelDef kLevels[] = {
-    {0, {0.55f, 0.57f, 0.60f, 1}, 0.3f, false},      // grey
-    {15000, {0.72f, 0.42f, 0.18f, 1}, 0.55f, false}, // bronze
-    {60000, {0.86f, 0.88f, 0.92f, 1}, 0.8f, false},  // silver
+    {0, {0.55f, 0.57f, 0.60f, 1}, 0.3f, false},       // grey
+    {15000, {0.72f, 0.42f, 0.18f, 1}, 0.55f, false},  // bronze
+    {60000, {0.86f, 0.88f, 0.92f, 1}, 0.8f, false},   // silver
     {200000, {0.98f, 0.76f, 0.18f, 1}, 0.85f, false}, // gold
     {600000, {0.35f, 0.85f, 1.00f, 1}, 0.9f, true},   // glowing platinum
 };
@@ -87,7 +87,8 @@ eng::GameObject* Child(eng::GameObject* parent, const std::string& name) {
     return eng::GameObject::create(name, &parent->transform());
 }
 
-eng::MeshRenderer* AddMesh(eng::GameObject* go, std::shared_ptr<eng::Mesh> mesh, std::shared_ptr<eng::Material> m) {
+eng::MeshRenderer* AddMesh(eng::GameObject* go, std::shared_ptr<eng::Mesh> mesh,
+                           std::shared_ptr<eng::Material> m) {
     auto* r = go->addComponent<eng::MeshRenderer>();
     r->mesh = std::move(mesh);
     r->setMaterial(std::move(m));
@@ -145,7 +146,8 @@ eng::GameObject* CarGrid(eng::GameObject* parent, const std::string& name, glm::
 }
 
 // The tablet's screen: the car page, the level page and the upgrade confirmation.
-IpadHandler* BuildTabletScreen(eng::GameObject* model, const std::vector<std::shared_ptr<eng::Texture>>& pictures) {
+IpadHandler* BuildTabletScreen(eng::GameObject* model,
+                               const std::vector<std::shared_ptr<eng::Texture>>& pictures) {
     eng::ui::Canvas* canvas = WorldCanvas("Schermo", kTabletPixels, kTabletPixelsPerUnit);
     eng::GameObject* root = canvas->gameObject();
     root->transform().setParent(&model->transform(), false);
@@ -160,23 +162,25 @@ IpadHandler* BuildTabletScreen(eng::GameObject* model, const std::vector<std::sh
     // The car on the stand.
     auto* car = Fill(root, "PaginaAuto")->gameObject();
     ipad->exposerCarPanel = car;
-    AddText(Rect(car, "Titolo", {0, 1}, {1, 1}, {0.5f, 1}, {0, -12}, {-40, 44}), "In vendita", 30, colors::text,
-            TextAnchor::MiddleCenter, true);
+    AddText(Rect(car, "Titolo", {0, 1}, {1, 1}, {0.5f, 1}, {0, -12}, {-40, 44}), "In vendita", 30,
+            colors::text, TextAnchor::MiddleCenter, true);
     auto* pic = Rect(car, "Foto", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -60}, {352, 220});
     ipad->carImage = pic->gameObject()->addComponent<eng::ui::RawImage>();
     ipad->carCostText = AddText(Rect(car, "Prezzo", {0, 0}, {0.5f, 0}, {0, 0}, {24, 96}, {0, 50}), "", 34,
                                 colors::good, TextAnchor::MiddleLeft, true);
-    ipad->chanceCarBoughtText = AddText(Rect(car, "Probabilita", {0.5f, 0}, {1, 0}, {1, 0}, {-24, 96}, {0, 50}),
-                                        "", 28, colors::textMuted, TextAnchor::MiddleRight);
+    ipad->chanceCarBoughtText =
+        AddText(Rect(car, "Probabilita", {0.5f, 0}, {1, 0}, {1, 0}, {-24, 96}, {0, 50}), "", 28,
+                colors::textMuted, TextAnchor::MiddleRight);
     ipad->ritiraInInventarioBTN =
-        AddButton(Rect(car, "Ritira", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 18}, {420, 64}), "Ritira in inventario",
-                  28, colors::accent, colors::textDark, GameArt::Button());
+        AddButton(Rect(car, "Ritira", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 18}, {420, 64}),
+                  "Ritira in inventario", 28, colors::accent, colors::textDark, GameArt::Button());
 
     // The empty stand: its level, what each level shows and the upgrade.
     auto* info = Fill(root, "PaginaLivello")->gameObject();
     ipad->exposerInfoPanel = info;
-    ipad->dealershipExposerLevelText = AddText(Rect(info, "Livello", {0, 1}, {1, 1}, {0.5f, 1}, {0, -12}, {-40, 44}),
-                                               "", 32, colors::text, TextAnchor::MiddleCenter, true);
+    ipad->dealershipExposerLevelText =
+        AddText(Rect(info, "Livello", {0, 1}, {1, 1}, {0.5f, 1}, {0, -12}, {-40, 44}), "", 32, colors::text,
+                TextAnchor::MiddleCenter, true);
     const auto materials = LevelMaterials();
     for (size_t k = 0; k < std::size(kLevels); ++k) {
         const float y = -66.0f - static_cast<float>(k) * 48.0f;
@@ -188,54 +192,57 @@ IpadHandler* BuildTabletScreen(eng::GameObject* model, const std::vector<std::sh
         level.gridLayoutLevel = CarGrid(info, "Griglia" + std::to_string(k + 1), {100, y + 2}, {520, 40});
         ipad->exposerLevels.push_back(level);
     }
-    auto* upgrade = AddButton(Rect(info, "Potenzia", {0, 0}, {0, 0}, {0, 0}, {24, 18}, {300, 64}), "Potenzia", 28,
-                              colors::accent, colors::textDark, GameArt::Button());
+    auto* upgrade = AddButton(Rect(info, "Potenzia", {0, 0}, {0, 0}, {0, 0}, {24, 18}, {300, 64}), "Potenzia",
+                              28, colors::accent, colors::textDark, GameArt::Button());
     ipad->dealershipExposerLevelUpgraderBTN = upgrade;
     ipad->dealershipExposerLevelUpgraderText =
         upgrade->gameObject()->transform().getChild(0)->gameObject()->getComponent<eng::ui::Text>();
     auto* costPanel = Rect(info, "Costo", {1, 0}, {1, 0}, {1, 0}, {-24, 18}, {270, 64});
     AddImage(costPanel, glm::vec4(0, 0, 0, 0.35f))->setRaycastTarget(false);
     ipad->dealershipExposerLevelUpgraderCostPanel = costPanel->gameObject();
-    ipad->dealershipExposerLevelUpgraderCostText =
-        AddText(Fill(costPanel->gameObject(), "Testo", 6), "", 30, colors::good, TextAnchor::MiddleCenter, true);
+    ipad->dealershipExposerLevelUpgraderCostText = AddText(Fill(costPanel->gameObject(), "Testo", 6), "", 30,
+                                                           colors::good, TextAnchor::MiddleCenter, true);
 
     // The upgrade confirmation over everything else.
     auto* confirm = Fill(root, "ConfermaPotenziamento")->gameObject();
     AddImage(confirm->getComponent<eng::ui::RectTransform>(), glm::vec4(0.06f, 0.07f, 0.10f, 0.98f));
     ipad->upgradeConfirmPanel = confirm;
-    ipad->upgradeLevelText = AddText(Rect(confirm, "Livelli", {0, 1}, {1, 1}, {0.5f, 1}, {0, -16}, {-40, 50}), "",
-                                     32, colors::text, TextAnchor::MiddleCenter, true);
+    ipad->upgradeLevelText = AddText(Rect(confirm, "Livelli", {0, 1}, {1, 1}, {0.5f, 1}, {0, -16}, {-40, 50}),
+                                     "", 32, colors::text, TextAnchor::MiddleCenter, true);
     AddText(Rect(confirm, "Sblocca", {0, 1}, {1, 1}, {0.5f, 1}, {0, -74}, {-40, 34}), "Potrai esporre:", 24,
             colors::textMuted, TextAnchor::MiddleCenter);
     ipad->targetCarsToUnlockGrid = CarGrid(confirm, "AutoSbloccate", {40, -118}, {560, 90});
-    ipad->upgradeCostText = AddText(Rect(confirm, "Costo", {0, 0}, {1, 0}, {0.5f, 0}, {0, 100}, {-40, 50}), "", 36,
-                                    colors::good, TextAnchor::MiddleCenter, true);
-    ipad->confirmUpgradeBTN = AddButton(Rect(confirm, "Conferma", {0.5f, 0}, {0.5f, 0}, {1, 0}, {-10, 18}, {250, 64}),
-                                        "Conferma", 28, colors::good, colors::textDark, GameArt::Button());
-    ipad->rejectUpgradeBTN = AddButton(Rect(confirm, "Annulla", {0.5f, 0}, {0.5f, 0}, {0, 0}, {10, 18}, {250, 64}),
-                                       "Annulla", 28, colors::bad, colors::text, GameArt::Button());
+    ipad->upgradeCostText = AddText(Rect(confirm, "Costo", {0, 0}, {1, 0}, {0.5f, 0}, {0, 100}, {-40, 50}),
+                                    "", 36, colors::good, TextAnchor::MiddleCenter, true);
+    ipad->confirmUpgradeBTN =
+        AddButton(Rect(confirm, "Conferma", {0.5f, 0}, {0.5f, 0}, {1, 0}, {-10, 18}, {250, 64}), "Conferma",
+                  28, colors::good, colors::textDark, GameArt::Button());
+    ipad->rejectUpgradeBTN =
+        AddButton(Rect(confirm, "Annulla", {0.5f, 0}, {0.5f, 0}, {0, 0}, {10, 18}, {250, 64}), "Annulla", 28,
+                  colors::bad, colors::text, GameArt::Button());
     confirm->setActive(false);
     ipad->messageHandler = AddMessageBar(root);
     return ipad;
 }
 
 // A building's sale panel: its name and price over a buy button, facing the player.
-void BuildSalePanel(eng::GameObject* at, DealershipModelHandler* manager, DealershipModelHandler::DealershipShopStruct& d,
-                    std::int32_t number) {
+void BuildSalePanel(eng::GameObject* at, DealershipModelHandler* manager,
+                    DealershipModelHandler::DealershipShopStruct& d, std::int32_t number) {
     eng::ui::Canvas* canvas = WorldCanvas("PannelloVendita", {700, 420}, 350.0f);
     eng::GameObject* root = canvas->gameObject();
     root->transform().setParent(&at->transform(), false);
     auto* handler = root->addComponent<InterationCanvasHandler>();
     d.interationHandler = handler;
-    AddImage(Fill(root, "Sfondo"), glm::vec4(1, 1, 1, 0.95f), GameArt::Panel(), true)->setRaycastTarget(false);
+    AddImage(Fill(root, "Sfondo"), glm::vec4(1, 1, 1, 0.95f), GameArt::Panel(), true)
+        ->setRaycastTarget(false);
     AddText(Rect(root, "InVendita", {0, 1}, {1, 1}, {0.5f, 1}, {0, -20}, {-60, 50}), "In vendita", 34,
             colors::textMuted, TextAnchor::MiddleCenter, true);
-    d.nameText = AddText(Rect(root, "Nome", {0, 1}, {1, 1}, {0.5f, 1}, {0, -80}, {-60, 110}), d.name, 42, colors::text,
-                         TextAnchor::MiddleCenter, true);
-    d.priceText = AddText(Rect(root, "Prezzo", {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, -40}, {-60, 70}), "", 54,
-                          colors::good, TextAnchor::MiddleCenter, true);
-    auto* buy = AddButton(Rect(root, "Compra", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 30}, {380, 84}), "Compra", 40,
-                          colors::accent, colors::textDark, GameArt::Button());
+    d.nameText = AddText(Rect(root, "Nome", {0, 1}, {1, 1}, {0.5f, 1}, {0, -80}, {-60, 110}), d.name, 42,
+                         colors::text, TextAnchor::MiddleCenter, true);
+    d.priceText = AddText(Rect(root, "Prezzo", {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, -40}, {-60, 70}), "",
+                          54, colors::good, TextAnchor::MiddleCenter, true);
+    auto* buy = AddButton(Rect(root, "Compra", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 30}, {380, 84}), "Compra",
+                          40, colors::accent, colors::textDark, GameArt::Button());
     eng::Ref<DealershipModelHandler> ref(manager);
     buy->onClick.addListener([ref, number] {
         if (ref) ref->BuyDealership(number);
@@ -252,7 +259,8 @@ ExposerHandler* BuildStand(eng::GameObject* exposer, const TownPoint* tabletPoin
     eng::GameObject* table = t.getChild(0)->gameObject();
     static const auto disc = [] {
         auto unit = eng::Mesh::cylinder(kTurntableRadius, 0.06f, 40);
-        return eng::Mesh::combine({{unit, glm::translate(glm::mat4(1), glm::vec3(0, 0.01f, 0)), glm::vec4(1)}});
+        return eng::Mesh::combine(
+            {{unit, glm::translate(glm::mat4(1), glm::vec3(0, 0.01f, 0)), glm::vec4(1)}});
     }();
     AddMesh(table, disc, LevelMaterials()[0]);
     auto* handler = exposer->addComponent<ExposerHandler>();
@@ -261,7 +269,8 @@ ExposerHandler* BuildStand(eng::GameObject* exposer, const TownPoint* tabletPoin
     eng::GameObject* base = Child(exposer, "Basamento");
     static const auto plinth = [] {
         auto unit = eng::Mesh::cylinder(kTurntableRadius + 0.15f, 0.03f, 40);
-        return eng::Mesh::combine({{unit, glm::translate(glm::mat4(1), glm::vec3(0, 0.0f, 0)), glm::vec4(1)}});
+        return eng::Mesh::combine(
+            {{unit, glm::translate(glm::mat4(1), glm::vec3(0, 0.0f, 0)), glm::vec4(1)}});
     }();
     base->transform().setLocalPosition(glm::vec3(0));
     AddMesh(base, plinth, eng::Material::lit({0.16f, 0.17f, 0.19f, 1}, 0.6f));
@@ -273,7 +282,8 @@ ExposerHandler* BuildStand(eng::GameObject* exposer, const TownPoint* tabletPoin
         eng::GameObject* model = Child(post, "Tablet");
         model->transform().setLocalPosition({0, 1.12f, 0});
         model->transform().setLocalEulerAngles({-25, 0, 0});
-        AddMesh(model, eng::Mesh::box({0.68f, 0.48f, 0.03f}), eng::Material::lit({0.08f, 0.08f, 0.09f, 1}, 0.7f));
+        AddMesh(model, eng::Mesh::box({0.68f, 0.48f, 0.03f}),
+                eng::Material::lit({0.08f, 0.08f, 0.09f, 1}, 0.7f));
         BuildTabletScreen(model, pictures);
     }
     return handler;
@@ -309,7 +319,8 @@ DealershipModelHandler* Build(const TownLayout& layout, TownScene& town,
             dealer->doorInfos.push_back(info);
         }
         if (computers)
-            if (eng::GameObject* laptop = town.points.count(n + ".laptop") ? town.points[n + ".laptop"] : nullptr) {
+            if (eng::GameObject* laptop =
+                    town.points.count(n + ".laptop") ? town.points[n + ".laptop"] : nullptr) {
                 // A desk monitor big enough to read and tap from where the player stands.
                 constexpr float kMonitorScale = 1.9f;
                 const glm::vec3 at = laptop->transform().position();
@@ -330,8 +341,9 @@ DealershipModelHandler* Build(const TownLayout& layout, TownScene& town,
 
     // The market and the bank read the building in use.
     ShopHandler::links.highestExposerLevel = [](bool hasToHaveSpace) {
-        return CarDealerHandler::SINGLETON ? CarDealerHandler::SINGLETON->GetHighestLevelExposerInDealership(hasToHaveSpace)
-                                           : -1;
+        return CarDealerHandler::SINGLETON
+                   ? CarDealerHandler::SINGLETON->GetHighestLevelExposerInDealership(hasToHaveSpace)
+                   : -1;
     };
     ShopHandler::links.carsOnExposureValue = [] {
         return CarDealerHandler::SINGLETON ? CarDealerHandler::SINGLETON->GetCarsOnExposureValue() : 0;
@@ -341,7 +353,8 @@ DealershipModelHandler* Build(const TownLayout& layout, TownScene& town,
         return CarDealerHandler::SINGLETON ? CarDealerHandler::SINGLETON->GetExposersValue() : 0;
     };
     UIHandler::links.dealershipValue = [] {
-        return DealershipModelHandler::SINGLETON ? DealershipModelHandler::SINGLETON->GetDealershipValue() : 0;
+        return DealershipModelHandler::SINGLETON ? DealershipModelHandler::SINGLETON->GetDealershipValue()
+                                                 : 0;
     };
 
     auto* manager = town.dealerships->addComponent<DealershipModelHandler>();
@@ -362,7 +375,8 @@ DealershipModelHandler* Build(const TownLayout& layout, TownScene& town,
             d.interactableObject = it->second;
             BuildSalePanel(it->second, manager, d, number);
         }
-        if (auto it = town.points.find(n + ".view"); it != town.points.end()) d.dealershipViewPosition = it->second;
+        if (auto it = town.points.find(n + ".view"); it != town.points.end())
+            d.dealershipViewPosition = it->second;
         manager->availableDealerships.push_back(std::move(d));
     }
     return manager;

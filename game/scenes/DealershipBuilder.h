@@ -28,6 +28,7 @@ ExposerHandler* BuildStand(eng::GameObject* exposer, const TownPoint* tabletPoin
 /// the manager. `pictures` are the market stands' live pictures (the tablets show one).
 /// `computers` builds the desk computers (false in light test scenes).
 DealershipModelHandler* Build(const TownLayout& layout, TownScene& town,
-                              const std::vector<std::shared_ptr<eng::Texture>>& pictures, bool computers = true);
+                              const std::vector<std::shared_ptr<eng::Texture>>& pictures,
+                              bool computers = true);
 
 } // namespace dealershipbuilder

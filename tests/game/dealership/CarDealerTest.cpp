@@ -8,9 +8,7 @@ class Dealer : public DealerTest {};
 
 TEST_F(Dealer, CarsGoToTheFreeStandOfLowestSufficientLevel) {
     CarDealerHandler* dealer = MakeDealer({3, 1, 2, 1});
-    const struct {
-        std::int32_t level, expected;
-    } cases[] = {{1, 1}, {2, 2}, {3, 0}, {4, -1}, {0, 1}};
+    const struct { std::int32_t level, expected; } cases[] = {{1, 1}, {2, 2}, {3, 0}, {4, -1}, {0, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
         EXPECT_EQ(dealer->HasSpaceInDealershipForCarLevel(c.level), c.expected);
@@ -105,7 +103,8 @@ TEST_F(Dealer, ActivationOpensTheDoorsAndWakesTheTablets) {
     // Levels 2 and 3 are worth the costs of the levels reached.
     const auto& levels = dealer->carDealerHandlers[0]->exposerLevels;
     ASSERT_GE(levels.size(), 3u);
-    EXPECT_EQ(dealer->GetExposersValue(), 2 * levels[0].levelCost + 2 * levels[1].levelCost + levels[2].levelCost);
+    EXPECT_EQ(dealer->GetExposersValue(),
+              2 * levels[0].levelCost + 2 * levels[1].levelCost + levels[2].levelCost);
     dealer->DeactivateDealership();
     EXPECT_EQ(door->transform().localPosition(), glm::vec3(0));
 }

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
@@ -21,6 +21,7 @@
 #include "game/core/CarScripObj.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameData.h"
+#include "game/core/SoundHandler.h"
 #include "game/dealership/CarDealerHandler.h"
 #include "game/dealership/DealershipModelHandler.h"
 #include "game/dealership/ExposerHandler.h"
@@ -29,7 +30,6 @@
 #include "game/market/CurrencyHandler.h"
 #include "game/market/ShopHandler.h"
 #include "game/scenes/DealershipBuilder.h"
-#include "game/ui/SoundHandler.h"
 #include "game/ui/UIHandler.h"
 
 class DealerTest : public ::testing::Test {
@@ -75,7 +75,6 @@ class DealerTest : public ::testing::Test {
         ShopHandler::ResetLinks();
         UIHandler::ResetLinks();
         DataHandler::ForgetRecord();
-        ExposerHandler::carModel = ExposerHandler::BoxCarModel;
         root = std::filesystem::temp_directory_path() / ("autosalone-dealer-" + std::to_string(::getpid()));
         std::filesystem::remove_all(root);
         eng::Paths::setPersistentDataPath(root);
@@ -93,7 +92,9 @@ class DealerTest : public ::testing::Test {
         catalogue = {Model(1, 8000, 1), Model(2, 20000, 2), Model(3, 50000, 3), Model(4, 120000, 4)};
         auto& l = ShopHandler::links;
         l.catalogueSize = [this] { return static_cast<std::int32_t>(catalogue.size()); };
-        l.catalogueAt = [this](std::int32_t i) -> const CarScripObj& { return catalogue[static_cast<size_t>(i)]; };
+        l.catalogueAt = [this](std::int32_t i) -> const CarScripObj& {
+            return catalogue[static_cast<size_t>(i)];
+        };
 
         eng::GameObject* managers = eng::GameObject::create("Managers");
         managers->addComponent<CurrencyHandler>();
@@ -108,7 +109,6 @@ class DealerTest : public ::testing::Test {
         eng::Runtime::reset();
         ShopHandler::ResetLinks();
         UIHandler::ResetLinks();
-        ExposerHandler::carModel = nullptr;
         DataHandler::ForgetRecord();
         std::filesystem::remove_all(root);
     }
@@ -122,8 +122,11 @@ class DealerTest : public ::testing::Test {
     /// its tablet; not yet activated.
     CarDealerHandler* MakeBuilding(int count) {
         const int number = buildings->transform().childCount() + 1;
-        eng::GameObject* b = eng::GameObject::create("Concessionaria " + std::to_string(number), &buildings->transform());
-        eng::GameObject::create("arrivo", &b->transform())->transform().setPosition({float(number) * 50, 0, -5});
+        eng::GameObject* b =
+            eng::GameObject::create("Concessionaria " + std::to_string(number), &buildings->transform());
+        eng::GameObject::create("arrivo", &b->transform())
+            ->transform()
+            .setPosition({float(number) * 50, 0, -5});
         eng::GameObject::create("Interno", &b->transform());
         auto* dealer = b->addComponent<CarDealerHandler>();
         for (int i = 0; i < count; ++i) {
@@ -131,9 +134,12 @@ class DealerTest : public ::testing::Test {
             eng::GameObject* e = eng::GameObject::create("exposer" + std::to_string(i), &b->transform());
             e->transform().setPosition(at);
             eng::GameObject::create("Piattaforma", &e->transform())->transform().setPosition(at);
-            eng::GameObject::create("stand", &e->transform())->transform().setPosition(at + glm::vec3(3, 0, -1.6f));
+            eng::GameObject::create("stand", &e->transform())
+                ->transform()
+                .setPosition(at + glm::vec3(3, 0, -1.6f));
             const TownPoint tablet{"tablet", at + glm::vec3(2.9f, 0, 2.3f), -90};
             ExposerHandler* stand = dealershipbuilder::BuildStand(e, &tablet, pictures);
+            stand->carModels = &BoxCarModels();
             dealer->carDealerExposers.push_back(stand);
             dealer->carDealerHandlers.push_back(e->getComponentInChildren<IpadHandler>(true));
         }

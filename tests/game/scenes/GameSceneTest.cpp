@@ -8,6 +8,7 @@
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
+#include "game/core/MessageHandler.h"
 #include "game/core/SaveCodec.h"
 #include "game/dealership/CarDealerHandler.h"
 #include "game/dealership/DealershipModelHandler.h"
@@ -16,7 +17,6 @@
 #include "game/online/InternetHandler.h"
 #include "game/scene_utils/WalkableWorld.h"
 #include "game/scenes/GameScenes.h"
-#include "game/ui/MessageHandler.h"
 #include "game/ui/UIHandler.h"
 
 #include <filesystem>
