@@ -19,16 +19,41 @@
 
 eng::Ref<ShopHandler> ShopHandler::SINGLETON;
 eng::Event<MarketEvent> ShopHandler::OnMarketChanged;
-ShopHandler::Links ShopHandler::links;
 
 namespace {
+struct GameServices final : MarketServices {
+    GameData* Record() override { return DataHandler::data.get(); }
+    std::vector<const CarScripObj*> Catalogue() override {
+        std::vector<const CarScripObj*> cars;
+        if (const GameManager* gm = GameManager::SINGLETON.get())
+            for (int i = 0; i < gm->GetExistingCarsNumber(); ++i)
+                cars.push_back(&gm->GetExistingCarAtIndex(i));
+        return cars;
+    }
+    void SaveGame() override {
+        if (DataHandler::SINGLETON) DataHandler::SINGLETON->SaveGame();
+    }
+    std::int32_t RandomInt(std::int32_t a, std::int32_t b) override { return eng::Random::range(a, b); }
+    float RandomFloat(float a, float b) override { return eng::Random::range(a, b); }
+};
+struct NullServices final : MarketServices {
+    GameData* Record() override { return nullptr; }
+    std::vector<const CarScripObj*> Catalogue() override { return {}; }
+    void SaveGame() override {}
+    std::int32_t RandomInt(std::int32_t a, std::int32_t) override { return a; }
+    float RandomFloat(float a, float) override { return a; }
+};
+} // namespace
 
-std::int32_t DefaultRandomInt(std::int32_t a, std::int32_t b) {
-    return eng::Random::range(a, b);
+std::shared_ptr<MarketServices> GameMarketServices() {
+    return std::make_shared<GameServices>();
 }
-float DefaultRandomFloat(float a, float b) {
-    return eng::Random::range(a, b);
+
+std::shared_ptr<MarketServices> NullMarketServices() {
+    return std::make_shared<NullServices>();
 }
+
+namespace {
 
 // Float to int truncating toward zero; a value that does not fit (an infinite
 // ratio from a broken catalogue) would be undefined behaviour, so it saturates.
@@ -46,12 +71,6 @@ std::int32_t ClampToInt32(std::int64_t v) {
 
 } // namespace
 
-void ShopHandler::ResetLinks() {
-    links = Links{};
-    links.randomInt = DefaultRandomInt;
-    links.randomFloat = DefaultRandomFloat;
-}
-
 void ShopHandler::awake() {
     SINGLETON = this;
 }
@@ -67,15 +86,11 @@ void ShopHandler::onDestroy() {
 void ShopHandler::start() {
     // The dealership manager sets shopRefreshTimeInMinutes from the building in use.
 
-    // The game manager's catalogue, unless a test feeds its own.
-    GameManager* gm = GameManager::SINGLETON.get();
-    const std::int32_t count = links.catalogueSize ? links.catalogueSize()
-                               : gm                ? gm->GetExistingCarsNumber()
-                                                   : 0;
-    std::vector<const CarScripObj*> catalogue;
-    catalogue.reserve(static_cast<std::size_t>(std::max(count, 0)));
-    for (std::int32_t i = 0; i < count; ++i)
-        catalogue.push_back(links.catalogueAt ? &links.catalogueAt(i) : &gm->GetExistingCarAtIndex(i));
+    if (!services) {
+        eng::logError("ShopHandler: no services handed in; the market runs on none");
+        services = NullMarketServices();
+    }
+    const std::vector<const CarScripObj*> catalogue = services->Catalogue();
 
     highestCarCost = 0;
     for (const CarScripObj* car : catalogue)
@@ -109,21 +124,21 @@ void ShopHandler::start() {
 }
 
 GameData* ShopHandler::Record() const {
-    return links.record ? links.record() : DataHandler::data.get();
+    return services ? services->Record() : nullptr;
 }
 
 std::int32_t ShopHandler::DrawInt(std::int32_t a, std::int32_t b) const {
-    return links.randomInt ? links.randomInt(a, b) : DefaultRandomInt(a, b);
+    return services ? services->RandomInt(a, b) : a;
 }
 
 float ShopHandler::DrawFloat(float a, float b) const {
-    return links.randomFloat ? links.randomFloat(a, b) : DefaultRandomFloat(a, b);
+    return services ? services->RandomFloat(a, b) : a;
 }
 
-// The active dealership answers through the links; without one (market-only tests)
-// the record's level list and car lists stand in. -1 means no exposer.
+// The dealership in use answers when the scene handed it in; without one (market-only
+// tests) the record's level list and car lists stand in. -1 means no exposer.
 std::int32_t ShopHandler::HighestExposerLevel() const {
-    if (links.highestExposerLevel) return links.highestExposerLevel(false);
+    if (dealership) return dealership->HighestExposerLevel();
     const GameData* data = Record();
     if (!data || data->dealershipExposersLevels.empty()) return -1;
     return *std::max_element(data->dealershipExposersLevels.begin(), data->dealershipExposersLevels.end());
@@ -135,18 +150,15 @@ std::int32_t ShopHandler::GetDealershipIncome() const {
     const GameData* data = Record();
     if (!data) return 0;
     std::int64_t worth = data->moneyInWallet;
-    if (links.usableInventoryValue) {
-        worth += links.usableInventoryValue();
+    if (dealership) {
+        worth += dealership->UsableInventoryValue();
+        worth += dealership->CarsOnExposureValue();
     } else {
         const std::int32_t level = HighestExposerLevel();
         for (const CarGeneratedItem& item : data->carsInInventory) {
             const CarScripObj* car = GetCarWhichIndexIs(item.carTypeIndex);
             if (car && car->carLevel <= level) worth += item.price;
         }
-    }
-    if (links.carsOnExposureValue) {
-        worth += links.carsOnExposureValue();
-    } else {
         for (const CarGeneratedItem& item : data->carsOnExposure)
             worth += item.price;
     }
@@ -254,10 +266,7 @@ void ShopHandler::RefreshShop(bool offline) {
 }
 
 void ShopHandler::Save() const {
-    if (links.saveGame)
-        links.saveGame();
-    else if (DataHandler::SINGLETON)
-        DataHandler::SINGLETON->SaveGame();
+    if (services) services->SaveGame();
 }
 
 void ShopHandler::CheckIfIsNeededToRefreshShop() {
@@ -267,7 +276,6 @@ void ShopHandler::CheckIfIsNeededToRefreshShop() {
     const std::string text = net->GetRemainingTimeForShopRefresh();
     if (text == net->responseIfShopRefreshed) RefreshShop(false);
     refreshInfoText = text;
-    if (links.showRefreshInfo) links.showRefreshInfo(text);
     OnMarketChanged.raise(MarketEvent::RefreshInfo);
 }
 

@@ -12,9 +12,9 @@
 //   CheckIfIsNeededToRefreshShop          the clock check
 //   MarketEvent, OnMarketChanged          what the computer screen and the stands draw from
 //   BuyOffer                              the purchase as a command
-//   Links                                 where the market reaches the rest of the game
+//   MarketServices                        where the market reaches the rest of the game
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +40,38 @@ enum class MarketEvent {
     ListToTop,      ///< scroll the list to its top
     ConfirmAsked,   ///< open the confirmation panel for the offer at selectedCarID
     RefreshInfo,    ///< the clock's text (refreshInfoText) changed: show it on the market screen
+};
+
+/// What the market needs from the rest of the game.
+class MarketServices {
+  public:
+    virtual ~MarketServices() = default;
+    /// The live game record; nullptr before one is loaded (then the market does nothing).
+    virtual GameData* Record() = 0;
+    /// The tradeable catalogue in the asset loader's order; the entries outlive the game scene.
+    virtual std::vector<const CarScripObj*> Catalogue() = 0;
+    /// Writes the record.
+    virtual void SaveGame() = 0;
+    /// Uniform draws: integers in [a, b), floats in [a, b].
+    virtual std::int32_t RandomInt(std::int32_t a, std::int32_t b) = 0;
+    virtual float RandomFloat(float a, float b) = 0;
+};
+/// The save store's record and save, the game manager's catalogue, the engine's random source.
+std::shared_ptr<MarketServices> GameMarketServices();
+/// No record, no catalogue, saves nothing, every draw its lower bound.
+std::shared_ptr<MarketServices> NullMarketServices();
+
+/// What the market reads of the dealership in use: the level its stands reach and the
+/// worth of the cars it holds. Without one the record's lists stand in.
+class DealershipStock {
+  public:
+    virtual ~DealershipStock() = default;
+    /// The highest stand level of the building in use, -1 when it has none.
+    virtual std::int32_t HighestExposerLevel() = 0;
+    /// Purchase prices of the inventory cars the stands can show.
+    virtual std::int32_t UsableInventoryValue() = 0;
+    /// Purchase prices of the cars on the stands.
+    virtual std::int32_t CarsOnExposureValue() = 0;
 };
 
 class ShopHandler : public eng::Component {
@@ -137,32 +169,11 @@ class ShopHandler : public eng::Component {
     /// Anchored vertical position of the list content at its top.
     static constexpr float kListTop = 0.1595302f;
 
-    /// The components the market talks to that live elsewhere. Each defaults to
-    /// the real one where it exists; the rest are wired by the scene (and by tests).
-    struct Links {
-        /// The live game record; unset means the save store's DataHandler::data. Nothing happens without one.
-        std::function<GameData*()> record;
-        /// The tradeable catalogue in the asset loader's order (the game manager's existingCars).
-        std::function<std::int32_t()> catalogueSize;
-        std::function<const CarScripObj&(std::int32_t)> catalogueAt;
-        /// Writes the record; unset means DataHandler::SaveGame.
-        std::function<void()> saveGame;
-        /// Shows the clock's text on the market screen (UIHandler.shopRefreshInfoText).
-        std::function<void(const std::string&)> showRefreshInfo;
-        /// Uniform draws, integers in [a, b), floats in [a, b]; unset means eng::Random.
-        std::function<std::int32_t(std::int32_t, std::int32_t)> randomInt;
-        std::function<float(float, float)> randomFloat;
-        /// The active dealership's highest stand level (over the free ones when asked); unset
-        /// means the highest level in the record.
-        std::function<std::int32_t(bool hasToHaveSpace)> highestExposerLevel;
-        /// The worth the offers grow with: usable inventory cars and cars on the stands;
-        /// unset means the sums over the record.
-        std::function<std::int32_t()> usableInventoryValue;
-        std::function<std::int32_t()> carsOnExposureValue;
-    };
-    static Links links;
-    /// Puts every link back to its default (tests call this between cases).
-    static void ResetLinks();
+    /// Where the record, the catalogue, the save and the draws come from; the game's own
+    /// unless a test or a benchmark hands in another before the market starts.
+    std::shared_ptr<MarketServices> services = GameMarketServices();
+    /// The dealership in use, handed in by the scene; empty means the record's lists.
+    std::shared_ptr<DealershipStock> dealership;
 
     std::int32_t HighestExposerLevel() const;
 

@@ -20,13 +20,16 @@
 #include "game/dealership/DealershipModelHandler.h"
 #include "game/dealership/ExposerHandler.h"
 #include "game/dealership/InterationCanvasHandler.h"
+#include "game/dealership/InventoryHandler.h"
 #include "game/dealership/IpadHandler.h"
+#include "game/market/CurrencyHandler.h"
 #include "game/market/ShopHandler.h"
 #include "game/ui/ComputerBuilder.h"
 #include "game/ui/ComputerViewCamera.h"
 #include "game/ui/MessagePanelAnimator.h"
 #include "game/ui/UIHandler.h"
 
+#include <algorithm>
 #include <string>
 
 namespace dealershipbuilder {
@@ -249,7 +252,26 @@ void BuildSalePanel(eng::GameObject* at, DealershipModelHandler* manager,
     });
 }
 
+class ActiveStock final : public DealershipStock {
+  public:
+    std::int32_t HighestExposerLevel() override {
+        return CarDealerHandler::SINGLETON
+                   ? CarDealerHandler::SINGLETON->GetHighestLevelExposerInDealership(false)
+                   : -1;
+    }
+    std::int32_t UsableInventoryValue() override {
+        return InventoryHandler::GetInventoryValueOfCarsThatCanBeUsed();
+    }
+    std::int32_t CarsOnExposureValue() override {
+        return CarDealerHandler::SINGLETON ? CarDealerHandler::SINGLETON->GetCarsOnExposureValue() : 0;
+    }
+};
+
 } // namespace
+
+std::shared_ptr<DealershipStock> ActiveDealershipStock() {
+    return std::make_shared<ActiveStock>();
+}
 
 // A stand on exposer point `exposer`: the turntable (child 0) gets the level disc, then
 // a fixed plinth and the tablet on its post, three levels below the stand.
@@ -289,8 +311,10 @@ ExposerHandler* BuildStand(eng::GameObject* exposer, const TownPoint* tabletPoin
     return handler;
 }
 
-DealershipModelHandler* Build(const TownLayout& layout, TownScene& town,
+DealershipModelHandler* Build(const TownLayout& layout, TownScene& town, ShopHandler* shop,
                               const std::vector<std::shared_ptr<eng::Texture>>& pictures, bool computers) {
+    if (shop) shop->dealership = ActiveDealershipStock();
+    eng::GameObject::create("Inventario")->addComponent<InventoryHandler>();
     for (const TownDealership& def : layout.dealerships) {
         if (def.number < 1 || def.number > static_cast<int>(town.buildings.size())) continue;
         eng::GameObject* building = town.buildings[static_cast<size_t>(def.number - 1)];
@@ -339,18 +363,32 @@ DealershipModelHandler* Build(const TownLayout& layout, TownScene& town,
             }
     }
 
-    // The market and the bank read the building in use.
-    ShopHandler::links.highestExposerLevel = [](bool hasToHaveSpace) {
-        return CarDealerHandler::SINGLETON
-                   ? CarDealerHandler::SINGLETON->GetHighestLevelExposerInDealership(hasToHaveSpace)
-                   : -1;
-    };
-    ShopHandler::links.carsOnExposureValue = [] {
+    // The bank reads the building in use.
+    UIHandler::links.carsOnExposureValue = [] {
         return CarDealerHandler::SINGLETON ? CarDealerHandler::SINGLETON->GetCarsOnExposureValue() : 0;
     };
-    UIHandler::links.carsOnExposureValue = ShopHandler::links.carsOnExposureValue;
     UIHandler::links.exposersValue = [] {
         return CarDealerHandler::SINGLETON ? CarDealerHandler::SINGLETON->GetExposersValue() : 0;
+    };
+    UIHandler::links.inventoryValue = [] { return InventoryHandler::GetInventoryValue(); };
+    // Money, every inventory car, the cars on display, the stands and the building.
+    UIHandler::links.dealershipTotalValue = [] {
+        std::int64_t sum = CurrencyHandler::SINGLETON ? CurrencyHandler::SINGLETON->GetMoneys() : 0;
+        sum += InventoryHandler::GetInventoryValue();
+        if (CarDealerHandler* dealer = CarDealerHandler::SINGLETON.get())
+            sum += static_cast<std::int64_t>(dealer->GetCarsOnExposureValue()) + dealer->GetExposersValue();
+        if (DealershipModelHandler::SINGLETON) sum += DealershipModelHandler::SINGLETON->GetDealershipValue();
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
+    };
+    UIHandler::links.openInventory = [] {
+        if (InventoryHandler* inventory = InventoryHandler::SINGLETON.get()) {
+            if (UIHandler::SINGLETON)
+                inventory->laptopMessageHandler = UIHandler::SINGLETON->laptopMessageHandler;
+            inventory->ResetInventoryToStartPage();
+        }
+    };
+    UIHandler::links.handleItemDeployment = [] {
+        if (InventoryHandler::SINGLETON) InventoryHandler::SINGLETON->HandleItemDeployment();
     };
     UIHandler::links.dealershipValue = [] {
         return DealershipModelHandler::SINGLETON ? DealershipModelHandler::SINGLETON->GetDealershipValue()

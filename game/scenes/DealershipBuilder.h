@@ -9,6 +9,8 @@
 struct TownScene;
 class TownLayout;
 class DealershipModelHandler;
+class DealershipStock;
+class ShopHandler;
 class MessageHandler;
 class ExposerHandler;
 struct TownPoint;
@@ -19,6 +21,9 @@ class Texture;
 
 namespace dealershipbuilder {
 
+/// The market's view of the building in use (CarDealerHandler.SINGLETON and the inventory).
+std::shared_ptr<DealershipStock> ActiveDealershipStock();
+
 /// Makes the exposer point `exposer` (child 0 its turntable, child 1 where a customer
 /// stands) a stand: the level disc, a plinth and, at `tabletPoint`, the tablet.
 ExposerHandler* BuildStand(eng::GameObject* exposer, const TownPoint* tabletPoint,
@@ -26,8 +31,9 @@ ExposerHandler* BuildStand(eng::GameObject* exposer, const TownPoint* tabletPoin
 
 /// Builds the components of every building of `town` (made from `layout`) and returns
 /// the manager. `pictures` are the market stands' live pictures (the tablets show one).
-/// `computers` builds the desk computers (false in light test scenes).
-DealershipModelHandler* Build(const TownLayout& layout, TownScene& town,
+/// `shop` (the market) is handed the building in use; `computers` builds the desk
+/// computers (false in light test scenes).
+DealershipModelHandler* Build(const TownLayout& layout, TownScene& town, ShopHandler* shop,
                               const std::vector<std::shared_ptr<eng::Texture>>& pictures,
                               bool computers = true);
 

@@ -315,7 +315,7 @@ void BuildGameScene(eng::SceneBuild& build) {
 
     auto* economy = eng::GameObject::create("Economy");
     economy->addComponent<CurrencyHandler>();
-    economy->addComponent<ShopHandler>();
+    auto* shop = economy->addComponent<ShopHandler>();
 
     // The market's stands film their cars far below the town, out of every other view.
     std::vector<std::shared_ptr<eng::Texture>> pictures;
@@ -324,7 +324,7 @@ void BuildGameScene(eng::SceneBuild& build) {
     ShopExposersHandler::Build(stands, 8, pictures);
     // Stands, tablets, doors and a computer in every building; the one in use is shown
     // and filled when the game variables are initialised.
-    DealershipModelHandler* dealerships = dealershipbuilder::Build(layout, town, pictures);
+    DealershipModelHandler* dealerships = dealershipbuilder::Build(layout, town, shop, pictures);
     // A demo start somewhere else keeps its place instead of walking in.
     if (!GameConfig().getString("debug.spawn", "").empty()) dealerships->placePlayerOnActivate = false;
 

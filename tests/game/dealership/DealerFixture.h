@@ -31,12 +31,14 @@
 #include "game/market/ShopHandler.h"
 #include "game/scenes/DealershipBuilder.h"
 #include "game/ui/UIHandler.h"
+#include "tests/testsupport/MarketServicesFake.h"
 
 class DealerTest : public ::testing::Test {
   protected:
     std::filesystem::path root;
     std::vector<CarScripObj> catalogue;
     std::vector<std::shared_ptr<eng::Texture>> pictures;
+    std::shared_ptr<testsupport::MarketServicesFake> market;
     DataHandler* store = nullptr;
     ShopHandler* shop = nullptr;
     ShopExposersHandler* stands = nullptr;
@@ -72,7 +74,6 @@ class DealerTest : public ::testing::Test {
     void SetUp() override {
         eng::Runtime::reset();
         eng::RenderSystem::install();
-        ShopHandler::ResetLinks();
         UIHandler::ResetLinks();
         DataHandler::ForgetRecord();
         root = std::filesystem::temp_directory_path() / ("autosalone-dealer-" + std::to_string(::getpid()));
@@ -90,16 +91,14 @@ class DealerTest : public ::testing::Test {
 
         // Models of levels 1, 2, 3 and 4.
         catalogue = {Model(1, 8000, 1), Model(2, 20000, 2), Model(3, 50000, 3), Model(4, 120000, 4)};
-        auto& l = ShopHandler::links;
-        l.catalogueSize = [this] { return static_cast<std::int32_t>(catalogue.size()); };
-        l.catalogueAt = [this](std::int32_t i) -> const CarScripObj& {
-            return catalogue[static_cast<size_t>(i)];
-        };
+        market = testsupport::FakeMarket([] { return DataHandler::data.get(); }, catalogue);
 
         eng::GameObject* managers = eng::GameObject::create("Managers");
         managers->addComponent<CurrencyHandler>();
         managers->addComponent<SoundHandler>();
         shop = managers->addComponent<ShopHandler>();
+        shop->services = market;
+        shop->dealership = dealershipbuilder::ActiveDealershipStock();
         stands = ShopExposersHandler::Build(nullptr, 8, pictures)->getComponent<ShopExposersHandler>();
         buildings = eng::GameObject::create("Concessionarie");
         frames(1);
@@ -107,7 +106,6 @@ class DealerTest : public ::testing::Test {
 
     void TearDown() override {
         eng::Runtime::reset();
-        ShopHandler::ResetLinks();
         UIHandler::ResetLinks();
         DataHandler::ForgetRecord();
         std::filesystem::remove_all(root);
