@@ -38,7 +38,8 @@ void Save() {
 }
 
 std::int32_t Clamp32(std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(v, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
 } // namespace
@@ -136,15 +137,17 @@ void InventoryHandler::StartPlaceProcess(std::int32_t buttonID) {
     selectedCarID = buttonID;
     if (IsLocked(selectedCarIDwithOffset)) {
         if (laptopMessageHandler)
-            laptopMessageHandler->SendMessageToUser(MittenteMessaggio::Inventario, TipiDiMessaggio::Errore,
-                                                    "Il livello del tuo espositore e' troppo basso, potenzialo!", 6);
+            laptopMessageHandler->SendMessageToUser(
+                MittenteMessaggio::Inventario, TipiDiMessaggio::Errore,
+                "Il livello del tuo espositore e' troppo basso, potenzialo!", 6);
         return;
     }
     Click();
     OnInventoryChanged.raise(InventoryEvent::ConfirmAsked);
 }
 
-CommandResult InventoryHandler::ChangePriceInterest(std::int32_t index, std::int32_t delta, CommandMode mode) {
+CommandResult InventoryHandler::ChangePriceInterest(std::int32_t index, std::int32_t delta,
+                                                    CommandMode mode) {
     GameData* data = DataHandler::data.get();
     if (!data || index < 0 || index >= Count()) return CommandResult::Fail(CommandError::NotFound);
     CarGeneratedItem car = data->carsInInventory[static_cast<size_t>(index)];
@@ -176,7 +179,8 @@ CommandResult InventoryHandler::PlaceCar(std::int32_t index, CommandMode mode) {
     if (index < 0 || index >= Count()) return CommandResult::Fail(CommandError::NotFound);
     const CarGeneratedItem car = data->carsInInventory[static_cast<size_t>(index)];
     if (IsLocked(index))
-        return CommandResult::Fail(CommandError::LevelTooLow, "Il livello del tuo espositore e' troppo basso, potenzialo!");
+        return CommandResult::Fail(CommandError::LevelTooLow,
+                                   "Il livello del tuo espositore e' troppo basso, potenzialo!");
     // A free stand of the car's level: with one stand taken, or higher stands all full,
     // the building has no room for it.
     if (dealer->HasSpaceInDealership() < 0 || dealer->HasSpaceInDealershipForCarLevel(LevelOf(car)) < 0)
@@ -195,7 +199,8 @@ void InventoryHandler::HandleItemDeployment() {
     const CommandResult r = PlaceCar(selectedCarIDwithOffset, CommandMode::Execute);
     if (!r) {
         if (laptopMessageHandler && !r.message.empty())
-            laptopMessageHandler->SendMessageToUser(MittenteMessaggio::Inventario, TipiDiMessaggio::Errore, r.message, 6);
+            laptopMessageHandler->SendMessageToUser(MittenteMessaggio::Inventario, TipiDiMessaggio::Errore,
+                                                    r.message, 6);
         return;
     }
     if (pageOffset >= Count() && currentPageIndex != 0) PreviousPage();
@@ -212,8 +217,9 @@ std::int32_t InventoryHandler::GetInventoryValue() {
 
 std::int32_t InventoryHandler::GetInventoryValueOfCarsThatCanBeUsed() {
     if (!DataHandler::data) return 0;
-    const std::int32_t highest =
-        CarDealerHandler::SINGLETON ? CarDealerHandler::SINGLETON->GetHighestLevelExposerInDealership(false) : -1;
+    const std::int32_t highest = CarDealerHandler::SINGLETON
+                                     ? CarDealerHandler::SINGLETON->GetHighestLevelExposerInDealership(false)
+                                     : -1;
     std::int64_t sum = 0;
     for (const CarGeneratedItem& car : DataHandler::data->carsInInventory)
         if (LevelOf(car) <= highest) sum += car.price;
