@@ -8,12 +8,13 @@
 #include "game/core/DateText.h"
 #include "game/core/GameData.h"
 
-#include <functional>
-
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class DataHandler : public eng::Component {
   public:
@@ -28,6 +29,10 @@ class DataHandler : public eng::Component {
 
     void awake() override;
     void onDestroy() override;
+
+    /// A save is a few hundred kilobytes at most; a larger file is no save and is
+    /// moved aside unread.
+    static constexpr std::uintmax_t kMaxSaveBytes = 16u << 20;
 
     /// Creates the save folder and starts the load task.
     void GetUserData();
@@ -51,13 +56,22 @@ class DataHandler : public eng::Component {
 
     /// The save folder: "Saves" in the persistent data folder.
     static std::filesystem::path SaveFolder();
+    /// Where unreadable files of the save folder are moved: outside it, so the
+    /// start-up scan never meets them again, and never deleted.
+    static std::filesystem::path DamagedFolder();
+    /// Set when the load stopped because a file could not be read (permissions,
+    /// an I/O error, a folder where the save should be) or could not be moved
+    /// aside: one line naming the file and the reason. Nothing was changed on
+    /// disk and there is no record; the program must stop (and print the line:
+    /// the store does not log it).
+    const std::string& LoadFailure() const { return loadFailure; }
     /// The file in use (the folder until a file has been chosen).
     const std::filesystem::path& FilePath() const { return filePath; }
     /// True while a save is being written (guards against a nested save).
     bool IsSaving() const { return isSaving; }
 
-    /// The JSON of the save that a start would pick (scanning from the last file,
-    /// deleting nothing), or nullopt with the reason in `why`.
+    /// The JSON of the save that a start would pick (GameSave.json, else scanning
+    /// from the last file; moving nothing), or nullopt with the reason in `why`.
     static std::optional<std::string> DescribeSave(const std::filesystem::path& folder,
                                                    const std::string& passphrase, std::string& why);
     /// Where the start-of-game step hands the last refresh instant (the network
@@ -69,6 +83,13 @@ class DataHandler : public eng::Component {
     static void ForgetRecord();
 
   private:
+    /// Shows a Bug error on the screen panel, or keeps it until the panel exists.
+    void Notify(const std::string& text);
+    void DeliverNotices();
+
     std::filesystem::path filePath;
     bool isSaving = false;
+    bool lastSaveFailed = false; ///< the player hears of a failing save once per run of failures
+    std::string loadFailure;
+    std::vector<std::string> pendingNotices;
 };
