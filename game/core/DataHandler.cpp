@@ -23,7 +23,7 @@
 namespace fs = std::filesystem;
 
 std::unique_ptr<GameData> DataHandler::data;
-DataHandler* DataHandler::SINGLETON = nullptr;
+eng::Ref<DataHandler> DataHandler::SINGLETON;
 eng::Event<> DataHandler::OnCarSold;
 std::function<void(const LocalDateTime&)> DataHandler::onInizialize;
 std::function<void()> DataHandler::onResetRefreshTime;
@@ -200,7 +200,7 @@ void DataHandler::awake() {
 
 void DataHandler::onDestroy() {
     if (SINGLETON == this) {
-        SINGLETON = nullptr;
+        SINGLETON.reset();
         GameData::onExposureRemoved = nullptr;
     }
 }

@@ -4,6 +4,7 @@
 // Lives for the whole run (its object survives scene loads).
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
+#include "engine/scene/Object.h"
 #include "engine/scene/Task.h"
 #include "game/core/DateText.h"
 #include "game/core/GameData.h"
@@ -20,7 +21,7 @@ class DataHandler : public eng::Component {
   public:
     /// The live record; empty until the load has finished.
     static std::unique_ptr<GameData> data;
-    static DataHandler* SINGLETON;
+    static eng::Ref<DataHandler> SINGLETON;
     /// Raised one frame after a car left an exposer (the inventory refreshes).
     static eng::Event<> OnCarSold;
 

@@ -92,4 +92,7 @@ class PlayerController : public eng::Component {
     void AnimateWalk(bool animate);
     void showModel(bool on);
     void leaveCar();
+    void updateMovement();
+    /// Tells the input whether the player drives and whether the car is in reach.
+    void PushStateToInput();
 };

@@ -19,11 +19,14 @@
 #include "game/content/SoundBank.h"
 #include "game/content/TownBuilder.h"
 #include "game/content/TownLayout.h"
+#include "game/content/UiFactory.h"
 #include "game/core/Catalogue.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
 #include "game/core/LevelLoaderHandler.h"
+#include "game/core/MessageHandler.h"
+#include "game/core/SoundHandler.h"
 #include "game/dealership/ExposerHandler.h"
 #include "game/dealership/ShopExposersHandler.h"
 #include "game/dealership/SpecialDropHandler.h"
@@ -37,11 +40,8 @@
 #include "game/startup/AnimationHandler.h"
 #include "game/ui/ComputerBuilder.h"
 #include "game/ui/ComputerViewCamera.h"
-#include "game/ui/MessageHandler.h"
 #include "game/ui/MessagePanelAnimator.h"
-#include "game/ui/SoundHandler.h"
 #include "game/ui/UIHandler.h"
-#include "game/ui/UiFactory.h"
 
 #include <algorithm>
 

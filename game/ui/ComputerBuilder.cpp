@@ -19,11 +19,11 @@
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "game/content/GameArt.h"
 #include "game/content/IconArt.h"
+#include "game/content/UiFactory.h"
+#include "game/core/MessageHandler.h"
 #include "game/market/ShopHandler.h"
-#include "game/ui/MessageHandler.h"
 #include "game/ui/MessagePanelAnimator.h"
 #include "game/ui/UIHandler.h"
-#include "game/ui/UiFactory.h"
 
 namespace computer {
 namespace {

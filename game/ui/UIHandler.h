@@ -29,6 +29,7 @@
 #include "engine/scene/Prefab.h"
 #include "engine/ui/Sprite.h"
 #include "game/core/CarGeneratedItem.h"
+#include "game/market/ShopHandler.h"
 
 namespace eng {
 class GameObject;
@@ -145,6 +146,8 @@ class UIHandler : public eng::Component {
     void SetupShopConfirmPanel(const CarGeneratedItem& item);
     void CloseShopConfirmPanel();
     void CloseShopConfirmPanelAndPlayMouseClick();
+    /// Draws what the market says changed (rows, tabs, prices, confirmation).
+    void OnMarketChanged(MarketEvent change);
     /// Rows now in the list (children after the template).
     int ShopRowCount() const;
     /// Row i's object (1-based), or nullptr.

@@ -7,12 +7,12 @@
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Time.h"
 #include "engine/ui/Button.h"
+#include "game/core/MessageHandler.h"
 #include "game/core/PersCarScripObj.h"
 #include "game/driving/DrivableCar.h"
 #include "game/driving/FixedJoystick.h"
 #include "game/driving/VehicleCamera.h"
 #include "game/driving/VehicleControl.h"
-#include "game/ui/MessageHandler.h"
 
 using eng::Input;
 using eng::Key;

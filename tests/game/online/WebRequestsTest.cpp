@@ -10,11 +10,11 @@
 #include "game/content/PngWrite.h"
 #include "game/content/SoundBank.h"
 #include "game/core/DataHandler.h"
+#include "game/core/MessageHandler.h"
+#include "game/core/SoundHandler.h"
 #include "game/dealership/SpecialDropHandler.h"
 #include "game/online/FilePicker.h"
 #include "game/online/InternetHandler.h"
-#include "game/ui/MessageHandler.h"
-#include "game/ui/SoundHandler.h"
 
 #include <gtest/gtest.h>
 

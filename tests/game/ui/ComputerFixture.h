@@ -17,13 +17,13 @@
 #include "game/core/CarScripObj.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameData.h"
+#include "game/core/MessageHandler.h"
+#include "game/core/SoundHandler.h"
 #include "game/dealership/ExposerHandler.h"
 #include "game/dealership/ShopExposersHandler.h"
 #include "game/market/CurrencyHandler.h"
 #include "game/market/ShopHandler.h"
 #include "game/ui/ComputerBuilder.h"
-#include "game/ui/MessageHandler.h"
-#include "game/ui/SoundHandler.h"
 #include "game/ui/UIHandler.h"
 
 class ComputerTest : public ::testing::Test {

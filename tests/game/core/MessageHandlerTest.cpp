@@ -1,4 +1,4 @@
-#include "game/ui/MessageHandler.h"
+#include "game/core/MessageHandler.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"

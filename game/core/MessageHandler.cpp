@@ -1,10 +1,10 @@
-#include "game/ui/MessageHandler.h"
+#include "game/core/MessageHandler.h"
 
 #include "engine/scene/Animator.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/ui/SoundHandler.h"
+#include "game/core/SoundHandler.h"
 
 std::function<bool()> MessageHandler::lookAtDealershipPause;
 

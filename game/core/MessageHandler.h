@@ -35,6 +35,9 @@ enum class MittenteMessaggio {
 
 class MessageHandler : public eng::Component {
   public:
+    /// The tag of the object holding the screen-space panel (the reward wheel's object).
+    static constexpr const char* kScreenPanelTag = "ScreenMessagePanel";
+
     eng::Ref<eng::Animator> panelAnimator;
     std::vector<eng::Color32> coloriAvvisi;     ///< text colour by message type (4)
     std::vector<eng::ui::Sprite> iconeMittenti; ///< icon by sender (7)
