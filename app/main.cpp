@@ -16,6 +16,7 @@
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
 #include "game/core/LaunchOptions.h"
+#include "game/core/SaveStress.h"
 #include "game/scenes/GameScenes.h"
 
 #include <CLI/CLI.hpp>
@@ -170,11 +171,14 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, onQuitSignal);
     QuitWatch watch;
     eng::Runtime::get().addSystem(&watch, 1000);
+    SaveStress stress; // the kill test's buying and saving
+    if (config.getBool("debug.saveStress")) stress.install();
 
     RegisterGameScenes();
     eng::SceneManager::loadScene(0);
     int code = application.run();
     eng::Runtime::get().removeSystem(&watch);
+    stress.uninstall();
     if (DataHandler::SINGLETON && !DataHandler::SINGLETON->LoadFailure().empty()) {
         std::fprintf(stderr, "autosalone: %s\n", DataHandler::SINGLETON->LoadFailure().c_str());
         code = 1;

@@ -65,9 +65,10 @@ BusModel BusModel::Build(eng::GameObject* parent, int colliderLayer) {
     const float floorY = 0.45f, roofY = kHeight;
 
     // Painted shell in three pieces: the skirt, the pillars between the windows, the roof.
-    bus.paint.push_back(box(body, "Carrozzeria", L.paint, {0, (floorY + 1.35f) / 2, 0},
-                            {kLength, 1.35f - floorY, kWidth}));
-    bus.paint.push_back(box(body, "Tetto", L.paint, {0, roofY - 0.2f, 0}, {kLength - 0.1f, 0.4f, kWidth - 0.04f}));
+    bus.paint.push_back(
+        box(body, "Carrozzeria", L.paint, {0, (floorY + 1.35f) / 2, 0}, {kLength, 1.35f - floorY, kWidth}));
+    bus.paint.push_back(
+        box(body, "Tetto", L.paint, {0, roofY - 0.2f, 0}, {kLength - 0.1f, 0.4f, kWidth - 0.04f}));
     box(body, "Fascia", L.stripe, {0, 1.4f, 0}, {kLength + 0.02f, 0.1f, kWidth + 0.02f});
     // Window band all round, split by painted pillars.
     box(body, "Finestrini", L.glass, {0.1f, 2.05f, 0}, {kLength - 0.3f, 1.3f, kWidth - 0.06f});

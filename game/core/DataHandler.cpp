@@ -9,8 +9,6 @@
 #include "game/core/DateText.h"
 #include "game/core/RecordRepair.h"
 #include "game/core/SaveCodec.h"
-#include "game/online/InternetHandler.h"
-#include "game/ui/MessageHandler.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,12 +17,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
 std::unique_ptr<GameData> DataHandler::data;
 eng::Ref<DataHandler> DataHandler::SINGLETON;
 eng::Event<> DataHandler::OnCarSold;
+eng::Event<> DataHandler::OnNotice;
 std::function<void(const LocalDateTime&)> DataHandler::onInizialize;
 std::function<void()> DataHandler::onResetRefreshTime;
 
@@ -311,16 +311,11 @@ void DataHandler::SaveGame() {
 
 void DataHandler::Notify(const std::string& text) {
     pendingNotices.push_back(text);
-    DeliverNotices();
+    OnNotice.raise();
 }
 
-void DataHandler::DeliverNotices() {
-    InternetHandler* net = InternetHandler::SINGLETON.get();
-    MessageHandler* panel = net ? net->screenSpaceMessageHandler.get() : nullptr;
-    if (!panel) return;
-    for (const std::string& text : pendingNotices)
-        panel->SendMessageToUser(MittenteMessaggio::Bug, TipiDiMessaggio::Errore, text, 10);
-    pendingNotices.clear();
+std::vector<std::string> DataHandler::TakeNotices() {
+    return std::exchange(pendingNotices, {});
 }
 
 std::string DataHandler::Encrypt(const std::string& input) const {
@@ -336,8 +331,6 @@ std::string DataHandler::GetFileName(const std::string& path) {
 }
 
 void DataHandler::InizializeGameVariables() {
-    // The first moment the game scene's message panel surely exists.
-    DeliverNotices();
     // The dealership buildings are shown and filled here once they exist.
     if (!data) return;
     auto when = ParseDateTime(data->lastShopRefreshDate);

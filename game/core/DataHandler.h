@@ -24,6 +24,9 @@ class DataHandler : public eng::Component {
     static eng::Ref<DataHandler> SINGLETON;
     /// Raised one frame after a car left an exposer (the inventory refreshes).
     static eng::Event<> OnCarSold;
+    /// Raised when the store has something to tell the player (a file moved
+    /// aside, a save that failed); the texts wait in TakeNotices until shown.
+    static eng::Event<> OnNotice;
 
     /// The pass phrase the file key is derived from; set from the settings, never logged.
     std::string hash;
@@ -66,6 +69,9 @@ class DataHandler : public eng::Component {
     /// disk and there is no record; the program must stop (and print the line:
     /// the store does not log it).
     const std::string& LoadFailure() const { return loadFailure; }
+    /// The Italian texts for the player not yet shown, oldest first; hands them
+    /// over and forgets them. They are Bug errors of the message panel.
+    std::vector<std::string> TakeNotices();
     /// The file in use (the folder until a file has been chosen).
     const std::filesystem::path& FilePath() const { return filePath; }
     /// True while a save is being written (guards against a nested save).
@@ -84,9 +90,7 @@ class DataHandler : public eng::Component {
     static void ForgetRecord();
 
   private:
-    /// Shows a Bug error on the screen panel, or keeps it until the panel exists.
     void Notify(const std::string& text);
-    void DeliverNotices();
 
     std::filesystem::path filePath;
     bool isSaving = false;

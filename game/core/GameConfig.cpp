@@ -8,7 +8,7 @@ Config& GameConfig() {
 }
 
 const std::vector<std::string>& SettingsWithDefaults() {
-    static const std::vector<std::string> keys = {"debug.spawn", "startup.window"};
+    static const std::vector<std::string> keys = {"debug.spawn", "debug.saveStress", "startup.window"};
     return keys;
 }
 

@@ -13,8 +13,8 @@ void RepairMarket(std::vector<CarGeneratedItem>& list, const char* name, std::si
                   std::string& report) {
     const auto bad = std::remove_if(list.begin(), list.end(), HasNegative);
     if (bad != list.end()) {
-        report += std::string(report.empty() ? "" : "; ") + name + ": " +
-                  std::to_string(list.end() - bad) + " impossible offers dropped";
+        report += std::string(report.empty() ? "" : "; ") + name + ": " + std::to_string(list.end() - bad) +
+                  " impossible offers dropped";
         list.erase(bad, list.end());
     }
     if (list.size() > capacity) {

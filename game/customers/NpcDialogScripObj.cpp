@@ -1,5 +1,7 @@
 #include "game/customers/NpcDialogScripObj.h"
 
+#include "game/core/JsonText.h"
+
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -61,7 +63,8 @@ LoadResult<NpcDialogScripObj> ParseNpcDialogs(std::string_view text, std::string
         result.error = file + ": " + why;
         return result;
     };
-    const Json root = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    std::string problem;
+    const Json root = JsonText::Parse(text, problem);
     if (root.is_discarded()) return fail("not valid JSON");
     if (!root.is_object()) return fail("must be an object of dialog lists");
     std::set<std::string> known;
@@ -70,7 +73,8 @@ LoadResult<NpcDialogScripObj> ParseNpcDialogs(std::string_view text, std::string
         known.insert(c.sprites);
         const auto lines = root.find(c.lines);
         if (lines == root.end()) return fail(std::string("missing field ") + c.lines);
-        if (!lines->is_array() || lines->empty()) return fail(std::string(c.lines) + " must list at least one line");
+        if (!lines->is_array() || lines->empty())
+            return fail(std::string(c.lines) + " must list at least one line");
         int n = 0;
         for (const Json& entry : *lines) {
             ++n;
@@ -88,7 +92,8 @@ LoadResult<NpcDialogScripObj> ParseNpcDialogs(std::string_view text, std::string
             ++n;
             if (!s.is_number_integer() || s.get<std::int64_t>() < 0 ||
                 s.get<std::int64_t>() >= NpcDialogScripObj::kSpriteCount)
-                return fail(std::string(c.sprites) + " entry " + std::to_string(n) + ": must be a picture number 0.." +
+                return fail(std::string(c.sprites) + " entry " + std::to_string(n) +
+                            ": must be a picture number 0.." +
                             std::to_string(NpcDialogScripObj::kSpriteCount - 1));
             (result.value.*c.spriteList).push_back(static_cast<int>(s.get<std::int64_t>()));
         }

@@ -5,8 +5,6 @@
 #include "engine/scene/Runtime.h"
 #include "game/core/RecordRepair.h"
 #include "game/core/SaveCodec.h"
-#include "game/online/InternetHandler.h"
-#include "game/ui/MessageHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -76,21 +74,6 @@ class SaveStore : public ::testing::Test {
             for (auto& e : fs::directory_iterator(damaged()))
                 out.push_back(slurp(e.path()));
         std::sort(out.begin(), out.end());
-        return out;
-    }
-    // A fresh screen panel, wired as the game scene wires it, to read what the
-    // player is told from now on (a panel drops a text it already holds).
-    MessageHandler* wirePanel() {
-        if (!InternetHandler::SINGLETON) eng::GameObject::create("net")->addComponent<InternetHandler>();
-        auto* panel = eng::GameObject::create("panel")->addComponent<MessageHandler>();
-        InternetHandler::SINGLETON->screenSpaceMessageHandler = panel;
-        return panel;
-    }
-    // Texts a panel was sent: the one it shows and those waiting.
-    static std::vector<std::string> told(const MessageHandler* panel) {
-        std::vector<std::string> out = panel->messaggiInCoda;
-        if (!panel->PanelText().empty() && std::find(out.begin(), out.end(), panel->PanelText()) == out.end())
-            out.insert(out.begin(), panel->PanelText());
         return out;
     }
     std::vector<std::string> names() const {
@@ -251,22 +234,26 @@ TEST_F(SaveStore, PlayerHearsOfFailingSavesOncePerRunOfFailures) {
         fs::remove_all(saves());
         put(saves(), "in the way");
     };
+    int raised = 0;
+    DataHandler::OnNotice.add(this, 1, [&] { ++raised; });
+    d->TakeNotices();
     breakFolder();
-    MessageHandler* panel = wirePanel();
     d->SaveGame();
-    ASSERT_EQ(told(panel).size(), 1u);
-    EXPECT_NE(told(panel)[0].find("salvare"), std::string::npos) << told(panel)[0];
-    panel = wirePanel();
+    std::vector<std::string> told = d->TakeNotices();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("salvare"), std::string::npos) << told[0];
     d->SaveGame();
     d->SaveGame();
-    EXPECT_TRUE(told(panel).empty()); // the same run of failures
+    EXPECT_TRUE(d->TakeNotices().empty()); // the same run of failures
     fs::remove(saves());
     fs::create_directories(saves());
     d->SaveGame(); // works again: the next failure is news
     breakFolder();
     d->SaveGame();
     eng::setLogSink(nullptr);
-    EXPECT_EQ(told(panel).size(), 1u);
+    EXPECT_EQ(d->TakeNotices().size(), 1u);
+    EXPECT_EQ(raised, 2);
+    DataHandler::OnNotice.removeAll(this);
 }
 
 TEST_F(SaveStore, FirstSaveThatFailsDoesNotClaimAPreviousOne) {
@@ -346,17 +333,16 @@ TEST_F(SaveStore, WithoutAPassPhraseNoSaveIsTouched) {
     EXPECT_FALSE(fs::exists(damaged()));
 }
 
-TEST_F(SaveStore, MovedAsideFilesAreToldToThePlayerInTheGame) {
+TEST_F(SaveStore, MovedAsideFilesAreToldToThePlayerOnce) {
     put(saves() / "a.txt", "appunti");
-    load();
-    MessageHandler* panel = wirePanel(); // the panel exists only once the game scene is up
-    DataHandler::SINGLETON->InizializeGameVariables();
-    ASSERT_EQ(told(panel).size(), 1u);
-    EXPECT_NE(told(panel)[0].find("SavesDamaged"), std::string::npos);
-    EXPECT_NE(told(panel)[0].find("nuova partita"), std::string::npos);
-    panel = wirePanel();
-    DataHandler::SINGLETON->InizializeGameVariables();
-    EXPECT_TRUE(told(panel).empty()); // told once
+    put(saves() / "b.txt", "altri appunti");
+    DataHandler* d = load();
+    const std::vector<std::string> told = d->TakeNotices();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("2 file"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("SavesDamaged"), std::string::npos);
+    EXPECT_NE(told[0].find("nuova partita"), std::string::npos);
+    EXPECT_TRUE(d->TakeNotices().empty());
 }
 
 TEST_F(SaveStore, AnOverlongStoredMarketIsTrimmedOnLoad) {

@@ -5,18 +5,19 @@
 #include <set>
 
 TEST(NpcDialogs, TheShippedLinesAreVariedAndReadable) {
-    const auto dialogs = LoadNpcDialogs(std::filesystem::path(AUTOSALONE_SOURCE_DIR) / "data" / "dialogs.json");
+    const auto dialogs =
+        LoadNpcDialogs(std::filesystem::path(AUTOSALONE_SOURCE_DIR) / "data" / "dialogs.json");
     ASSERT_TRUE(dialogs.ok()) << dialogs.error;
     const NpcDialogScripObj& d = dialogs.value;
-    for (const auto* lines : {&d.emptyDealershipDialogs, &d.boughtCarDialogs, &d.tooManyKmsDialogs,
-                              &d.tooExpensiveDialogs}) {
+    for (const auto* lines :
+         {&d.emptyDealershipDialogs, &d.boughtCarDialogs, &d.tooManyKmsDialogs, &d.tooExpensiveDialogs}) {
         std::set<std::string> distinct;
         for (const auto& line : *lines)
             distinct.insert(line.traductions.at(0).text);
         EXPECT_GE(distinct.size(), 6u);
     }
-    for (const auto* sprites : {&d.emptyDealershipSprites, &d.boughtCarSprites, &d.tooManyKmsSprites,
-                                &d.tooExpensiveSprites})
+    for (const auto* sprites :
+         {&d.emptyDealershipSprites, &d.boughtCarSprites, &d.tooManyKmsSprites, &d.tooExpensiveSprites})
         EXPECT_FALSE(sprites->empty());
 }
 
@@ -49,9 +50,11 @@ TEST(NpcDialogs, ABrokenFileNamesTheFileAndTheEntry) {
         {file(R"([{"traductions": []}])"),
          "data/dialogs.json: boughtCarDialogs entry 1: traductions must be a non-empty list"},
         {file(R"([{"traductions": [{"text": "Si", "audio": "voce.ogg"}]}])"),
-         "data/dialogs.json: boughtCarDialogs entry 1: audio must be null (no voice clips ship with the game)"},
+         "data/dialogs.json: boughtCarDialogs entry 1: audio must be null (no voice clips ship with the "
+         "game)"},
         {file(good, "[]"), "data/dialogs.json: boughtCarSprites must list at least one picture number"},
-        {file(good, "[1, 16]"), "data/dialogs.json: boughtCarSprites entry 2: must be a picture number 0..15"},
+        {file(good, "[1, 16]"),
+         "data/dialogs.json: boughtCarSprites entry 2: must be a picture number 0..15"},
         {file(good, "[-1]"), "data/dialogs.json: boughtCarSprites entry 1: must be a picture number 0..15"},
         {file(good, "[1]", R"(, "saluti": [])"), "data/dialogs.json: unknown field \"saluti\""},
     };

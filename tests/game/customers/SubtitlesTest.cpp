@@ -1,7 +1,7 @@
-#include "game/customers/SubtitlesHandler.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
 #include "engine/ui/Text.h"
+#include "game/customers/SubtitlesHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@ TEST(SubtitlesHandler, ReadingTimeCountsUtf16UnitsAndDropsTheRemainder) {
         const char* text;
         float seconds;
     } cases[] = {
-        {"ciao", 0},                         // 4 units
-        {"cinque", 1},                       // 6 units
-        {"abcdefghijklmnopqrstuvwx", 4},     // 24 units
+        {"ciao", 0},                                       // 4 units
+        {"cinque", 1},                                     // 6 units
+        {"abcdefghijklmnopqrstuvwx", 4},                   // 24 units
         {"Costa troppo, davvero troppo!! <sprite=12>", 8}, // a 30-unit line with its tag: 42 units
-        {"è è è è è", 1},                    // accented letters are one unit each, not two bytes
+        {"è è è è è", 1}, // accented letters are one unit each, not two bytes
         {"\xF0\x9F\x9A\x97\xF0\x9F\x9A\x97\xF0\x9F\x9A\x97", 1}, // three cars above the BMP: 6 units
         {"", 0},
     };
