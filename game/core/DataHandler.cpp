@@ -25,8 +25,8 @@ std::unique_ptr<GameData> DataHandler::data;
 eng::Ref<DataHandler> DataHandler::SINGLETON;
 eng::Event<> DataHandler::OnCarSold;
 eng::Event<> DataHandler::OnNotice;
-std::function<void(const LocalDateTime&)> DataHandler::onInizialize;
-std::function<void()> DataHandler::onResetRefreshTime;
+eng::Event<LocalDateTime> DataHandler::OnInizialize;
+eng::Event<> DataHandler::OnResetRefreshTime;
 
 namespace {
 
@@ -190,18 +190,14 @@ void DataHandler::awake() {
     SINGLETON = this;
     isSaving = false;
     eng::dontDestroyOnLoad(gameObject());
-    GameData::onExposureRemoved = [] {
-        if (SINGLETON)
-            SINGLETON->invoke("InvokeCarSold", eng::Time::deltaTime(), [] {
-                if (SINGLETON) SINGLETON->InvokeCarSold();
-            });
-    };
+    GameData::OnExposureRemoved.add(
+        this, 0, [this] { invoke("InvokeCarSold", eng::Time::deltaTime(), [this] { InvokeCarSold(); }); });
 }
 
 void DataHandler::onDestroy() {
     if (SINGLETON == this) {
         SINGLETON.reset();
-        GameData::onExposureRemoved = nullptr;
+        GameData::OnExposureRemoved.remove(this, 0);
     }
 }
 
@@ -288,6 +284,10 @@ std::optional<GameData> DataHandler::LoadGame(const fs::path& path) const {
     return SaveCodec::DecodeSave(file.text, hash);
 }
 
+void DataHandler::onApplicationQuit() {
+    if (SINGLETON == this) SaveGame();
+}
+
 void DataHandler::SaveGame() {
     if (!data || isSaving) return;
     isSaving = true;
@@ -338,7 +338,7 @@ void DataHandler::InizializeGameVariables() {
         eng::logError("the last market refresh date cannot be read; the market clock is not armed");
         return;
     }
-    if (onInizialize) onInizialize(*when);
+    OnInizialize.raise(*when);
 }
 
 void DataHandler::InizializeGameVariableOnNextFrame() {
@@ -348,7 +348,7 @@ void DataHandler::InizializeGameVariableOnNextFrame() {
 void DataHandler::ResetLastShopRefreshTime() {
     if (!data) return;
     data->lastShopRefreshDate = NullDateText();
-    if (onResetRefreshTime) onResetRefreshTime();
+    OnResetRefreshTime.raise();
 }
 
 void DataHandler::InvokeCarSold() {

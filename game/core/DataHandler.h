@@ -33,6 +33,8 @@ class DataHandler : public eng::Component {
 
     void awake() override;
     void onDestroy() override;
+    /// The last moment to keep the record: the window closes or the game quits.
+    void onApplicationQuit() override;
 
     /// A save is a few hundred kilobytes at most; a larger file is no save and is
     /// moved aside unread.
@@ -81,10 +83,10 @@ class DataHandler : public eng::Component {
     /// from the last file; moving nothing), or nullopt with the reason in `why`.
     static std::optional<std::string> DescribeSave(const std::filesystem::path& folder,
                                                    const std::string& passphrase, std::string& why);
-    /// Where the start-of-game step hands the last refresh instant (the network
-    /// clock arms itself here) and where a reset of it goes.
-    static std::function<void(const LocalDateTime&)> onInizialize;
-    static std::function<void()> onResetRefreshTime;
+    /// Raised by the start-of-game step with the last refresh instant (the network
+    /// clock arms itself with it), and when the tutorial resets that instant.
+    static eng::Event<LocalDateTime> OnInizialize;
+    static eng::Event<> OnResetRefreshTime;
 
     /// Forgets the record and the store (tests and the program's end).
     static void ForgetRecord();

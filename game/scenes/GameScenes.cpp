@@ -41,6 +41,7 @@
 #include "game/ui/ComputerBuilder.h"
 #include "game/ui/ComputerViewCamera.h"
 #include "game/ui/MessagePanelAnimator.h"
+#include "game/ui/PauseMenuHandler.h"
 #include "game/ui/UIHandler.h"
 
 #include <algorithm>
@@ -98,7 +99,8 @@ void addPersistentSystems() {
     data->hash = GameConfig().getString("save.passphrase");
     auto* manager = sys->addComponent<GameManager>();
     manager->saveInterval = std::max(1, GameConfig().getInt("game.saveInterval", 60));
-    sys->addComponent<InternetHandler>();
+    sys->addComponent<InternetHandler>()->UseNetwork(
+        MakeRealNetworkService(GameConfig().getString("net.reachable", "auto")));
     eng::dontDestroyOnLoad(sys);
 }
 
@@ -127,6 +129,7 @@ MessageHandler* addScreenMessagePanel(eng::GameObject* owner) {
     look->shownPosition = {0, -36};
 
     auto* handler = owner->addComponent<MessageHandler>();
+    handler->hold = PlayerController::LookAtDealershipHold();
     handler->panelAnimator = animator;
     handler->testoMessaggio = text;
     handler->iconaMessaggio = iconImage;
@@ -289,15 +292,6 @@ void BuildGameScene(eng::SceneBuild& build) {
     }
     PlayerController* player =
         playerprefab::BuildPlayer(playerprefab::BuildTouchControls(), feet + glm::vec3(0, 0.05f, 0), heading);
-    // The computer wakes for the player standing near it and looking its way.
-    UIHandler::playerPose = [](glm::vec3& position, glm::vec3& forward) {
-        auto* player = PlayerController::SINGLETON.get();
-        if (!player) return false;
-        position = player->transform().position();
-        eng::Camera* view = eng::Camera::main();
-        forward = view ? view->transform().forward() : player->transform().forward();
-        return true;
-    };
     eng::Ref<eng::Camera> camRef(cam);
     events->setRaySource([camRef](glm::vec2 screen, glm::vec3& origin, glm::vec3& direction) {
         eng::Camera* c = eng::Camera::main();
@@ -354,4 +348,5 @@ void BuildGameScene(eng::SceneBuild& build) {
     auto* messages = eng::GameObject::create("ScreenMessageCenter");
     messages->addComponent<SpecialDropHandler>();
     addScreenMessagePanel(messages);
+    BuildPauseMenu();
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/math/Random.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/GameObject.h"
@@ -23,13 +24,28 @@
 #include "game/core/GameData.h"
 #include "game/core/MessageHandler.h"
 #include "game/core/SoundHandler.h"
+#include "game/driving/PlayerController.h"
 #include "game/market/CurrencyHandler.h"
 #include "game/market/ShopHandler.h"
 #include "game/online/InternetHandler.h"
 
 eng::Ref<UIHandler> UIHandler::SINGLETON;
 UIHandler::Links UIHandler::links;
-std::function<bool(glm::vec3&, glm::vec3&)> UIHandler::playerPose;
+
+std::shared_ptr<const PlayerView> ScenePlayerView() {
+    struct Scene final : PlayerView {
+        bool PlayerPose(glm::vec3& position, glm::vec3& forward) const override {
+            const PlayerController* player = PlayerController::SINGLETON.get();
+            if (!player) return false;
+            position = player->transform().position();
+            const eng::Camera* view = eng::Camera::main();
+            forward = view ? view->transform().forward() : player->transform().forward();
+            return true;
+        }
+    };
+    static const auto scene = std::make_shared<const Scene>();
+    return scene;
+}
 
 namespace {
 
@@ -196,6 +212,13 @@ void UIHandler::OnMarketChanged(MarketEvent change) {
             list && shop->selectedCarID >= 0 && shop->selectedCarID < static_cast<std::int32_t>(list->size()))
             SetupShopConfirmPanel((*list)[static_cast<size_t>(shop->selectedCarID)]);
         break;
+    case MarketEvent::RefreshInfo:
+        if (shopRefreshInfoText) {
+            const InternetHandler* net = InternetHandler::SINGLETON.get();
+            shopRefreshInfoText->setText(net ? net->RefreshInfoForScreen(shop->refreshInfoText)
+                                             : shop->refreshInfoText);
+        }
+        break;
     case MarketEvent::StandsNeeded:
     case MarketEvent::StandsReleased:
         break; // the stands' own
@@ -267,9 +290,24 @@ bool UIHandler::LaptopSeen() const {
 }
 
 bool UIHandler::IsInUse() const {
-    if (!playerPose) return false;
+    if (!PlayerAtComputer()) {
+        leftByPlayer_ = false;
+        return false;
+    }
+    return !leftByPlayer_;
+}
+
+void UIHandler::LeaveComputer() {
+    leftByPlayer_ = true;
+    DisableAllPanels();
+    if (links.toggleSpecialDropPanel) links.toggleSpecialDropPanel(false);
+    if (CanvasRenderer) CanvasRenderer->setEnabled(false);
+    if (ShopHandler::SINGLETON) ShopHandler::SINGLETON->DisableAllExposers();
+}
+
+bool UIHandler::PlayerAtComputer() const {
     glm::vec3 pos(0), forward(0);
-    if (!playerPose(pos, forward)) return false;
+    if (!playerView || !playerView->PlayerPose(pos, forward)) return false;
     const glm::vec3 me = transform().position();
     const glm::vec2 toLaptop(me.x - pos.x, me.z - pos.z);
     const float distance = glm::length(toLaptop);
@@ -284,8 +322,8 @@ bool UIHandler::IsInUse() const {
 
 bool UIHandler::InternetReachable() const {
     if (links.internetReachable) return links.internetReachable();
-    if (InternetHandler::links.internetReachable) return InternetHandler::links.internetReachable();
-    return true;
+    if (InternetHandler* net = InternetHandler::SINGLETON.get()) return net->InternetReachable();
+    return false; // no network component, no network
 }
 
 void UIHandler::UpdateState() {

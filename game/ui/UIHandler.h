@@ -50,6 +50,17 @@ class Toggle;
 class MessageHandler;
 class InternetHandler;
 
+/// Where the player stands and looks, for the computer's "in use" check.
+class PlayerView {
+  public:
+    virtual ~PlayerView() = default;
+    /// Fills position and forward (forward may be zero: then only the distance
+    /// counts) and returns true; false with no player.
+    virtual bool PlayerPose(glm::vec3& position, glm::vec3& forward) const = 0;
+};
+/// The player character's position, looking along the main camera (the game's own).
+std::shared_ptr<const PlayerView> ScenePlayerView();
+
 class UIHandler : public eng::Component {
   public:
     struct BankStat {
@@ -124,8 +135,12 @@ class UIHandler : public eng::Component {
     void DisableAllPanels();
     /// Once a second: turns the computer on while in use, off (closing everything) when left.
     void UpdateState();
-    /// Whether the player is within kUseDistance (ground plane) and the laptop is seen.
+    /// Whether the player is within kUseDistance (ground plane) and the laptop is seen,
+    /// and has not just stepped away from it with LeaveComputer.
     bool IsInUse() const;
+    /// Closes every screen and switches the computer off until the player has walked or
+    /// looked away from it once (Esc on the desktop).
+    void LeaveComputer();
 
     // --- bank ---
     void UpdateDealershipValueText();
@@ -172,10 +187,8 @@ class UIHandler : public eng::Component {
     /// 1234567 -> "1.234.567"; a leading "-" is never followed by a dot.
     static std::string FormatNumberWithDotsEveryTousand(std::int32_t number);
 
-    /// Where the player character is: fills position and forward (forward may be
-    /// zero: then only the distance counts) and returns true; false with no player.
-    /// Set by the player character.
-    static std::function<bool(glm::vec3& position, glm::vec3& forward)> playerPose;
+    /// Where the player is; tests hand in their own.
+    std::shared_ptr<const PlayerView> playerView = ScenePlayerView();
 
     /// Parts of the game the computer calls that are not in yet; each has a
     /// working default over the game record where one exists.
@@ -198,16 +211,15 @@ class UIHandler : public eng::Component {
         std::function<void(const std::string& path, bool savePath)> getTexture;
     };
     static Links links;
-    static void ResetLinks() {
-        links = Links{};
-        playerPose = nullptr;
-    }
+    static void ResetLinks() { links = Links{}; }
 
   private:
     /// Asks the network component (or links.getTexture) for a background picture.
     void RequestTexture(const std::string& path, bool savePath);
     eng::Ref<InternetHandler> textureSource; ///< whose OnTextureGot this screen listens to
     bool LaptopSeen() const;
+    bool PlayerAtComputer() const;
+    mutable bool leftByPlayer_ = false; // cleared by IsInUse once the player is no longer at it
     bool InternetReachable() const;
     void SetPanel(eng::GameObject* panel, bool on);
 };

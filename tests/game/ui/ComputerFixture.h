@@ -25,14 +25,21 @@
 #include "game/market/ShopHandler.h"
 #include "game/ui/ComputerBuilder.h"
 #include "game/ui/UIHandler.h"
+#include "tests/testsupport/MarketServicesFake.h"
 
 class ComputerTest : public ::testing::Test {
   protected:
+    /// The player is the pose the test sets.
+    struct TestPlayer final : PlayerView {
+        const ComputerTest* test;
+        explicit TestPlayer(const ComputerTest* t) : test(t) {}
+        bool PlayerPose(glm::vec3& p, glm::vec3& f) const override;
+    };
     static constexpr glm::vec3 kLaptop{0, 1, 0};
 
     std::vector<CarScripObj> catalogue;
     std::vector<std::shared_ptr<eng::Texture>> pictures;
-    int saves = 0;
+    std::shared_ptr<testsupport::MarketServicesFake> market;
     glm::vec3 playerPosition{0, 0, 1.5f};
     glm::vec3 playerForward{0, 0, -1};
     ShopHandler* shop = nullptr;
@@ -63,7 +70,6 @@ class ComputerTest : public ::testing::Test {
     void SetUp() override {
         eng::Runtime::reset();
         eng::RenderSystem::install();
-        ShopHandler::ResetLinks();
         UIHandler::ResetLinks();
         DataHandler::data = std::make_unique<GameData>();
         data().hasToTutorial = false;
@@ -71,20 +77,9 @@ class ComputerTest : public ::testing::Test {
         data().dealershipExposersLevels = {1};
         catalogue = {Model(1, 8000, 1, 2004), Model(2, 15000, 1, 2011), Model(3, 30000, 2, 2019)};
 
-        auto& l = ShopHandler::links;
-        l.record = [] { return DataHandler::data.get(); };
-        l.catalogueSize = [this] { return static_cast<std::int32_t>(catalogue.size()); };
-        l.catalogueAt = [this](std::int32_t i) -> const CarScripObj& {
-            return catalogue[static_cast<size_t>(i)];
-        };
-        l.saveGame = [this] { ++saves; };
+        market = testsupport::FakeMarket([] { return DataHandler::data.get(); }, catalogue);
         UIHandler::links.randomInt = [](std::int32_t a, std::int32_t) { return a; };
         UIHandler::links.internetReachable = [] { return true; };
-        UIHandler::playerPose = [this](glm::vec3& p, glm::vec3& f) {
-            p = playerPosition;
-            f = playerForward;
-            return true;
-        };
 
         eng::GameObject* managers = eng::GameObject::create("Managers");
         managers->addComponent<CurrencyHandler>();
@@ -93,9 +88,11 @@ class ComputerTest : public ::testing::Test {
         sound->oggettoComperatoClip =
             eng::AudioClip::fromFloat("buy", std::vector<float>(44100, 0.0f), 1, 44100);
         shop = managers->addComponent<ShopHandler>();
+        shop->services = market;
 
         stands = ShopExposersHandler::Build(nullptr, 8, pictures)->getComponent<ShopExposersHandler>();
         ui = computer::BuildComputer(kLaptop, pictures);
+        ui->playerView = std::make_shared<TestPlayer>(this);
 
         eng::GameObject* cam = eng::GameObject::create("Main Camera");
         cam->setTag("MainCamera");
@@ -108,7 +105,6 @@ class ComputerTest : public ::testing::Test {
 
     void TearDown() override {
         eng::Runtime::reset();
-        ShopHandler::ResetLinks();
         UIHandler::ResetLinks();
         DataHandler::data.reset();
     }
@@ -123,3 +119,9 @@ class ComputerTest : public ::testing::Test {
     bool EffectPlaying() const { return sound->gameSource->isPlaying(); }
     std::string LaptopMessage() const { return ui->laptopMessageHandler->PanelText(); }
 };
+
+inline bool ComputerTest::TestPlayer::PlayerPose(glm::vec3& p, glm::vec3& f) const {
+    p = test->playerPosition;
+    f = test->playerForward;
+    return true;
+}
