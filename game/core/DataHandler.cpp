@@ -25,6 +25,7 @@ std::unique_ptr<GameData> DataHandler::data;
 eng::Ref<DataHandler> DataHandler::SINGLETON;
 eng::Event<> DataHandler::OnCarSold;
 eng::Event<> DataHandler::OnNotice;
+eng::Event<> DataHandler::OnGameVariablesInitialized;
 eng::Event<LocalDateTime> DataHandler::OnInizialize;
 eng::Event<> DataHandler::OnResetRefreshTime;
 
@@ -331,8 +332,8 @@ std::string DataHandler::GetFileName(const std::string& path) {
 }
 
 void DataHandler::InizializeGameVariables() {
-    // The dealership buildings are shown and filled here once they exist.
     if (!data) return;
+    OnGameVariablesInitialized.raise();
     auto when = ParseDateTime(data->lastShopRefreshDate);
     if (!when) {
         eng::logError("the last market refresh date cannot be read; the market clock is not armed");
@@ -377,4 +378,5 @@ std::optional<std::string> DataHandler::DescribeSave(const fs::path& folder, con
 void DataHandler::ForgetRecord() {
     data.reset();
     OnCarSold.clear();
+    OnGameVariablesInitialized.clear();
 }

@@ -27,6 +27,9 @@ class DataHandler : public eng::Component {
     /// Raised when the store has something to tell the player (a file moved
     /// aside, a save that failed); the texts wait in TakeNotices until shown.
     static eng::Event<> OnNotice;
+    /// Raised when the game variables are initialised on entering the game (the
+    /// dealership buildings are shown and filled from here).
+    static eng::Event<> OnGameVariablesInitialized;
 
     /// The pass phrase the file key is derived from; set from the settings, never logged.
     std::string hash;
