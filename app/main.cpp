@@ -24,7 +24,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -101,7 +103,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     eng::Paths::setPersistentDataPath(data);
-    eng::Paths::setDataPath(std::filesystem::path(AUTOSALONE_SOURCE_DIR) / "data");
+    // The designer data: beside the program in a build tree, under the install prefix once installed.
+    const std::vector<std::filesystem::path> candidates = eng::Paths::dataFolderCandidates(
+        eng::Paths::executablePath(argv[0]), "autosalone", AUTOSALONE_INSTALLED_DATA_DIR);
+    const std::optional<std::filesystem::path> gameData =
+        eng::Paths::findDataFolder(candidates, "config.json");
+    if (!gameData) {
+        std::string looked;
+        for (const std::filesystem::path& c : candidates)
+            looked += (looked.empty() ? "" : ", ") + c.string();
+        std::fprintf(stderr, "autosalone: cannot find the game's data folder (looked in %s)\n",
+                     looked.c_str());
+        return 1;
+    }
+    eng::Paths::setDataPath(*gameData);
 
     // Settings: data/config.json, then the --set overrides in order.
     Config& config = GameConfig();
