@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 std::unique_ptr<GameData> DataHandler::data;
 eng::Ref<DataHandler> DataHandler::SINGLETON;
 eng::Event<> DataHandler::OnCarSold;
+eng::Event<> DataHandler::OnGameVariablesInitialized;
 eng::Event<LocalDateTime> DataHandler::OnInizialize;
 eng::Event<> DataHandler::OnResetRefreshTime;
 
@@ -186,8 +187,8 @@ std::string DataHandler::GetFileName(const std::string& path) {
 }
 
 void DataHandler::InizializeGameVariables() {
-    // The dealership buildings are shown and filled here once they exist.
     if (!data) return;
+    OnGameVariablesInitialized.raise();
     auto when = ParseDateTime(data->lastShopRefreshDate);
     if (!when) {
         eng::logError("the last market refresh date cannot be read; the market clock is not armed");
@@ -230,4 +231,5 @@ std::optional<std::string> DataHandler::DescribeSave(const fs::path& folder, con
 void DataHandler::ForgetRecord() {
     data.reset();
     OnCarSold.clear();
+    OnGameVariablesInitialized.clear();
 }

@@ -23,6 +23,9 @@ class DataHandler : public eng::Component {
     static eng::Ref<DataHandler> SINGLETON;
     /// Raised one frame after a car left an exposer (the inventory refreshes).
     static eng::Event<> OnCarSold;
+    /// Raised when the game variables are initialised on entering the game (the
+    /// dealership buildings are shown and filled from here).
+    static eng::Event<> OnGameVariablesInitialized;
 
     /// The pass phrase the file key is derived from; set from the settings, never logged.
     std::string hash;
