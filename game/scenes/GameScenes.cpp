@@ -344,5 +344,5 @@ void BuildGameScene(eng::SceneBuild& build) {
     auto* messages = eng::GameObject::create("ScreenMessageCenter");
     messages->addComponent<SpecialDropHandler>();
     addScreenMessagePanel(messages);
-    BuildPauseMenu();
+    BuildPauseMenu()->input = player->input;
 }
