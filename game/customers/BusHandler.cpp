@@ -12,8 +12,8 @@
 #include "game/dealership/CarDealerHandler.h"
 #include "game/dealership/DealershipModelHandler.h"
 
-#include "game/scene_utils/ColorRandomizer.h"
 #include "game/driving/VehicleLights.h"
+#include "game/scene_utils/ColorRandomizer.h"
 
 #include <algorithm>
 
@@ -42,7 +42,8 @@ void BusHandler::OnDealershipChanged() {
 
 void BusHandler::ActivateBusLogics() {
     bus_started = true;
-    const int seats = CarDealerHandler::SINGLETON ? CarDealerHandler::SINGLETON->GetDealerShipNPCsCapacity() : 0;
+    const int seats =
+        CarDealerHandler::SINGLETON ? CarDealerHandler::SINGLETON->GetDealerShipNPCsCapacity() : 0;
     spawnedNpcs.assign(static_cast<size_t>(std::max(0, seats)), {});
     spawnedNpcIndexs.assign(static_cast<size_t>(std::max(0, seats)), -1);
     GotoBusStop();
@@ -90,7 +91,8 @@ bool BusHandler::HeadingToStop() const {
 
 void BusHandler::fixedUpdate() {
     if (!body) return;
-    const glm::vec3 ahead = body->transform().position() - body->transform().right() * (bodySize + targetCheckSize * 0.5f);
+    const glm::vec3 ahead =
+        body->transform().position() - body->transform().right() * (bodySize + targetCheckSize * 0.5f);
     seeObstacle = eng::Physics::checkSphere(ahead, targetCheckSize, obstacleLayersToCheck);
 }
 
@@ -106,7 +108,8 @@ void BusHandler::BrakeOrAccellerate() {
     velocityNormal = maxSpeed > 0 ? velocity / maxSpeed : 0.0f;
     targetCheckSize = (velocityNormal + 0.25f) * busBrakeColliderCaution;
     velocityNormal = std::clamp(velocityNormal, 0.0f, 0.5f);
-    if (audioSource) audioSource->setPitch(eng::math::moveTowards(audioSource->pitch(), 1 + velocityNormal, dt));
+    if (audioSource)
+        audioSource->setPitch(eng::math::moveTowards(audioSource->pitch(), 1 + velocityNormal, dt));
 
     if (eng::Time::timeSinceLevelLoad() < lastBusStopTime) {
         if (vehicleLights) vehicleLights->ToggleRightBlinker(true);

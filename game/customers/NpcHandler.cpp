@@ -8,12 +8,12 @@
 #include "engine/scene/Animator.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Prefab.h"
+#include "engine/ui/Text.h"
+#include "game/core/MessageHandler.h"
 #include "game/customers/SubtitlesHandler.h"
 #include "game/dealership/CarDealerHandler.h"
 #include "game/driving/PlayerController.h"
 #include "game/online/InternetHandler.h"
-#include "game/core/MessageHandler.h"
-#include "engine/ui/Text.h"
 
 #include <cmath>
 
@@ -46,10 +46,10 @@ std::unique_ptr<NPC_States> IdleState::Tick() {
         }
         if (!n->speaking) {
             using States = CarDealerHandler::DealerExposerStates;
-            const States outcome = CarDealerHandler::SINGLETON
-                                       ? CarDealerHandler::SINGLETON->AttemptBuyDealerExposerCarAtIndex(
-                                             n->targetExposureIndex)
-                                       : States::Empty;
+            const States outcome =
+                CarDealerHandler::SINGLETON
+                    ? CarDealerHandler::SINGLETON->AttemptBuyDealerExposerCarAtIndex(n->targetExposureIndex)
+                    : States::Empty;
             n->speaking = true;
             Dialog dialog = outcome == States::TooManyKms     ? n->GetTooManyKmsDialog()
                             : outcome == States::Bought       ? n->GetRandomBoughtCarDialog()

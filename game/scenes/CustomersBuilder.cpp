@@ -1,29 +1,29 @@
 #include "game/scenes/CustomersBuilder.h"
 
 #include "engine/audio/AudioSource.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Prefab.h"
+#include "engine/scene/Runtime.h"
 #include "engine/ui/Canvas.h"
 #include "game/content/BusModel.h"
 #include "game/content/CustomerFigure.h"
 #include "game/content/GameArt.h"
 #include "game/content/SoundBank.h"
 #include "game/content/TownBuilder.h"
+#include "game/content/UiFactory.h"
+#include "game/core/Layers.h"
 #include "game/customers/BusHandler.h"
-#include "game/dealership/DealershipModelHandler.h"
 #include "game/customers/NpcDialogScripObj.h"
 #include "game/customers/NpcHandler.h"
 #include "game/customers/SubtitlesHandler.h"
+#include "game/dealership/DealershipModelHandler.h"
 #include "game/driving/DrivableCar.h"
-#include "game/scene_utils/ColorRandomizer.h"
 #include "game/driving/VehicleLights.h"
-#include "game/content/UiFactory.h"
-#include "game/core/Layers.h"
+#include "game/scene_utils/ColorRandomizer.h"
 #include "game/ui/UIHandler.h"
-#include "engine/scene/Runtime.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -35,8 +35,8 @@ namespace {
 
 void AddSubtitlePanel() {
     auto* canvas = ScreenCanvas("Sottotitoli", 40);
-    auto* panel = Rect(canvas->gameObject(), "SubtitlePanel", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 40},
-                       {1500, 130});
+    auto* panel =
+        Rect(canvas->gameObject(), "SubtitlePanel", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 40}, {1500, 130});
     AddImage(panel, colors::panel, GameArt::Panel(), true)->setRaycastTarget(false);
     auto* text = AddText(Fill(panel->gameObject(), "Text", 24), "", 40, colors::text,
                          eng::ui::TextAnchor::MiddleCenter);
@@ -76,26 +76,25 @@ eng::Prefab CustomerPrefab(const CustomerFigure::Look& look, int number,
 } // namespace
 
 void AddSpeechBubble(NpcDialogScripObj& dialogs) {
-    dialogs.dialogOnTheFlyPrefab = {"Fumetto", [] {
-                                        auto* root = eng::GameObject::create("Fumetto");
-                                        auto* canvas = WorldCanvas("Pannello", {620, 150}, 260);
-                                        eng::GameObject* panel = canvas->gameObject();
-                                        panel->transform().setParent(&root->transform(), false);
-                                        // A world canvas reads looking along its +z; the root's +z
-                                        // points at the player, so the panel turns round.
-                                        panel->transform().setLocalRotation(
-                                            glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0)));
-                                        // The background is the panel's own picture, so it draws
-                                        // under the text, which must be the panel's child 0.
-                                        auto* face = panel->getComponent<eng::ui::RectTransform>();
-                                        if (!face) face = panel->addComponent<eng::ui::RectTransform>();
-                                        AddImage(face, colors::panelLight, GameArt::Button(), true)
-                                            ->setRaycastTarget(false);
-                                        auto* text = AddText(Fill(panel, "Testo", 18), "", 34, colors::textDark,
-                                                             eng::ui::TextAnchor::MiddleCenter, true);
-                                        text->spriteAsset = GameArt::Emoticons();
-                                        return root;
-                                    }};
+    dialogs.dialogOnTheFlyPrefab = {
+        "Fumetto", [] {
+            auto* root = eng::GameObject::create("Fumetto");
+            auto* canvas = WorldCanvas("Pannello", {620, 150}, 260);
+            eng::GameObject* panel = canvas->gameObject();
+            panel->transform().setParent(&root->transform(), false);
+            // A world canvas reads looking along its +z; the root's +z
+            // points at the player, so the panel turns round.
+            panel->transform().setLocalRotation(glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0)));
+            // The background is the panel's own picture, so it draws
+            // under the text, which must be the panel's child 0.
+            auto* face = panel->getComponent<eng::ui::RectTransform>();
+            if (!face) face = panel->addComponent<eng::ui::RectTransform>();
+            AddImage(face, colors::panelLight, GameArt::Button(), true)->setRaycastTarget(false);
+            auto* text = AddText(Fill(panel, "Testo", 18), "", 34, colors::textDark,
+                                 eng::ui::TextAnchor::MiddleCenter, true);
+            text->spriteAsset = GameArt::Emoticons();
+            return root;
+        }};
 }
 
 BusHandler* BuildCustomers(const TownScene& town, std::shared_ptr<NpcDialogScripObj> dialogs) {

@@ -1,4 +1,3 @@
-#include "game/customers/BusHandler.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/GameObject.h"
@@ -7,6 +6,7 @@
 #include "engine/scene/Time.h"
 #include "game/core/DataHandler.h"
 #include "game/core/Layers.h"
+#include "game/customers/BusHandler.h"
 #include "game/customers/NpcHandler.h"
 #include "game/dealership/CarDealerHandler.h"
 #include "game/dealership/ExposerHandler.h"
@@ -130,7 +130,8 @@ TEST_F(Bus, OneSeatPerStandAndAtTheFirstStopEveryCustomerIsDifferent) {
     for (int seat = 0; seat < 3; ++seat) {
         auto* npc = bus->spawnedNpcs[static_cast<size_t>(seat)]->getComponent<NpcHandler>();
         EXPECT_EQ(npc->targetExposureIndex, seat);
-        EXPECT_EQ(npc->target.get(), CarDealerHandler::SINGLETON->GetDealerExposerAtIndex(seat)->getChild(1)->gameObject());
+        EXPECT_EQ(npc->target.get(),
+                  CarDealerHandler::SINGLETON->GetDealerExposerAtIndex(seat)->getChild(1)->gameObject());
     }
     // Waiting: the right blinker is wanted and the brakes are held.
     seconds(1);

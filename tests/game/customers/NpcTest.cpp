@@ -1,9 +1,9 @@
-#include "game/customers/NpcHandler.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Runtime.h"
 #include "engine/ui/Text.h"
 #include "game/core/DataHandler.h"
+#include "game/customers/NpcHandler.h"
 #include "game/dealership/CarDealerHandler.h"
 #include "game/dealership/ExposerHandler.h"
 
@@ -41,13 +41,13 @@ class Customer : public ::testing::Test {
         dialogs->tooExpensiveDialogs = line("Cara");
         dialogs->emptyDealershipSprites = dialogs->boughtCarSprites = {3};
         dialogs->tooManyKmsSprites = dialogs->tooExpensiveSprites = {3};
-        dialogs->dialogOnTheFlyPrefab = {"bubble", [] {
-                                             auto* root = eng::GameObject::create("Fumetto");
-                                             auto* panel = eng::GameObject::create("Panel", &root->transform());
-                                             eng::GameObject::create("Text", &panel->transform())
-                                                 ->addComponent<eng::ui::Text>();
-                                             return root;
-                                         }};
+        dialogs->dialogOnTheFlyPrefab = {
+            "bubble", [] {
+                auto* root = eng::GameObject::create("Fumetto");
+                auto* panel = eng::GameObject::create("Panel", &root->transform());
+                eng::GameObject::create("Text", &panel->transform())->addComponent<eng::ui::Text>();
+                return root;
+            }};
         auto* go = eng::GameObject::create("Cliente");
         npc = go->addComponent<NpcHandler>();
         npc->dialogContainer = dialogs;
@@ -58,9 +58,7 @@ class Customer : public ::testing::Test {
         DataHandler::ForgetRecord();
     }
     void seconds(double s) { eng::Runtime::get().run(static_cast<int>(s * 60 + 0.5)); }
-    eng::GameObject* bubble() const {
-        return npc->SpeechBubble();
-    }
+    eng::GameObject* bubble() const { return npc->SpeechBubble(); }
 
     NpcHandler* npc = nullptr;
     eng::GameObject *standPoint = nullptr, *marker = nullptr;
@@ -80,8 +78,9 @@ TEST_F(Customer, AtAnEmptyStandSaysAnEmptyLineForItsReadingTimeThenHeadsBack) {
     EXPECT_EQ(npc->LastLine(), "Qui non c'è niente!!!!!! <sprite=3>");
     ASSERT_NE(bubble(), nullptr);
     EXPECT_NEAR(bubble()->transform().position().y, 2.225f, 1e-4f);
-    EXPECT_EQ(bubble()->transform().getChild(0)->getChild(0)->gameObject()->getComponent<eng::ui::Text>()->text(),
-              npc->LastLine());
+    EXPECT_EQ(
+        bubble()->transform().getChild(0)->getChild(0)->gameObject()->getComponent<eng::ui::Text>()->text(),
+        npc->LastLine());
     EXPECT_EQ(DataHandler::data->Debug(), before); // an empty stand changes nothing
 
     npc->SetTarget(0); // a second call during the visit is ignored

@@ -27,8 +27,8 @@ TEST(ColorRandomizer, OneColourPerSlotOnEveryRendererAndExtraSlotsKeepTheirs) {
     EXPECT_EQ(body->materials[0]->color, door->materials[0]->color);
     EXPECT_NE(body->materials[0]->color, glm::vec4(1, 1, 1, 1));
     EXPECT_FLOAT_EQ(body->materials[0]->color.a, 1);
-    EXPECT_EQ(body->materials[1], glass); // not randomizable
-    EXPECT_EQ(door->materials[2], extra); // the first renderer has no third slot
+    EXPECT_EQ(body->materials[1], glass);            // not randomizable
+    EXPECT_EQ(door->materials[2], extra);            // the first renderer has no third slot
     EXPECT_EQ(shared->color, glm::vec4(1, 1, 1, 1)); // the shared material itself is left alone
 
     const glm::vec4 first = body->materials[0]->color;

@@ -96,7 +96,8 @@ TEST_F(RoadOfASale, ACustomerOffTheBusBuysTheCarOnTheStand) {
     ASSERT_GE(until(
                   [&] {
                       walked = walked || npc->IsWalking();
-                      return DataHandler::data->carsOnExposure.empty() || !BusHandler::SINGLETON->spawnedNpcs[0] ||
+                      return DataHandler::data->carsOnExposure.empty() ||
+                             !BusHandler::SINGLETON->spawnedNpcs[0] ||
                              BusHandler::SINGLETON->spawnedNpcs[0].get() != customer;
                   },
                   15 * 60),
