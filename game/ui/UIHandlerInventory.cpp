@@ -51,14 +51,16 @@ void UIHandler::OnInventoryChanged(InventoryEvent what) {
     case InventoryEvent::Page: {
         if (previousPageInventoryButton)
             previousPageInventoryButton->setInteractable(inventory->PreviousPageInteractable());
-        if (nextPageInventoryButton) nextPageInventoryButton->setInteractable(inventory->NextPageInteractable());
+        if (nextPageInventoryButton)
+            nextPageInventoryButton->setInteractable(inventory->NextPageInteractable());
         const int shown = inventory->ShownOnPage();
         for (int k = 0; k < shown; ++k)
             SetupCarItemOnInventory(k + 1, inventory->IsLocked(inventory->PageOffset() + k));
         DeleteUselessInventoryItems(shown + 1);
         if (inventoryPageText)
-            inventoryPageText->setText(shown == 0 ? "Nessuna auto in inventario"
-                                                  : "Pagina " + std::to_string(inventory->CurrentPageIndex() + 1));
+            inventoryPageText->setText(shown == 0
+                                           ? "Nessuna auto in inventario"
+                                           : "Pagina " + std::to_string(inventory->CurrentPageIndex() + 1));
         break;
     }
     case InventoryEvent::ConfirmAsked:
@@ -84,7 +86,8 @@ void UIHandler::SetupCarItemOnInventory(int i, bool addLockImage) {
     entry->transform().getChild(1)->gameObject()->setActive(addLockImage);
     eng::GameObject* picture = entry->transform().getChild(0)->gameObject();
     if (auto* raw = picture->getComponent<eng::ui::RawImage>())
-        raw->texture = i - 1 < static_cast<int>(rendererTextures.size()) ? rendererTextures[i - 1].get() : nullptr;
+        raw->texture =
+            i - 1 < static_cast<int>(rendererTextures.size()) ? rendererTextures[i - 1].get() : nullptr;
     if (auto* button = picture->getComponent<eng::ui::Button>()) {
         button->onClick.removeAllListeners();
         const int id = i - 1;
@@ -109,13 +112,15 @@ void UIHandler::DeleteUselessInventoryItems(int maxIndex) {
 void UIHandler::SetupInventoryConfirmPanel(const CarGeneratedItem& item) {
     // The slider shows the sale chance as a fraction; no mark-up puts it at its end.
     const float c = static_cast<float>(item.boughtChance) / 100.0f;
-    const float v = item.priceInterest == 0 ? 100.0f : c - static_cast<float>(item.priceInterest) / 100.0f * c;
+    const float v =
+        item.priceInterest == 0 ? 100.0f : c - static_cast<float>(item.priceInterest) / 100.0f * c;
     SetPanel(inventoryConfirmPanel.get(), true);
     if (inventoryPercentageSlider) {
         inventoryPercentageSlider->setValueWithoutNotify(v);
         const eng::Color col = sliderColorGradient.evaluate(v);
         if (inventoryPercentageSlider->fillRect)
-            if (auto* fill = inventoryPercentageSlider->fillRect->gameObject()->getComponent<eng::ui::Image>())
+            if (auto* fill =
+                    inventoryPercentageSlider->fillRect->gameObject()->getComponent<eng::ui::Image>())
                 fill->setColor({col.r, col.g, col.b, col.a});
     }
     if (inventoryInterestText) inventoryInterestText->setText(std::to_string(item.priceInterest) + "%");
