@@ -38,8 +38,11 @@ namespace {
 using namespace uifactory;
 using eng::ui::TextAnchor;
 
-// The buildings for sale: prices and times chosen so that each next building is about an
-// hour of play away (see the dealership notes in the README).
+// The buildings for sale. Each next building is meant to be about an hour of play away:
+// one stand selling a cheap car at the usual 25 % mark-up about every other bus run earns
+// some 100-150 thousand an hour once it is upgraded to level 2; three stands of level 3
+// cars earn several times that, hence the second price. Busier buildings get buses and
+// market refreshes more often, so the extra stands have customers and cars to sell.
 struct BuildingDef {
     const char* name;
     std::int32_t prize;

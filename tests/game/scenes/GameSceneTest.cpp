@@ -169,4 +169,8 @@ TEST_F(Scenes, StoredCarsWithoutAStandWaitInTheInventory) {
     EXPECT_TRUE(DealershipModelHandler::SINGLETON->Building(1)->activeInHierarchy());
     EXPECT_FALSE(DealershipModelHandler::SINGLETON->Building(2)->activeInHierarchy());
     EXPECT_FALSE(DealershipModelHandler::SINGLETON->Building(3)->activeInHierarchy());
+    // Each building has its own computer; the one in use is the first building's.
+    EXPECT_EQ(eng::Runtime::get().findObjectsOfType<UIHandler>(true).size(), 3u);
+    ASSERT_TRUE(UIHandler::SINGLETON);
+    EXPECT_TRUE(UIHandler::SINGLETON->gameObject()->activeInHierarchy());
 }
