@@ -58,6 +58,9 @@ class GameManager : public eng::Component {
     /// Seconds since the current scene loaded, rounded with halves to even.
     int GetPlayTime() const;
     void SaveGameOnCloud();
+    /// Shows what the save store has to tell the player on the screen panel;
+    /// without a panel (menu, intro) the texts keep waiting.
+    void ShowStoreNotices();
 
     /// Cloud saves asked for so far in this run (diagnostics and tests).
     int CloudSaveRequests() const { return cloudSaveRequests; }
