@@ -16,16 +16,26 @@ float evaluateEase(Ease ease, float t) {
         return 1.0f - 0.5f * std::pow(2.0f * (1.0f - t), power);
     };
     switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return 1.0f - (1.0f - t) * (1.0f - t);
-    case Ease::InOutQuad: return inOut(2.0f);
-    case Ease::InCubic: return t * t * t;
-    case Ease::OutCubic: return 1.0f - std::pow(1.0f - t, 3.0f);
-    case Ease::InOutCubic: return inOut(3.0f);
-    case Ease::InQuart: return t * t * t * t;
-    case Ease::OutQuart: return 1.0f - std::pow(1.0f - t, 4.0f);
-    case Ease::InOutQuart: return inOut(4.0f);
+    case Ease::Linear:
+        return t;
+    case Ease::InQuad:
+        return t * t;
+    case Ease::OutQuad:
+        return 1.0f - (1.0f - t) * (1.0f - t);
+    case Ease::InOutQuad:
+        return inOut(2.0f);
+    case Ease::InCubic:
+        return t * t * t;
+    case Ease::OutCubic:
+        return 1.0f - std::pow(1.0f - t, 3.0f);
+    case Ease::InOutCubic:
+        return inOut(3.0f);
+    case Ease::InQuart:
+        return t * t * t * t;
+    case Ease::OutQuart:
+        return 1.0f - std::pow(1.0f - t, 4.0f);
+    case Ease::InOutQuart:
+        return inOut(4.0f);
     }
     return t;
 }
@@ -65,7 +75,8 @@ std::shared_ptr<Tween> TweenRunner::add(std::shared_ptr<Tween> tween) {
 }
 
 void TweenRunner::killAll() {
-    for (auto& t : tweens_) t->kill();
+    for (auto& t : tweens_)
+        t->kill();
     tweens_.clear();
 }
 
@@ -73,7 +84,8 @@ void TweenRunner::update() {
     // Steps a copy: a completion may add tweens or kill others.
     std::vector<std::shared_ptr<Tween>> now = tweens_;
     const float dt = Time::deltaTime();
-    for (auto& t : now) t->step(dt);
+    for (auto& t : now)
+        t->step(dt);
     std::erase_if(tweens_, [](const std::shared_ptr<Tween>& t) { return t->isFinished(); });
 }
 

@@ -10,7 +10,18 @@
 
 namespace eng {
 
-enum class Ease { Linear, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic, InQuart, OutQuart, InOutQuart };
+enum class Ease {
+    Linear,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InQuart,
+    OutQuart,
+    InOutQuart
+};
 
 /// The eased progress for linear progress t in [0, 1]; 0 maps to 0 and 1 to 1.
 float evaluateEase(Ease ease, float t);

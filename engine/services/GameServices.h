@@ -51,7 +51,8 @@ class GameServices {
 
     /// Opens (or creates) the named slot.
     virtual void openSlot(const std::string& name, std::function<void(SlotStatus, const SlotMeta*)> done) = 0;
-    virtual void readSlot(const SlotMeta& slot, std::function<void(SlotStatus, const std::string& bytes)> done) = 0;
+    virtual void readSlot(const SlotMeta& slot,
+                          std::function<void(SlotStatus, const std::string& bytes)> done) = 0;
     /// Replaces the slot's bytes and description; a reader never sees half a write.
     virtual void commitSlot(const SlotMeta& slot, const std::string& description, const std::string& bytes,
                             std::function<void(SlotStatus, const SlotMeta*)> done) = 0;

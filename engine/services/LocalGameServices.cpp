@@ -60,7 +60,9 @@ void LocalGameServices::signIn(std::function<void(bool)> done) {
     if (done) done(signedIn_);
 }
 
-std::string LocalGameServices::localUserId() const { return signedIn_ ? "local:" + name_ : std::string(); }
+std::string LocalGameServices::localUserId() const {
+    return signedIn_ ? "local:" + name_ : std::string();
+}
 
 bool LocalGameServices::writeAtomically(const std::filesystem::path& path, const std::string& bytes) {
     std::error_code ec;
@@ -103,7 +105,8 @@ bool LocalGameServices::load(std::map<std::string, Board>& out) const {
         for (const auto& [id, rows] : j.at("boards").items()) {
             Board& b = out[id];
             for (const auto& r : rows)
-                b[r.at("id").get<std::string>()] = Entry{r.at("name").get<std::string>(), r.at("value").get<std::int64_t>()};
+                b[r.at("id").get<std::string>()] =
+                    Entry{r.at("name").get<std::string>(), r.at("value").get<std::int64_t>()};
         }
         return true;
     } catch (const std::exception& e) {
@@ -120,7 +123,8 @@ bool LocalGameServices::store(const std::map<std::string, Board>& all) const {
     j["boards"] = nlohmann::json::object();
     for (const auto& [id, board] : all) {
         nlohmann::json rows = nlohmann::json::array();
-        for (const auto& [user, e] : board) rows.push_back({{"id", user}, {"name", e.name}, {"value", e.value}});
+        for (const auto& [user, e] : board)
+            rows.push_back({{"id", user}, {"name", e.name}, {"value", e.value}});
         j["boards"][id] = rows;
     }
     return writeAtomically(boardFile_, j.dump(1));
@@ -141,7 +145,8 @@ void LocalGameServices::reportScore(std::int64_t value, const std::string& leade
     auto all = boards();
     Board& b = all[leaderboard];
     if (b.empty())
-        for (const auto& r : rivals_) b["rival:" + r.name] = Entry{r.name, r.value};
+        for (const auto& r : rivals_)
+            b["rival:" + r.name] = Entry{r.name, r.value};
     Entry& mine = b[localUserId()];
     mine.name = name_;
     mine.value = std::max(mine.value, value); // a board keeps each player's best
@@ -154,7 +159,8 @@ void LocalGameServices::loadTopScores(const std::string& leaderboard, int rows,
     auto all = boards();
     Board& b = all[leaderboard];
     if (b.empty()) {
-        for (const auto& r : rivals_) b["rival:" + r.name] = Entry{r.name, r.value};
+        for (const auto& r : rivals_)
+            b["rival:" + r.name] = Entry{r.name, r.value};
         store(all);
     }
     std::vector<std::pair<std::string, Entry>> sorted(b.begin(), b.end());
@@ -189,7 +195,8 @@ std::filesystem::path LocalGameServices::slotPath(const std::string& name) const
     return slotDir_ / (safeSlotFileName(name) + ".json");
 }
 
-void LocalGameServices::openSlot(const std::string& name, std::function<void(SlotStatus, const SlotMeta*)> done) {
+void LocalGameServices::openSlot(const std::string& name,
+                                 std::function<void(SlotStatus, const SlotMeta*)> done) {
     if (!signedIn_) {
         if (done) done(SlotStatus::NotSignedIn, nullptr);
         return;
@@ -210,7 +217,8 @@ void LocalGameServices::openSlot(const std::string& name, std::function<void(Slo
     if (done) done(SlotStatus::Success, &meta);
 }
 
-void LocalGameServices::readSlot(const SlotMeta& slot, std::function<void(SlotStatus, const std::string&)> done) {
+void LocalGameServices::readSlot(const SlotMeta& slot,
+                                 std::function<void(SlotStatus, const std::string&)> done) {
     if (!signedIn_) {
         if (done) done(SlotStatus::NotSignedIn, {});
         return;
@@ -234,7 +242,8 @@ void LocalGameServices::readSlot(const SlotMeta& slot, std::function<void(SlotSt
     if (done) done(SlotStatus::Success, data);
 }
 
-void LocalGameServices::commitSlot(const SlotMeta& slot, const std::string& description, const std::string& bytes,
+void LocalGameServices::commitSlot(const SlotMeta& slot, const std::string& description,
+                                   const std::string& bytes,
                                    std::function<void(SlotStatus, const SlotMeta*)> done) {
     if (!signedIn_) {
         if (done) done(SlotStatus::NotSignedIn, nullptr);

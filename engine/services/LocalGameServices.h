@@ -19,8 +19,8 @@ class LocalGameServices : public GameServices {
   public:
     /// `leaderboardFile` is created on first use and seeded with `rivals`; a damaged one is
     /// set aside (".damaged") and seeded again. `slotDir` holds the saved-game slots.
-    LocalGameServices(std::string playerName, std::filesystem::path leaderboardFile, std::filesystem::path slotDir,
-                      std::vector<LeaderboardRival> rivals);
+    LocalGameServices(std::string playerName, std::filesystem::path leaderboardFile,
+                      std::filesystem::path slotDir, std::vector<LeaderboardRival> rivals);
 
     void activate() override { active_ = true; }
     bool isSignedIn() const override { return signedIn_; }
@@ -28,7 +28,8 @@ class LocalGameServices : public GameServices {
     std::string localUserId() const override;
     std::string localUserName() const override { return name_; }
 
-    void reportScore(std::int64_t value, const std::string& leaderboard, std::function<void(bool)> done) override;
+    void reportScore(std::int64_t value, const std::string& leaderboard,
+                     std::function<void(bool)> done) override;
     void loadTopScores(const std::string& leaderboard, int rows,
                        std::function<void(const LeaderboardPage&)> done) override;
     void loadUserNames(const std::vector<std::string>& ids,

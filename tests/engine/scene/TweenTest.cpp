@@ -1,9 +1,9 @@
 #include "Fixture.h"
 
+#include "engine/math/Mathf.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/Tween.h"
-#include "engine/math/Mathf.h"
 
 using namespace eng;
 

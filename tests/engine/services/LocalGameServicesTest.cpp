@@ -22,7 +22,8 @@ struct TempDir {
 };
 
 LocalGameServices signedIn(const fs::path& dir, const std::string& name, const fs::path& cloud) {
-    LocalGameServices s(name, dir / "leaderboard.json", cloud, {{"Rossi Auto", 900}, {"Bianchi", 300}, {"Verdi", 100}});
+    LocalGameServices s(name, dir / "leaderboard.json", cloud,
+                        {{"Rossi Auto", 900}, {"Bianchi", 300}, {"Verdi", 100}});
     s.activate();
     s.signIn(nullptr);
     return s;
@@ -98,7 +99,8 @@ TEST(LocalGameServices, SlotIsSharedThroughItsFolderAndWrittenWhole) {
     std::string read = "x";
     first.readSlot(opened, [&](SlotStatus, const std::string& b) { read = b; });
     EXPECT_EQ(read, "") << "a slot never written reads empty";
-    first.commitSlot(opened, "Update of : now", "6000|1|1|||", [&](SlotStatus s, const SlotMeta*) { st = s; });
+    first.commitSlot(opened, "Update of : now", "6000|1|1|||",
+                     [&](SlotStatus s, const SlotMeta*) { st = s; });
     ASSERT_EQ(st, SlotStatus::Success);
     EXPECT_FALSE(fs::exists(first.slotPath("GameCloudSave").string() + ".tmp"));
 
