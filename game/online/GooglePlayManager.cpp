@@ -70,15 +70,18 @@ std::string NowText() {
     return buf;
 }
 
-float HorizontalDistance(const glm::vec3& a, const glm::vec3& b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
+float HorizontalDistance(const glm::vec3& a, const glm::vec3& b) {
+    return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
+}
 
-void Tell(const eng::Ref<MessageHandler>& panel, MittenteMessaggio who, TipiDiMessaggio type, const std::string& text,
-          int seconds) {
+void Tell(const eng::Ref<MessageHandler>& panel, MittenteMessaggio who, TipiDiMessaggio type,
+          const std::string& text, int seconds) {
     if (panel) panel->SendMessageToUser(who, type, text, seconds);
 }
 
 eng::Ref<MessageHandler> ScreenPanel() {
-    return InternetHandler::SINGLETON ? InternetHandler::SINGLETON->screenSpaceMessageHandler : eng::Ref<MessageHandler>{};
+    return InternetHandler::SINGLETON ? InternetHandler::SINGLETON->screenSpaceMessageHandler
+                                      : eng::Ref<MessageHandler>{};
 }
 
 eng::Ref<MessageHandler> LaptopPanel() {
@@ -91,12 +94,14 @@ void GooglePlayManager::start() {
     SINGLETON = this;
     _transform = &transform();
     if (!canvas) canvas = getComponent<eng::ui::Canvas>();
-    if (!TVRenderer && transform().parent()) TVRenderer = transform().parent()->gameObject()->getComponent<eng::MeshRenderer>();
+    if (!TVRenderer && transform().parent())
+        TVRenderer = transform().parent()->gameObject()->getComponent<eng::MeshRenderer>();
     if (recordTemplate) recordTemplate->setActive(false);
     if (canvas) canvas->setEnabled(false);
     playerState = PlayerStates::Unknown;
     usersNames.clear();
-    if (InternetHandler::SINGLETON) InternetHandler::SINGLETON->OnBannedPlayerGot.add(this, &GooglePlayManager::CheckIfPlayerIsLegit);
+    if (InternetHandler::SINGLETON)
+        InternetHandler::SINGLETON->OnBannedPlayerGot.add(this, &GooglePlayManager::CheckIfPlayerIsLegit);
     invokeRepeating("UpdateState", 1, 1, [this] { UpdateState(); });
     ActivateGooglePlayServices();
 }
@@ -109,8 +114,9 @@ void GooglePlayManager::onDestroy() {
 std::int32_t GooglePlayManager::GetPlayerDealershipTotalValue() {
     // The worth (wallet, usable inventory, cars on display) plus what the stands and the
     // building are worth; summed wide, the score is a 32-bit number.
-    std::int64_t total = ShopHandler::SINGLETON ? ShopHandler::SINGLETON->GetDealershipIncome()
-                                                : (CurrencyHandler::SINGLETON ? CurrencyHandler::SINGLETON->GetMoneys() : 0);
+    std::int64_t total = ShopHandler::SINGLETON
+                             ? ShopHandler::SINGLETON->GetDealershipIncome()
+                             : (CurrencyHandler::SINGLETON ? CurrencyHandler::SINGLETON->GetMoneys() : 0);
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(total, INT32_MIN, INT32_MAX));
 }
 
@@ -158,11 +164,13 @@ void GooglePlayManager::ExitWithErrorCode(const std::string& error, bool fireMes
 }
 
 void GooglePlayManager::AddScoreToDealershipValueLeaderboard() {
-    if (InternetHandler::SINGLETON) InternetHandler::SINGLETON->startCoroutine(InternetHandler::SINGLETON->GetBannedPlayers());
+    if (InternetHandler::SINGLETON)
+        InternetHandler::SINGLETON->startCoroutine(InternetHandler::SINGLETON->GetBannedPlayers());
     if (playerState != PlayerStates::Ok) return;
     AddScoreToLeaderboard(leaderboardId, GetPlayerDealershipTotalValue());
     if (services && services->isSignedIn())
-        invoke("AddScoreToDealershipValueLeaderboard", 30, [this] { AddScoreToDealershipValueLeaderboard(); });
+        invoke("AddScoreToDealershipValueLeaderboard", 30,
+               [this] { AddScoreToDealershipValueLeaderboard(); });
 }
 
 void GooglePlayManager::CheckIfPlayerIsLegit(const std::vector<std::string>& playersBanned) {
@@ -181,7 +189,8 @@ void GooglePlayManager::CheckIfPlayerIsLegit(const std::vector<std::string>& pla
 
 void GooglePlayManager::AddScoreToLeaderboard(const std::string& leaderboardID, std::int32_t localScore) {
     GameData* data = DataHandler::data.get();
-    if (!services || !services->isSignedIn() || !data || data->dealershipValueRecordSent >= localScore) return;
+    if (!services || !services->isSignedIn() || !data || data->dealershipValueRecordSent >= localScore)
+        return;
     services->reportScore(localScore, leaderboardID, [localScore](bool ok) {
         GameData* d = DataHandler::data.get();
         if (!ok || !d) return;
@@ -193,10 +202,12 @@ void GooglePlayManager::AddScoreToLeaderboard(const std::string& leaderboardID, 
 void GooglePlayManager::RefreshLeaderboard() {
     eng::logInfo("LOADING SCORES");
     if (services)
-        services->loadTopScores(leaderboardId, 3, [self = eng::Ref<GooglePlayManager>(this)](const eng::LeaderboardPage& p) {
-            if (self) self->OnScoresLoaded(p);
-        });
-    if (services && services->isSignedIn()) invoke("RefreshLeaderboard", 30, [this] { RefreshLeaderboard(); });
+        services->loadTopScores(leaderboardId, 3,
+                                [self = eng::Ref<GooglePlayManager>(this)](const eng::LeaderboardPage& p) {
+                                    if (self) self->OnScoresLoaded(p);
+                                });
+    if (services && services->isSignedIn())
+        invoke("RefreshLeaderboard", 30, [this] { RefreshLeaderboard(); });
 }
 
 eng::GameObject* GooglePlayManager::NewRow() {
@@ -235,8 +246,8 @@ void GooglePlayManager::OnScoresLoaded(const eng::LeaderboardPage& page) {
             if (!onBoard && s.userId == me) onBoard = true;
         } else if (services) {
             eng::Ref<eng::GameObject> rowRef(row);
-            services->loadUserNames({s.userId}, [self = eng::Ref<GooglePlayManager>(this), rowRef, id = s.userId,
-                                                 s](const std::vector<std::string>& names) {
+            services->loadUserNames({s.userId}, [self = eng::Ref<GooglePlayManager>(this), rowRef,
+                                                 id = s.userId, s](const std::vector<std::string>& names) {
                 if (!self || names.empty()) return;
                 self->usersNames.emplace(id, names[0]);
                 if (rowRef) self->SetRow(rowRef.get(), names[0], s.value, s.rank);
@@ -255,8 +266,8 @@ void GooglePlayManager::OnScoresLoaded(const eng::LeaderboardPage& page) {
 void GooglePlayManager::UpdateState() {
     PlayerController* player = PlayerController::SINGLETON.get();
     const bool visible = TVRenderer && TVRenderer->isVisible();
-    const bool watched =
-        visible && player && HorizontalDistance(transform().position(), player->transform().position()) < 2.5f;
+    const bool watched = visible && player &&
+                         HorizontalDistance(transform().position(), player->transform().position()) < 2.5f;
     const bool shown = canvas && canvas->enabled();
     if (watched && !shown) {
         if (canvas) canvas->setEnabled(true);
@@ -295,22 +306,24 @@ std::optional<GameData> GooglePlayManager::ParseSaveString(const std::string& te
     const auto fields = Split(text, '|');
     if (fields.size() != 6) return std::nullopt;
     const auto money = ParseInt(fields[0]);
-    const auto levels = ParseList<std::int32_t>(fields[1], [](std::string_view s) -> std::optional<std::int32_t> {
-        auto v = ParseInt(s);
-        if (!v || *v < 1) return std::nullopt;
-        return v;
-    });
+    const auto levels =
+        ParseList<std::int32_t>(fields[1], [](std::string_view s) -> std::optional<std::int32_t> {
+            auto v = ParseInt(s);
+            if (!v || *v < 1) return std::nullopt;
+            return v;
+        });
     const auto dealership = ParseInt(fields[2]);
     const auto car = [](std::string_view s) { return CarGeneratedItem::FromResources(s); };
     const auto inventory = ParseList<CarGeneratedItem>(fields[3], car);
     const auto exposure = ParseList<CarGeneratedItem>(fields[4], car);
-    const auto personal = ParseList<PersonalCar>(fields[5], [](std::string_view s) -> std::optional<PersonalCar> {
-        auto v = ParseInt(s);
-        if (!v) return std::nullopt;
-        return PersonalCar(*v);
-    });
-    if (!money || !levels || levels->empty() || !dealership || *dealership < 1 || *dealership > dealershipCount ||
-        !inventory || !exposure || !personal)
+    const auto personal =
+        ParseList<PersonalCar>(fields[5], [](std::string_view s) -> std::optional<PersonalCar> {
+            auto v = ParseInt(s);
+            if (!v) return std::nullopt;
+            return PersonalCar(*v);
+        });
+    if (!money || !levels || levels->empty() || !dealership || *dealership < 1 ||
+        *dealership > dealershipCount || !inventory || !exposure || !personal)
         return std::nullopt;
     GameData out = base;
     out.moneyInWallet = *money;
@@ -340,9 +353,10 @@ void GooglePlayManager::OpenCloudSave(bool saving) {
     eng::logInfo("Opening cloud save, saving: ", saving ? "True" : "False");
     if (!services || !services->isSignedIn()) return;
     isSaving = saving;
-    services->openSlot(kSlotName, [self = eng::Ref<GooglePlayManager>(this)](eng::SlotStatus st, const eng::SlotMeta* m) {
-        if (self) self->OnCloudSave(st, m);
-    });
+    services->openSlot(
+        kSlotName, [self = eng::Ref<GooglePlayManager>(this)](eng::SlotStatus st, const eng::SlotMeta* m) {
+            if (self) self->OnCloudSave(st, m);
+        });
 }
 
 void GooglePlayManager::OnCloudSave(eng::SlotStatus status, const eng::SlotMeta* meta) {

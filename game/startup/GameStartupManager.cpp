@@ -17,7 +17,9 @@
 eng::Ref<GameStartupManager> GameStartupManager::SINGLETON;
 
 namespace {
-glm::vec4 ToVec(const eng::Color& c) { return {c.r, c.g, c.b, c.a}; }
+glm::vec4 ToVec(const eng::Color& c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
 std::string PercentEncode(const std::string& s) {
     static const char* hex = "0123456789ABCDEF";
@@ -35,7 +37,9 @@ std::string PercentEncode(const std::string& s) {
 }
 } // namespace
 
-void GameStartupManager::awake() { SINGLETON = this; }
+void GameStartupManager::awake() {
+    SINGLETON = this;
+}
 
 void GameStartupManager::onDestroy() {
     if (SINGLETON == this) SINGLETON.reset();
@@ -80,13 +84,15 @@ std::string GameStartupManager::RecoveryText(const std::string& cloudText) {
     } catch (...) {
         return cloudText;
     }
-    return "Soldi: " + UIHandler::FormatNumberWithDotsEveryTousand(money) + "$\nAuto in magazzino: " +
-           std::to_string(count(f[3])) + "\nAuto esposte: " + std::to_string(count(f[4])) +
-           "\nConcessionaria: " + f[2] + "\nAuto personali: " + std::to_string(count(f[5]));
+    return "Soldi: " + UIHandler::FormatNumberWithDotsEveryTousand(money) +
+           "$\nAuto in magazzino: " + std::to_string(count(f[3])) +
+           "\nAuto esposte: " + std::to_string(count(f[4])) + "\nConcessionaria: " + f[2] +
+           "\nAuto personali: " + std::to_string(count(f[5]));
 }
 
 void GameStartupManager::ColorButton(std::size_t index, const eng::Color& c) {
-    if (index < pagesNumberImage.size() && pagesNumberImage[index]) pagesNumberImage[index]->setColor(ToVec(c));
+    if (index < pagesNumberImage.size() && pagesNumberImage[index])
+        pagesNumberImage[index]->setColor(ToVec(c));
 }
 
 void GameStartupManager::AddPageButton(std::size_t index) {
@@ -94,7 +100,8 @@ void GameStartupManager::AddPageButton(std::size_t index) {
     eng::GameObject* copy = eng::instantiate(pageNumberPrefab, &pagesNumberGrid->transform());
     if (!copy) return;
     pagesNumberImage.push_back(eng::Ref<eng::ui::Image>(copy->getComponent<eng::ui::Image>()));
-    if (auto* label = copy->getComponentInChildren<eng::ui::Text>()) label->setText(std::to_string(index + 1));
+    if (auto* label = copy->getComponentInChildren<eng::ui::Text>())
+        label->setText(std::to_string(index + 1));
     if (auto* b = copy->getComponent<eng::ui::Button>()) {
         const auto i = static_cast<std::int32_t>(index);
         b->onClick.addListener([this, i] { ChangeActivePanel(i); });
@@ -156,9 +163,15 @@ void GameStartupManager::ChangeActivePanel(std::int32_t target) {
     if (SoundHandler::SINGLETON) SoundHandler::SINGLETON->PlayScrollClip();
 }
 
-void GameStartupManager::NextPanel() { ChangeActivePanel(currentPanelIndex + 1); }
-void GameStartupManager::PreviousPanel() { ChangeActivePanel(currentPanelIndex - 1); }
-void GameStartupManager::SelectPanelAtIndex(std::int32_t index) { ChangeActivePanel(index); }
+void GameStartupManager::NextPanel() {
+    ChangeActivePanel(currentPanelIndex + 1);
+}
+void GameStartupManager::PreviousPanel() {
+    ChangeActivePanel(currentPanelIndex - 1);
+}
+void GameStartupManager::SelectPanelAtIndex(std::int32_t index) {
+    ChangeActivePanel(index);
+}
 
 void GameStartupManager::ClosePanel() {
     for (const auto& p : targetPanels)
@@ -168,7 +181,9 @@ void GameStartupManager::ClosePanel() {
     if (GameManager::SINGLETON) GameManager::SINGLETON->StartGame();
 }
 
-bool GameStartupManager::IsClosed() const { return !startupPanel || !startupPanel->activeSelf(); }
+bool GameStartupManager::IsClosed() const {
+    return !startupPanel || !startupPanel->activeSelf();
+}
 
 void GameStartupManager::RemovePanels(const std::vector<eng::Ref<eng::GameObject>>& newPanels) {
     for (const auto& p : newPanels) {
@@ -197,7 +212,9 @@ void GameStartupManager::HandlerNewPanel(const eng::Ref<eng::GameObject>& panel)
         AddPanels({panel});
 }
 
-void GameStartupManager::OpenNewGooglePlayBannedPanel() { HandlerNewPanel(googlePlayBannedPanel.panel); }
+void GameStartupManager::OpenNewGooglePlayBannedPanel() {
+    HandlerNewPanel(googlePlayBannedPanel.panel);
+}
 
 void GameStartupManager::OpenNewGooglePlayRecoveryPanel(const std::string& dealershipValue) {
     if (auto& b = googlePlayRecoveryPanel.recoverValueButton) {

@@ -24,11 +24,13 @@ struct FakeServices : eng::NullGameServices {
         reported.push_back(v);
         done(reportOk);
     }
-    void openSlot(const std::string& n, std::function<void(eng::SlotStatus, const eng::SlotMeta*)> done) override {
+    void openSlot(const std::string& n,
+                  std::function<void(eng::SlotStatus, const eng::SlotMeta*)> done) override {
         eng::SlotMeta m{n, ""};
         done(signedIn ? eng::SlotStatus::Success : eng::SlotStatus::NotSignedIn, signedIn ? &m : nullptr);
     }
-    void readSlot(const eng::SlotMeta&, std::function<void(eng::SlotStatus, const std::string&)> done) override {
+    void readSlot(const eng::SlotMeta&,
+                  std::function<void(eng::SlotStatus, const std::string&)> done) override {
         done(eng::SlotStatus::Success, slot);
     }
     void commitSlot(const eng::SlotMeta& m, const std::string&, const std::string& bytes,
@@ -75,7 +77,9 @@ TEST(CloudText, NewGameHasThreeEmptyTrailingFieldsAndAFullRecordRoundTrips) {
     EXPECT_EQ(GooglePlayManager::GetSaveString(GameData{}), "6000|1|1|||");
     const GameData full = FullRecord();
     const std::string text = GooglePlayManager::GetSaveString(full);
-    EXPECT_EQ(text, "-1250|3;1;2|2|4,12000,9000,70,0,10,20,30;7,0,45000,55,25,255,0,128|2,80000,5100,90,15,1,2,3|0;5");
+    EXPECT_EQ(
+        text,
+        "-1250|3;1;2|2|4,12000,9000,70,0,10,20,30;7,0,45000,55,25,255,0,128|2,80000,5100,90,15,1,2,3|0;5");
     GameData other; // a device whose own record differs everywhere the text does not reach
     other.hasToTutorial = false;
     other.musicVolume = 0.7f;
@@ -83,7 +87,8 @@ TEST(CloudText, NewGameHasThreeEmptyTrailingFieldsAndAFullRecordRoundTrips) {
     auto back = GooglePlayManager::ParseSaveString(text, other, 3);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->moneyInWallet, full.moneyInWallet);
-    EXPECT_EQ(back->dealershipExposersLevels, full.dealershipExposersLevels) << "a longer local list is replaced";
+    EXPECT_EQ(back->dealershipExposersLevels, full.dealershipExposersLevels)
+        << "a longer local list is replaced";
     EXPECT_EQ(back->currentDealership, 2);
     EXPECT_EQ(back->carsInInventory, full.carsInInventory);
     EXPECT_EQ(back->carsOnExposure, full.carsOnExposure);
@@ -92,28 +97,29 @@ TEST(CloudText, NewGameHasThreeEmptyTrailingFieldsAndAFullRecordRoundTrips) {
     EXPECT_FLOAT_EQ(back->musicVolume, 0.7f);
     auto empty = GooglePlayManager::ParseSaveString("6000|1|1|||", other, 3);
     ASSERT_TRUE(empty);
-    EXPECT_TRUE(empty->carsInInventory.empty() && empty->carsOnExposure.empty() && empty->personalCars.empty());
+    EXPECT_TRUE(empty->carsInInventory.empty() && empty->carsOnExposure.empty() &&
+                empty->personalCars.empty());
 }
 
 TEST_F(CloudAndScores, HostileCloudTextsAreRefusedWholeAndChangeNothing) {
     const char* hostile[] = {
-        "",                                 // no fields
-        "6000|1|1||",                       // five fields
-        "6000|1|1||||",                     // seven fields
-        "6k|1|1|||",                        // money not a number
-        "99999999999|1|1|||",               // money beyond 32 bits
-        "6000|1;x|1|||",                    // a level not a number
-        "6000||1|||",                       // no stands at all
-        "6000|0|1|||",                      // a stand of level 0
-        "6000|1|4|||",                      // an unknown building
-        "6000|1|0|||",                      // building 0
-        "6000|1|1|1,2,3|||",                // a car of three values
-        "6000|1|1|1,2,3,4,5,6,7,300|||",    // a colour channel beyond a byte
-        "6000|1|1||1,2,3,4,5,6,7,8,9||",    // a car of nine values
-        "6000|1|1|1,2,3,4,5,6,7,8;||",      // an empty car after a separator
-        "6000|1|1|||a",                     // a personal car not a number
-        "+6000|1|1|||",                     // a sign the writer never writes
-        " 6000|1|1|||",                     // a blank
+        "",                              // no fields
+        "6000|1|1||",                    // five fields
+        "6000|1|1||||",                  // seven fields
+        "6k|1|1|||",                     // money not a number
+        "99999999999|1|1|||",            // money beyond 32 bits
+        "6000|1;x|1|||",                 // a level not a number
+        "6000||1|||",                    // no stands at all
+        "6000|0|1|||",                   // a stand of level 0
+        "6000|1|4|||",                   // an unknown building
+        "6000|1|0|||",                   // building 0
+        "6000|1|1|1,2,3|||",             // a car of three values
+        "6000|1|1|1,2,3,4,5,6,7,300|||", // a colour channel beyond a byte
+        "6000|1|1||1,2,3,4,5,6,7,8,9||", // a car of nine values
+        "6000|1|1|1,2,3,4,5,6,7,8;||",   // an empty car after a separator
+        "6000|1|1|||a",                  // a personal car not a number
+        "+6000|1|1|||",                  // a sign the writer never writes
+        " 6000|1|1|||",                  // a blank
     };
     *DataHandler::data = FullRecord();
     const GameData before = *DataHandler::data;
