@@ -33,7 +33,8 @@ class RewardedAd {
 class AdService {
   public:
     virtual ~AdService() = default;
-    virtual void initialize(const std::string& gameId, std::function<void(bool ok, const std::string& error)> done) = 0;
+    virtual void initialize(const std::string& gameId,
+                            std::function<void(bool ok, const std::string& error)> done) = 0;
     virtual std::shared_ptr<RewardedAd> createRewardedAd(const std::string& adUnitId) = 0;
     /// Raised with the ad unit and the impression data as JSON text ("" when none).
     Event<const std::string&, const std::string&> impression;

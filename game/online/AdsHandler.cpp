@@ -5,8 +5,8 @@
 #include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"
 #include "game/core/DataHandler.h"
+#include "game/core/MessageHandler.h"
 #include "game/online/InternetHandler.h"
-#include "game/ui/MessageHandler.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,7 +15,8 @@ eng::Event<> AdsHandler::OnUserRewarded;
 
 void AdsHandler::TellPubblicita(TipiDiMessaggio type, const std::string& text) {
     MessageHandler* panel = messagePanel.get();
-    if (!panel && InternetHandler::SINGLETON) panel = InternetHandler::SINGLETON->screenSpaceMessageHandler.get();
+    if (!panel && InternetHandler::SINGLETON)
+        panel = InternetHandler::SINGLETON->screenSpaceMessageHandler.get();
     if (panel) panel->SendMessageToUser(MittenteMessaggio::Pubblicita, type, text, 6);
 }
 
@@ -66,7 +67,9 @@ void AdsHandler::InitServices() {
     });
 }
 
-void AdsHandler::InitializationFailed(const std::string& error) { CloseLoadingPanelWithError(error); }
+void AdsHandler::InitializationFailed(const std::string& error) {
+    CloseLoadingPanelWithError(error);
+}
 
 void AdsHandler::InitializationCompleteAsync() {
     SetupAd();
@@ -131,7 +134,8 @@ void AdsHandler::AdClosed() {
 
 void AdsHandler::WarnUser() {
     if (!rewarded)
-        TellPubblicita(TipiDiMessaggio::Avviso, "Saltare la pubblicita' non ti permettera' di ricevere il premio!");
+        TellPubblicita(TipiDiMessaggio::Avviso,
+                       "Saltare la pubblicita' non ti permettera' di ricevere il premio!");
 }
 
 void AdsHandler::ShowError() {
@@ -145,7 +149,9 @@ void AdsHandler::CloseLoadingPanelWithError(const std::string& error) {
     TellPubblicita(TipiDiMessaggio::Errore, error);
 }
 
-void AdsHandler::AdFailedLoad(const std::string& error) { CloseLoadingPanelWithError(error); }
+void AdsHandler::AdFailedLoad(const std::string& error) {
+    CloseLoadingPanelWithError(error);
+}
 
 void AdsHandler::ImpressionEvent(const std::string& adUnit, const std::string& data) {
     std::string shown = "null";

@@ -12,18 +12,16 @@
 #include "game/core/DataHandler.h"
 #include "game/core/GameData.h"
 #include "game/core/GameManager.h"
+#include "game/core/MessageHandler.h"
 #include "game/driving/PlayerController.h"
-#include "game/market/CurrencyHandler.h"
-#include "game/market/ShopHandler.h"
 #include "game/online/InternetHandler.h"
-#include "game/startup/GameStartupManager.h"
-#include "game/ui/MessageHandler.h"
-#include "game/ui/UIHandler.h"
 
 #include <charconv>
 #include <ctime>
 
 eng::Ref<GooglePlayManager> GooglePlayManager::SINGLETON;
+eng::Event<> GooglePlayManager::OnPlayerBanned;
+eng::Event<const std::string&> GooglePlayManager::OnRecoveryOffered;
 
 namespace {
 
@@ -79,13 +77,18 @@ void Tell(const eng::Ref<MessageHandler>& panel, MittenteMessaggio who, TipiDiMe
     if (panel) panel->SendMessageToUser(who, type, text, seconds);
 }
 
-eng::Ref<MessageHandler> ScreenPanel() {
+eng::Ref<MessageHandler> ScreenPanel(const eng::Ref<MessageHandler>& own) {
+    if (own) return own;
     return InternetHandler::SINGLETON ? InternetHandler::SINGLETON->screenSpaceMessageHandler
                                       : eng::Ref<MessageHandler>{};
 }
 
-eng::Ref<MessageHandler> LaptopPanel() {
-    return UIHandler::SINGLETON ? UIHandler::SINGLETON->laptopMessageHandler : eng::Ref<MessageHandler>{};
+// Dollars with a dot between groups of three digits, as every screen shows money.
+std::string Dollars(std::int64_t n) {
+    std::string digits = std::to_string(n < 0 ? -n : n);
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(static_cast<std::size_t>(i), ".");
+    return (n < 0 ? "-" : "") + digits + "$";
 }
 
 } // namespace
@@ -112,11 +115,9 @@ void GooglePlayManager::onDestroy() {
 }
 
 std::int32_t GooglePlayManager::GetPlayerDealershipTotalValue() {
-    // The worth (wallet, usable inventory, cars on display) plus what the stands and the
-    // building are worth; summed wide, the score is a 32-bit number.
-    std::int64_t total = ShopHandler::SINGLETON
-                             ? ShopHandler::SINGLETON->GetDealershipIncome()
-                             : (CurrencyHandler::SINGLETON ? CurrencyHandler::SINGLETON->GetMoneys() : 0);
+    // Summed wide; the score is a 32-bit number.
+    std::int64_t total = DataHandler::data ? DataHandler::data->moneyInWallet : 0;
+    if (SINGLETON && SINGLETON->worth) total = SINGLETON->worth->TotalValue();
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(total, INT32_MIN, INT32_MAX));
 }
 
@@ -160,7 +161,8 @@ void GooglePlayManager::ExitWithErrorCode(const std::string& error, bool fireMes
     if (errorPanel) errorPanel->setActive(true);
     if (authenticatedPanel) authenticatedPanel->setActive(false);
     if (errorText) errorText->setText(error);
-    if (fireMessage) Tell(LaptopPanel(), MittenteMessaggio::Impostazioni, TipiDiMessaggio::Errore, error, 4);
+    if (fireMessage)
+        Tell(laptopMessageHandler, MittenteMessaggio::Impostazioni, TipiDiMessaggio::Errore, error, 4);
 }
 
 void GooglePlayManager::AddScoreToDealershipValueLeaderboard() {
@@ -177,7 +179,7 @@ void GooglePlayManager::CheckIfPlayerIsLegit(const std::vector<std::string>& pla
     const std::string me = services ? services->localUserName() : std::string();
     for (const std::string& name : playersBanned) {
         if (name == me) {
-            if (GameStartupManager::SINGLETON) GameStartupManager::SINGLETON->OpenNewGooglePlayBannedPanel();
+            OnPlayerBanned.raise();
             playerState = PlayerStates::Banned;
             return;
         }
@@ -223,7 +225,7 @@ void GooglePlayManager::SetRow(eng::GameObject* row, const std::string& name, st
     };
     if (auto* t = text(0); t && !name.empty()) t->setText(name);
     const auto clamped = static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-    if (auto* t = text(1)) t->setText(UIHandler::FormatNumberWithDotsEveryTousand(clamped) + "$");
+    if (auto* t = text(1)) t->setText(Dollars(clamped));
     if (auto* t = text(2)) t->setText(std::to_string(rank));
     row->setActive(true);
 }
@@ -341,7 +343,7 @@ bool GooglePlayManager::LoadSaveString(const std::string& loadedData) {
     auto parsed = ParseSaveString(loadedData, *data, dealershipCount);
     if (!parsed) {
         eng::logWarning("Cloud save text refused: it is not a game of this version");
-        Tell(ScreenPanel(), MittenteMessaggio::Impostazioni, TipiDiMessaggio::Errore,
+        Tell(ScreenPanel(screenSpaceMessageHandler), MittenteMessaggio::Impostazioni, TipiDiMessaggio::Errore,
              "Il salvataggio sul cloud è danneggiato: la partita sul dispositivo resta com'è.", 6);
         return false;
     }
@@ -380,7 +382,7 @@ void GooglePlayManager::OnCloudSave(eng::SlotStatus status, const eng::SlotMeta*
 
 void GooglePlayManager::SaveCallBack(eng::SlotStatus status, const eng::SlotMeta*) {
     if (status != eng::SlotStatus::Success) return;
-    Tell(ScreenPanel(), MittenteMessaggio::Impostazioni, TipiDiMessaggio::Successo,
+    Tell(ScreenPanel(screenSpaceMessageHandler), MittenteMessaggio::Impostazioni, TipiDiMessaggio::Successo,
          "Il gioco è stato salvato sul cloud con successo!", 6);
 }
 
@@ -408,7 +410,7 @@ void GooglePlayManager::RecoverData(const std::string& data) {
         LoadSaveString(data); // tells the player, changes nothing
         return;
     }
-    if (GameStartupManager::SINGLETON) GameStartupManager::SINGLETON->OpenNewGooglePlayRecoveryPanel(data);
+    OnRecoveryOffered.raise(data);
 }
 
 void GooglePlayManager::RecoverGame(const std::string& data) {

@@ -27,6 +27,16 @@ class Text;
 } // namespace ui
 } // namespace eng
 
+class MessageHandler;
+
+/// What the dealership is worth as a whole: wallet, usable inventory, cars on display,
+/// stands and building. The scene hands in the one that knows the buildings.
+class DealershipWorth {
+  public:
+    virtual ~DealershipWorth() = default;
+    virtual std::int64_t TotalValue() const = 0;
+};
+
 class GooglePlayManager : public eng::Component {
   public:
     enum class PlayerStates : std::int32_t { Unknown = 0, Banned = 1, Ok = 2 };
@@ -34,6 +44,10 @@ class GooglePlayManager : public eng::Component {
     static eng::Ref<GooglePlayManager> SINGLETON;
     /// Raised with the text read from the cloud save.
     eng::Event<const std::string&> OnDataLoaded;
+    /// The player's name is on the banned list (the start-up window shows its page).
+    static eng::Event<> OnPlayerBanned;
+    /// A cloud save that would load is offered for recovery (the start-up window's page).
+    static eng::Event<const std::string&> OnRecoveryOffered;
 
     eng::Ref<eng::GameObject> leaderboardContainer; ///< rows; child 0 is recordTemplate
     eng::Ref<eng::GameObject> recordTemplate;
@@ -54,6 +68,12 @@ class GooglePlayManager : public eng::Component {
     eng::GameServices* services = nullptr;
     /// Opens the help page; not owned, may be none.
     eng::LinkOpener* links = nullptr;
+    /// Not owned, may be none (then the score is the wallet alone).
+    const DealershipWorth* worth = nullptr;
+    /// The computer's message panel (sign-in failures).
+    eng::Ref<MessageHandler> laptopMessageHandler;
+    /// The screen-space message panel (cloud saves).
+    eng::Ref<MessageHandler> screenSpaceMessageHandler;
     /// Scene values: the leaderboard, the help page, and the buildings a cloud text may name.
     std::string leaderboardId = "dealership_value";
     std::string helpVideoUrl;
@@ -62,7 +82,8 @@ class GooglePlayManager : public eng::Component {
     void start() override;
     void onDestroy() override;
 
-    /// Wallet + inventory + cars on display + stands + the building.
+    /// Wallet + inventory + cars on display + stands + the building, as the scene's
+    /// DealershipWorth counts them; the wallet alone without one.
     static std::int32_t GetPlayerDealershipTotalValue();
     void SendToYouTubeHelpPage();
     void CheckIfPlayerIsLegit(const std::vector<std::string>& playersBanned);

@@ -10,7 +10,9 @@ void LocalAdPanel::start() {
     if (panel && !showing) panel->setActive(false);
 }
 
-void LocalAdPanel::After(float delay, std::function<void()> fn) { pending.push_back({clock + delay, std::move(fn)}); }
+void LocalAdPanel::After(float delay, std::function<void()> fn) {
+    pending.push_back({clock + delay, std::move(fn)});
+}
 
 void LocalAdPanel::Show(std::function<void()> rewarded, std::function<void()> closed) {
     onRewarded = std::move(rewarded);
@@ -20,7 +22,8 @@ void LocalAdPanel::Show(std::function<void()> rewarded, std::function<void()> cl
     if (tipText && !tips.empty()) tipText->setText(tips[nextTip++ % tips.size()]);
     if (closeButton) closeButton->setActive(false);
     if (skipButton) skipButton->setActive(true);
-    if (countdownText) countdownText->setText("Premio tra " + std::to_string(static_cast<int>(std::ceil(remaining))) + " s");
+    if (countdownText)
+        countdownText->setText("Premio tra " + std::to_string(static_cast<int>(std::ceil(remaining))) + " s");
     if (panel) panel->setActive(true);
 }
 
@@ -49,7 +52,8 @@ void LocalAdPanel::update() {
     remaining -= dt;
     if (remaining > 0) {
         if (countdownText)
-            countdownText->setText("Premio tra " + std::to_string(static_cast<int>(std::ceil(remaining))) + " s");
+            countdownText->setText("Premio tra " + std::to_string(static_cast<int>(std::ceil(remaining))) +
+                                   " s");
         return;
     }
     if (countdownText) countdownText->setText("Premio ottenuto!");

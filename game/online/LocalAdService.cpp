@@ -6,9 +6,10 @@ namespace {
 
 class LocalRewardedAd : public eng::RewardedAd, public std::enable_shared_from_this<LocalRewardedAd> {
   public:
-    LocalRewardedAd(eng::Ref<LocalAdPanel> panel, LocalAdService::Mode mode, std::string unit, float loadSeconds,
-                    eng::AdService* service)
-        : panel_(std::move(panel)), mode_(mode), unit_(std::move(unit)), loadSeconds_(loadSeconds), service_(service) {}
+    LocalRewardedAd(eng::Ref<LocalAdPanel> panel, LocalAdService::Mode mode, std::string unit,
+                    float loadSeconds, eng::AdService* service)
+        : panel_(std::move(panel)), mode_(mode), unit_(std::move(unit)), loadSeconds_(loadSeconds),
+          service_(service) {}
 
     bool isLoaded() const override { return loaded_; }
 

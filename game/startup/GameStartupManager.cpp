@@ -7,8 +7,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameManager.h"
+#include "game/core/SoundHandler.h"
 #include "game/online/GooglePlayManager.h"
-#include "game/ui/SoundHandler.h"
 #include "game/ui/UIHandler.h"
 
 #include <algorithm>

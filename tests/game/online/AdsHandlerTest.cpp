@@ -3,8 +3,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
 #include "game/core/DataHandler.h"
+#include "game/core/MessageHandler.h"
 #include "game/online/LocalAdService.h"
-#include "game/ui/MessageHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,7 @@ TEST_F(Ads, EveryFailureClosesThePanelWithItsMessage) {
     struct Case {
         LocalAdService::Mode mode;
         std::string message; // within the first second
-        bool timeoutFollows;  // the 10 s timeout is not cancelled by a failure before the show
+        bool timeoutFollows; // the 10 s timeout is not cancelled by a failure before the show
     };
     const Case cases[] = {
         {LocalAdService::Mode::FailInit, "Servizio pubblicitario non raggiungibile.", true},
