@@ -262,7 +262,9 @@ void ShopHandler::CheckIfIsNeededToRefreshShop() {
     net->shopRefreshTimeInMinutes = shopRefreshTimeInMinutes;
     const std::string text = net->GetRemainingTimeForShopRefresh();
     if (text == net->responseIfShopRefreshed) RefreshShop(false);
+    refreshInfoText = text;
     if (links.showRefreshInfo) links.showRefreshInfo(text);
+    OnMarketChanged.raise(MarketEvent::RefreshInfo);
 }
 
 const CarScripObj* ShopHandler::GetCarWhichIndexIs(std::int32_t index) const {

@@ -39,6 +39,7 @@ enum class MarketEvent {
     Refreshed,      ///< new offers: tell the player, close the confirmation, redraw if open
     ListToTop,      ///< scroll the list to its top
     ConfirmAsked,   ///< open the confirmation panel for the offer at selectedCarID
+    RefreshInfo,    ///< the clock's text (refreshInfoText) changed: show it on the market screen
 };
 
 class ShopHandler : public eng::Component {
@@ -102,6 +103,8 @@ class ShopHandler : public eng::Component {
 
     /// Run once a second: asks the clock for its text and refreshes when it is due.
     void CheckIfIsNeededToRefreshShop();
+    /// The clock's text of the last check, for the market screen.
+    std::string refreshInfoText;
 
     // The market screen of the computer (widgets on UIHandler, stands on ShopExposersHandler).
     /// Fills the rows and stands with that market's offers and drops rows left from a longer list.

@@ -98,7 +98,8 @@ void addPersistentSystems() {
     data->hash = GameConfig().getString("save.passphrase");
     auto* manager = sys->addComponent<GameManager>();
     manager->saveInterval = std::max(1, GameConfig().getInt("game.saveInterval", 60));
-    sys->addComponent<InternetHandler>();
+    sys->addComponent<InternetHandler>()->UseNetwork(
+        MakeRealNetworkService(GameConfig().getString("net.reachable", "auto")));
     eng::dontDestroyOnLoad(sys);
 }
 

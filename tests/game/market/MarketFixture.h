@@ -14,6 +14,7 @@
 #include "game/core/GameData.h"
 #include "game/market/ShopHandler.h"
 #include "game/online/InternetHandler.h"
+#include "tests/game/online/FakeNetwork.h"
 
 /// Answers the market's draws from a script and writes down every draw asked
 /// for, so a test can check both the arguments and the order. With the script
@@ -81,10 +82,9 @@ class MarketTest : public ::testing::Test {
     void SetUp() override {
         eng::Runtime::reset();
         ShopHandler::ResetLinks();
-        InternetHandler::ResetLinks();
-        // No real network in these tests: always reachable, and the version page never loads.
-        InternetHandler::links.internetReachable = [] { return true; };
-        InternetHandler::links.startPageRequest = nullptr;
+        // No real network in these tests: always reachable, every request fails
+        // unless the test answers it (the version page never loads).
+        network = std::make_shared<FakeNetwork>();
         data.hasToTutorial = false;
         auto& l = ShopHandler::links;
         l.record = [this] { return &data; };
@@ -100,7 +100,6 @@ class MarketTest : public ::testing::Test {
     void TearDown() override {
         eng::Runtime::reset();
         ShopHandler::ResetLinks();
-        InternetHandler::ResetLinks();
     }
 
     void frames(int n) { eng::Runtime::get().run(n, 1.0 / 60.0); }
@@ -109,6 +108,9 @@ class MarketTest : public ::testing::Test {
     template <class F> ShopHandler* MakeShop(F setup) {
         eng::GameObject* go = eng::GameObject::create("Market");
         net = go->addComponent<InternetHandler>();
+        net->UseNetwork(network);
+        net->timeServers = {"http://time.test/"};
+        net->versionPage = "http://version.test/page.txt";
         ShopHandler* shop = go->addComponent<ShopHandler>();
         setup(*shop);
         frames(1);
@@ -119,4 +121,5 @@ class MarketTest : public ::testing::Test {
     }
 
     InternetHandler* net = nullptr;
+    std::shared_ptr<FakeNetwork> network;
 };

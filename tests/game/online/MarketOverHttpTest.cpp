@@ -64,7 +64,6 @@ class MarketOverHttp : public ::testing::Test {
         eng::Runtime::reset();
         DataHandler::ForgetRecord();
         ShopHandler::ResetLinks();
-        InternetHandler::ResetLinks(); // the real network layer
         ShopHandler::links.showRefreshInfo = [this](const std::string& t) { shown.push_back(t); };
         dir = fs::temp_directory_path() / ("autosalone-http-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -83,7 +82,9 @@ class MarketOverHttp : public ::testing::Test {
                 panel = drop->addComponent<MessageHandler>();
                 panel->panelAnimator = drop->addComponent<eng::Animator>();
                 auto* market = eng::GameObject::create("Market");
-                market->addComponent<InternetHandler>();
+                // The real network layer, as the game's scene builder hands it in.
+                market->addComponent<InternetHandler>()->UseNetwork(
+                    MakeRealNetworkService(GameConfig().getString("net.reachable")));
                 market->addComponent<ShopHandler>();
             });
         });
@@ -102,8 +103,8 @@ class MarketOverHttp : public ::testing::Test {
         }
         DataHandler::ForgetRecord();
         ShopHandler::ResetLinks();
-        InternetHandler::ResetLinks();
         GameConfig().Set("net.reachable", "auto");
+        GameConfig().Set("net.clock", "auto");
         GameConfig().Set("net.timeServer", "http://127.0.0.1:8080/");
         GameConfig().Set("net.versionPage", "http://127.0.0.1:8080/version.txt");
         eng::Network::setReachabilityOverride("auto");
@@ -184,7 +185,8 @@ TEST_F(MarketOverHttp, DateHeaderRefreshesAndSavesTheMarket) {
         << panel->PanelText();
 }
 
-TEST_F(MarketOverHttp, WithoutAServerTheMarketWaits) {
+TEST_F(MarketOverHttp, WithoutAServerTheNetworkClockWaits) {
+    GameConfig().Set("net.clock", "network");
     pointAt(closedPort());
     enterGame();
     frames(60 * 6);

@@ -7,17 +7,21 @@ const std::string kDue = "Il mercato si e' appena aggiornato!";
 const std::string kWaiting = "Sto prendendo l'ora...";
 const std::string kOffline = "Connettiti ad internet per aggiornare il mercato";
 
-/// A time server reached through the clock's link: each request answers
-/// after `delayFrames` checks of done() with `header` (nullopt: fails).
+/// A time server behind the fake network: each request answers after
+/// `delayFrames` polls with `header` (nullopt: fails).
 struct FakeTimeServer {
     std::optional<std::string> header;
     int delayFrames = 0;
     int requests = 0;
 
-    InternetHandler::TimeRequest Start(const std::string&) {
+    std::shared_ptr<FakeReply> Start(const std::string&) {
         ++requests;
-        auto polls = std::make_shared<int>(0);
-        return {[this, polls] { return ++*polls > delayFrames; }, [this] { return header; }};
+        if (!header) {
+            auto failed = std::make_shared<FakeReply>();
+            failed->delayPolls = delayFrames;
+            return failed;
+        }
+        return FakeNetwork::Date(*header, delayFrames);
     }
 };
 } // namespace
@@ -31,8 +35,8 @@ class ClockTest : public MarketTest {
         MarketTest::SetUp();
         catalogue = {Car(1, 4900, 1, true), Car(2, 6200)};
         data.moneyInWallet = 100000;
-        InternetHandler::links.startTimeRequest = [this](const std::string& url) {
-            return server.Start(url);
+        network->answer = [this](const std::string& url) {
+            return url == "http://time.test/" ? server.Start(url) : nullptr;
         };
     }
 };
@@ -46,16 +50,23 @@ TEST_F(ClockTest, MonthNames) {
 
 TEST_F(ClockTest, DateHeaderInZoneOneHourEast) {
     ZoneGuard east("UTC-1"); // POSIX signs are inverted: one hour east of Greenwich
-    EXPECT_EQ(InternetHandler::ParseDateHeader("Sun, 06 Nov 1994 08:49:37 GMT"),
-              (LocalDateTime{1994, 11, 6, 9, 49, 37}));
+    EXPECT_EQ(InternetHandler::ParseDateHeader("Wed, 06 Nov 2024 08:49:37 GMT"),
+              (LocalDateTime{2024, 11, 6, 9, 49, 37}));
     EXPECT_EQ(InternetHandler::ParseDateHeader("Sat, 31 Dec 2022 23:30:00 GMT"),
               (LocalDateTime{2023, 1, 1, 0, 30, 0}));
     EXPECT_EQ(InternetHandler::ParseDateHeader("Mon, 02 jan 2023 10:00:00 GMT"),
               (LocalDateTime{2023, 1, 2, 11, 0, 0}))
         << "the month is upper-cased first";
+    // Years the network cannot mean are no date: before 2001, after 2200.
+    EXPECT_EQ(InternetHandler::ParseDateHeader("Mon, 01 Jan 2001 00:00:00 GMT"),
+              (LocalDateTime{2001, 1, 1, 1, 0, 0}));
+    EXPECT_EQ(InternetHandler::ParseDateHeader("Wed, 31 Dec 2200 12:00:00 GMT"),
+              (LocalDateTime{2200, 12, 31, 13, 0, 0}));
     for (const char* bad :
-         {"Mon, 02 JANUARY 2023 10:00:00 GMT", "", "Sun,", "Sun, 06 Nov 1994", "garbage text here !",
-          "Sun, 31 Nov 1994 08:49:37 GMT", "Sun, 06 Nov 1994 25:49:37 GMT", "Sun,  06 Nov 1994 08:49:37 GMT"})
+         {"Sun, 06 Nov 1994 08:49:37 GMT", "Sun, 31 Dec 2000 22:00:00 GMT", "Thu, 01 Jan 2201 00:00:00 GMT",
+          "Fri, 31 Dec 9999 23:59:59 GMT", "Mon, 02 JANUARY 2023 10:00:00 GMT", "", "Sun,",
+          "Sun, 06 Nov 1994", "garbage text here !", "Sun, 31 Nov 1994 08:49:37 GMT",
+          "Sun, 06 Nov 1994 25:49:37 GMT", "Sun,  06 Nov 1994 08:49:37 GMT"})
         EXPECT_EQ(InternetHandler::ParseDateHeader(bad), std::nullopt) << '"' << bad << '"';
 }
 
@@ -155,6 +166,7 @@ TEST_F(ClockTest, IdleUntilInitialised) {
 
 TEST_F(ClockTest, UnknownTimeNeverCountsDownNorRefreshes) {
     MakeShop();
+    net->clockMode = InternetHandler::ClockMode::Network; // the device clock never stands in
     net->Inizialize(kNullDateTime);
     server.header = std::nullopt; // every request fails
     frames(60 * 5 + 10);
@@ -165,14 +177,14 @@ TEST_F(ClockTest, UnknownTimeNeverCountsDownNorRefreshes) {
     EXPECT_EQ(saves, 0);
     EXPECT_TRUE(data.newCarsInShop.empty());
 
-    InternetHandler::links.internetReachable = [] { return false; };
+    network->reachable = false;
     shown.clear();
     frames(60 * 2);
     EXPECT_EQ(shown, (std::vector<std::string>{kOffline, kOffline}));
     EXPECT_EQ(server.requests, 5);
 
     // A reply without a readable date leaves the time unknown too.
-    InternetHandler::links.internetReachable = nullptr;
+    network->reachable = true;
     server.header = "Sun, 06 JANUARY 1994 08:49:37 GMT";
     shown.clear();
     frames(60 * 2);
