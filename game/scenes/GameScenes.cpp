@@ -41,6 +41,7 @@
 #include "game/ui/ComputerBuilder.h"
 #include "game/ui/ComputerViewCamera.h"
 #include "game/ui/MessagePanelAnimator.h"
+#include "game/ui/PauseMenuHandler.h"
 #include "game/ui/UIHandler.h"
 
 #include <algorithm>
@@ -347,4 +348,5 @@ void BuildGameScene(eng::SceneBuild& build) {
     auto* messages = eng::GameObject::create("ScreenMessageCenter");
     messages->addComponent<SpecialDropHandler>();
     addScreenMessagePanel(messages);
+    BuildPauseMenu();
 }

@@ -290,6 +290,22 @@ bool UIHandler::LaptopSeen() const {
 }
 
 bool UIHandler::IsInUse() const {
+    if (!PlayerAtComputer()) {
+        leftByPlayer_ = false;
+        return false;
+    }
+    return !leftByPlayer_;
+}
+
+void UIHandler::LeaveComputer() {
+    leftByPlayer_ = true;
+    DisableAllPanels();
+    if (links.toggleSpecialDropPanel) links.toggleSpecialDropPanel(false);
+    if (CanvasRenderer) CanvasRenderer->setEnabled(false);
+    if (ShopHandler::SINGLETON) ShopHandler::SINGLETON->DisableAllExposers();
+}
+
+bool UIHandler::PlayerAtComputer() const {
     glm::vec3 pos(0), forward(0);
     if (!playerView || !playerView->PlayerPose(pos, forward)) return false;
     const glm::vec3 me = transform().position();

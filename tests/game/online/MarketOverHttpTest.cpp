@@ -63,8 +63,10 @@ class MarketOverHttp : public ::testing::Test {
     void SetUp() override {
         eng::Runtime::reset();
         DataHandler::ForgetRecord();
-        ShopHandler::ResetLinks();
-        ShopHandler::links.showRefreshInfo = [this](const std::string& t) { shown.push_back(t); };
+        ShopHandler::OnMarketChanged.add(this, 0, [this](MarketEvent e) {
+            if (e == MarketEvent::RefreshInfo && ShopHandler::SINGLETON)
+                shown.push_back(ShopHandler::SINGLETON->refreshInfoText);
+        });
         dir = fs::temp_directory_path() / ("autosalone-http-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
@@ -102,7 +104,7 @@ class MarketOverHttp : public ::testing::Test {
             serverThread.join();
         }
         DataHandler::ForgetRecord();
-        ShopHandler::ResetLinks();
+        ShopHandler::OnMarketChanged.remove(this, 0);
         GameConfig().Set("net.reachable", "auto");
         GameConfig().Set("net.clock", "auto");
         GameConfig().Set("net.timeServer", "http://127.0.0.1:8080/");

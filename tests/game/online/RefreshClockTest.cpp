@@ -142,17 +142,17 @@ TEST_F(ClockTest, CheckRefreshesWhenDueAndCountsOn) {
 
     shop->CheckIfIsNeededToRefreshShop();
     EXPECT_EQ(shown.back(), "Il mercato si aggiornera' in 0:0:1");
-    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(saves(), 0);
 
     shop->CheckIfIsNeededToRefreshShop();
     EXPECT_EQ(shown.back(), kDue);
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(saves(), 1);
     EXPECT_FALSE(data.newCarsInShop.empty());
     EXPECT_EQ(data.lastShopRefreshDate, "2024-03-01 10:59:59");
 
     shop->CheckIfIsNeededToRefreshShop();
     EXPECT_EQ(shown.back(), "Il mercato si aggiornera' in 0:59:59");
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(saves(), 1);
 }
 
 TEST_F(ClockTest, IdleUntilInitialised) {
@@ -160,7 +160,7 @@ TEST_F(ClockTest, IdleUntilInitialised) {
     frames(200); // the repeating check runs, but the clock has no last refresh yet
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(server.requests, 0);
-    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(saves(), 0);
     (void)shop;
 }
 
@@ -174,7 +174,7 @@ TEST_F(ClockTest, UnknownTimeNeverCountsDownNorRefreshes) {
     for (const std::string& t : shown)
         EXPECT_EQ(t, kWaiting);
     EXPECT_EQ(server.requests, 5) << "a new request every check";
-    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(saves(), 0);
     EXPECT_TRUE(data.newCarsInShop.empty());
 
     network->reachable = false;
@@ -203,7 +203,7 @@ TEST_F(ClockTest, TimeFromServerRefreshesANewRecord) {
     EXPECT_EQ(shown[1], kDue);
     EXPECT_EQ(shown[2], "Il mercato si aggiornera' in 0:29:59");
     EXPECT_EQ(data.lastShopRefreshDate, "2024-11-06 08:49:36");
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(saves(), 1);
     EXPECT_FALSE(data.newCarsInShop.empty());
     EXPECT_EQ(data.usedCarsInShop.size(), data.newCarsInShop.size());
 
