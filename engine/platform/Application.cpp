@@ -331,8 +331,7 @@ int Application::run() {
     totalSeconds_ = 0;
 
     if (options_.headless) {
-        while (!g_quit && !rt.quitRequested() &&
-               (!limited || Time::timeAsDouble() < options_.seconds - 1e-9)) {
+        while (!g_quit && !rt.quitRequested() && (!limited || rt.realTime() < options_.seconds - 1e-9)) {
             Input::beginFrame();
             rt.step(1.0 / 60.0);
             ++frames_;
@@ -351,7 +350,7 @@ int Application::run() {
         if (g_quit) break;
         rt.step(dt);
         ++frames_;
-        const bool timeUp = limited && Time::timeAsDouble() >= options_.seconds - 1e-9;
+        const bool timeUp = limited && rt.realTime() >= options_.seconds - 1e-9;
         if (!options_.screenshotPath.empty() && (limited ? timeUp : frames_ >= kScreenshotFrames)) {
             exitCode = renderer_->saveScreenshot(options_.screenshotPath) ? 0 : 1;
             g_quit = true;

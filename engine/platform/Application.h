@@ -10,7 +10,7 @@ namespace eng {
 
 struct ApplicationOptions {
     bool headless = false;
-    /// Quit once this much game time has passed; < 0 runs until the window closes.
+    /// Quit once this many seconds have been played (paused ones too); < 0 runs until the window closes.
     double seconds = -1;
     /// Write the last frame here as PNG, then quit (needs a window; not headless).
     std::string screenshotPath;
