@@ -5,6 +5,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/math/Random.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/SystemLinkOpener.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/Log.h"
@@ -18,6 +19,7 @@
 #include "game/core/GameConfig.h"
 #include "game/core/LaunchOptions.h"
 #include "game/scenes/GameScenes.h"
+#include "game/scenes/ServicesBuilder.h"
 
 #include <CLI/CLI.hpp>
 
@@ -155,6 +157,8 @@ int main(int argc, char** argv) {
         script.install([] { return glm::vec2(eng::Screen::width(), eng::Screen::height()); });
     }
 
+    // Links open in the desktop's browser or mail program; a headless run opens nothing.
+    if (!app.headless) services::SetLinkOpener(std::make_shared<eng::SystemLinkOpener>());
     RegisterGameScenes();
     eng::SceneManager::loadScene(0);
     const int code = application.run();

@@ -6,8 +6,8 @@
 using namespace art;
 
 namespace {
-const eng::Color kSectors[] = {hex(0xF59E0B), hex(0x1E3A5F), hex(0xEF4444), hex(0x0F766E),
-                               hex(0x7C3AED), hex(0x2563EB)};
+const eng::Color kSectors[] = {hex(0xF59E0B), hex(0x1E3A5F), hex(0xEF4444),
+                               hex(0x0F766E), hex(0x7C3AED), hex(0x2563EB)};
 } // namespace
 
 Image2D WheelDisc(int size, int pieces) {
@@ -30,7 +30,8 @@ Image2D WheelDisc(int size, int pieces) {
     }
     for (int i = 0; i < pieces; ++i) {
         const float a = (-90.0f + step * (float(i) + 0.5f)) * 3.14159265f / 180.0f;
-        c.strokeLine(centre, centre + vec2{std::cos(a), std::sin(a)} * r, n * 0.008f, withAlpha(hex(0xFFFFFF), 0.85f));
+        c.strokeLine(centre, centre + vec2{std::cos(a), std::sin(a)} * r, n * 0.008f,
+                     withAlpha(hex(0xFFFFFF), 0.85f));
     }
     c.strokeCircle(centre, r, n * 0.02f, hex(0xFBBF24));
     for (int k = 0; k < pieces * 2; ++k) { // the rim's bulbs
@@ -47,7 +48,8 @@ Image2D WheelPointer(int size) {
     Canvas2D c(size, size);
     const float n = float(size);
     c.fillPolygon({{n * 0.18f, n * 0.08f}, {n * 0.82f, n * 0.08f}, {n * 0.5f, n * 0.92f}}, hex(0xEF4444));
-    c.strokePolyline({{n * 0.18f, n * 0.08f}, {n * 0.82f, n * 0.08f}, {n * 0.5f, n * 0.92f}, {n * 0.18f, n * 0.08f}},
-                     n * 0.05f, hex(0xFFFFFF));
+    c.strokePolyline(
+        {{n * 0.18f, n * 0.08f}, {n * 0.82f, n * 0.08f}, {n * 0.5f, n * 0.92f}, {n * 0.18f, n * 0.08f}},
+        n * 0.05f, hex(0xFFFFFF));
     return c.toImage();
 }

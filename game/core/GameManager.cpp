@@ -68,6 +68,8 @@ void GameManager::OnSceneLoaded(eng::Scene& scene) {
     invokeRepeating("SaveGameOnCloud", 0, 1, [this] { SaveGameOnCloud(); });
 }
 
+eng::Event<> GameManager::OnCloudSaveDue;
+
 void GameManager::BakeReflectionPrope() {
     ++reflectionBakes;
 }
@@ -89,7 +91,7 @@ void GameManager::SaveGameOnCloud() {
     if (saveInterval <= 0) return;
     if (GetPlayTime() % saveInterval != 0) return;
     ++cloudSaveRequests;
-    // The game-services component writes the cloud save from here once it exists.
+    OnCloudSaveDue.raise();
 }
 
 void GameManager::ResetNetworkClockOutsideMenu() {

@@ -58,6 +58,8 @@ class GameManager : public eng::Component {
     /// Seconds since the current scene loaded, rounded with halves to even.
     int GetPlayTime() const;
     void SaveGameOnCloud();
+    /// Raised every saveInterval seconds of play; the game-services component writes the cloud save.
+    static eng::Event<> OnCloudSaveDue;
 
     /// Cloud saves asked for so far in this run (diagnostics and tests).
     int CloudSaveRequests() const { return cloudSaveRequests; }

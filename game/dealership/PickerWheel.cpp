@@ -17,9 +17,12 @@
 namespace {
 
 // C's fmod: the remainder keeps the sign of the dividend.
-float Mod(float a, float b) { return std::fmod(a, b); }
+float Mod(float a, float b) {
+    return std::fmod(a, b);
+}
 
-eng::ui::RectTransform* Child(eng::GameObject* parent, const std::string& name, glm::vec2 pos, glm::vec2 size) {
+eng::ui::RectTransform* Child(eng::GameObject* parent, const std::string& name, glm::vec2 pos,
+                              glm::vec2 size) {
     auto* go = eng::GameObject::create(name);
     go->transform().setParent(&parent->transform(), false);
     auto* r = go->addComponent<eng::ui::RectTransform>();
@@ -50,19 +53,25 @@ void PickerWheel::DrawPieces() {
         const WheelPiece& p = wheelPieces[i];
         // Piece i sits i piece angles clockwise from the top, as on the disc's picture.
         auto* piece = Child(piecesParent.get(), "Piece " + std::to_string(i), {0, 0}, {wheelSize, wheelSize});
-        piece->transform().setLocalEulerAngles({0, 0, -static_cast<float>(360 / std::max<std::size_t>(1, wheelPieces.size())) * static_cast<float>(i)});
-        auto* frame = Child(piece->gameObject(), "Icon", {0, wheelSize * 0.30f}, {wheelSize * 0.16f, wheelSize * 0.11f});
+        piece->transform().setLocalEulerAngles(
+            {0, 0,
+             -static_cast<float>(360 / std::max<std::size_t>(1, wheelPieces.size())) *
+                 static_cast<float>(i)});
+        auto* frame = Child(piece->gameObject(), "Icon", {0, wheelSize * 0.30f},
+                            {wheelSize * 0.16f, wheelSize * 0.11f});
         auto* pic = Child(frame->gameObject(), "Picture", {0, 0}, {wheelSize * 0.16f, wheelSize * 0.11f});
         auto* img = pic->gameObject()->addComponent<eng::ui::Image>();
         if (p.Icon) img->setSprite(*p.Icon);
         img->setColor({0, 0, 0, 1});
-        auto* label = Child(piece->gameObject(), "Label", {0, wheelSize * 0.195f}, {wheelSize * 0.30f, wheelSize * 0.06f});
+        auto* label = Child(piece->gameObject(), "Label", {0, wheelSize * 0.195f},
+                            {wheelSize * 0.30f, wheelSize * 0.06f});
         auto* lt = label->gameObject()->addComponent<eng::ui::Text>();
         lt->setText(p.Label);
         lt->fontSize = static_cast<int>(wheelSize * 0.032f);
         lt->alignment = eng::ui::TextAnchor::MiddleCenter;
         lt->setColor({1, 1, 1, 1});
-        auto* amount = Child(piece->gameObject(), "Amount", {0, wheelSize * 0.145f}, {wheelSize * 0.30f, wheelSize * 0.05f});
+        auto* amount = Child(piece->gameObject(), "Amount", {0, wheelSize * 0.145f},
+                             {wheelSize * 0.30f, wheelSize * 0.05f});
         auto* at = amount->gameObject()->addComponent<eng::ui::Text>();
         at->setText(p.Amount > 0 ? "x" + std::to_string(p.Amount) : "");
         at->fontSize = static_cast<int>(wheelSize * 0.028f);
@@ -122,8 +131,8 @@ void PickerWheel::Spin() {
     auto* runner = wheelCircle->getComponent<eng::TweenRunner>();
     if (!runner) runner = wheelCircle->addComponent<eng::TweenRunner>();
     if (rotation) rotation->kill();
-    rotation = runner->add(std::make_shared<eng::Tween>(from, from - back - turns, static_cast<float>(spinDuration),
-                                                        eng::Ease::InOutQuart));
+    rotation = runner->add(std::make_shared<eng::Tween>(
+        from, from - back - turns, static_cast<float>(spinDuration), eng::Ease::InOutQuart));
     prevAngle = currentAngle = from;
     rotation->onUpdate = [this, &t](float z) {
         glm::vec3 e = t.localEulerAngles();
@@ -156,7 +165,8 @@ void PickerWheel::OnRotationDone() {
     auto end = std::move(onSpinEndEvent);
     onSpinStartEvent = nullptr;
     onSpinEndEvent = nullptr;
-    if (end && won >= 0 && won < static_cast<std::int32_t>(wheelPieces.size())) end(wheelPieces[static_cast<std::size_t>(won)]);
+    if (end && won >= 0 && won < static_cast<std::int32_t>(wheelPieces.size()))
+        end(wheelPieces[static_cast<std::size_t>(won)]);
 }
 
 void PickerWheel::ResetColors() {

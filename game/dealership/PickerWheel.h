@@ -37,9 +37,9 @@ class PickerWheel : public eng::Component {
     std::function<void(WheelPiece&)> onSpinEndEvent;
     bool isSpinning = false;
 
-    eng::Ref<eng::GameObject> wheelCircle;   ///< turns; holds the pieces
-    eng::Ref<eng::GameObject> piecesParent;  ///< piece i is child i; its child 0's child 0 is the picture
-    float wheelSize = 600;                   ///< pixels across
+    eng::Ref<eng::GameObject> wheelCircle;  ///< turns; holds the pieces
+    eng::Ref<eng::GameObject> piecesParent; ///< piece i is child i; its child 0's child 0 is the picture
+    float wheelSize = 600;                  ///< pixels across
     eng::Ref<eng::AudioSource> audioSource;
     eng::AudioClipPtr tickAudioClip;
     float volume = 0.5f;

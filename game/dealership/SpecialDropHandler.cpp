@@ -4,6 +4,7 @@
 #include "engine/scene/Prefab.h"
 #include "engine/ui/Button.h"
 #include "game/core/DataHandler.h"
+#include "game/core/MessageHandler.h"
 #include "game/core/SoundHandler.h"
 #include "game/dealership/PickerWheel.h"
 #include "game/market/ShopHandler.h"
@@ -18,6 +19,8 @@ void SpecialDropHandler::awake() {
         return;
     }
     SINGLETON = this;
+    // The screen-space message panel shares this object; the tag is how the network clock finds it.
+    gameObject()->setTag(MessageHandler::kScreenPanelTag);
 }
 
 void SpecialDropHandler::onDestroy() {

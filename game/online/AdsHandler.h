@@ -31,8 +31,8 @@ class AdsHandler : public eng::Component {
     bool rewarded = false;
     bool servicesInizialized = false;
 
-    /// The ad network; handed in by the scene builder, not owned. None fails every request.
-    eng::AdService* service = nullptr;
+    /// The ad network; handed in by the scene builder. None fails every request.
+    std::shared_ptr<eng::AdService> service;
     /// Where the messages go; none means the network component's screen-space panel.
     eng::Ref<MessageHandler> messagePanel;
 

@@ -105,11 +105,15 @@ void GooglePlayManager::start() {
     usersNames.clear();
     if (InternetHandler::SINGLETON)
         InternetHandler::SINGLETON->OnBannedPlayerGot.add(this, &GooglePlayManager::CheckIfPlayerIsLegit);
+    GameManager::OnCloudSaveDue.add(this, &GooglePlayManager::SaveOnCloud);
     invokeRepeating("UpdateState", 1, 1, [this] { UpdateState(); });
     ActivateGooglePlayServices();
 }
 
+void GooglePlayManager::SaveOnCloud() { OpenCloudSave(true); }
+
 void GooglePlayManager::onDestroy() {
+    GameManager::OnCloudSaveDue.remove(this, &GooglePlayManager::SaveOnCloud);
     if (InternetHandler::SINGLETON) InternetHandler::SINGLETON->OnBannedPlayerGot.removeAll(this);
     if (SINGLETON == this) SINGLETON.reset();
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,13 +64,12 @@ class GooglePlayManager : public eng::Component {
     eng::Transform* _transform = nullptr;
     bool isSaving = false;
 
-    /// The platform; handed in by the scene builder before start. Not owned; must outlive
-    /// the component. None means never signed in.
-    eng::GameServices* services = nullptr;
-    /// Opens the help page; not owned, may be none.
-    eng::LinkOpener* links = nullptr;
-    /// Not owned, may be none (then the score is the wallet alone).
-    const DealershipWorth* worth = nullptr;
+    /// The platform; handed in by the scene builder before start. None means never signed in.
+    std::shared_ptr<eng::GameServices> services;
+    /// Opens the help page; may be none.
+    std::shared_ptr<eng::LinkOpener> links;
+    /// May be none (then the score is the wallet alone).
+    std::shared_ptr<const DealershipWorth> worth;
     /// The computer's message panel (sign-in failures).
     eng::Ref<MessageHandler> laptopMessageHandler;
     /// The screen-space message panel (cloud saves).
@@ -115,6 +115,7 @@ class GooglePlayManager : public eng::Component {
     void RecoverData(const std::string& data);
 
   private:
+    void SaveOnCloud();
     void OnCloudSave(eng::SlotStatus status, const eng::SlotMeta* meta);
     void LoadCallBack(eng::SlotStatus status, const std::string& data);
     void SaveCallBack(eng::SlotStatus status, const eng::SlotMeta* meta);

@@ -1,4 +1,5 @@
 #include "game/scenes/GameScenes.h"
+#include "game/scenes/ServicesBuilder.h"
 
 #include "engine/math/Rotation.h"
 #include "engine/render/Camera.h"
@@ -346,7 +347,8 @@ void BuildGameScene(eng::SceneBuild& build) {
     // The screen-space panel sits on the reward wheel's object, where the
     // network component looks for it when the game manager enters the scene.
     auto* messages = eng::GameObject::create("ScreenMessageCenter");
-    messages->addComponent<SpecialDropHandler>();
+    auto* drop = messages->addComponent<SpecialDropHandler>();
     addScreenMessagePanel(messages);
+    services::BuildGameServices(town.points, currentDealership, drop);
     BuildPauseMenu();
 }

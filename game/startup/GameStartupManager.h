@@ -9,6 +9,7 @@
 #include "engine/scene/Prefab.h"
 #include "engine/services/LinkOpener.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,10 @@ class GameStartupManager : public eng::Component {
     std::int32_t currentPanelIndex = 0;
     eng::Ref<eng::GameObject> startupPanel;
 
-    /// Scene values: where the contact buttons lead; `links` is not owned and may be none.
+    /// Scene values: where the contact buttons lead; `links` may be none.
     std::string socialPageUrl;
     std::string contactMail;
-    eng::LinkOpener* links = nullptr;
+    std::shared_ptr<eng::LinkOpener> links;
     /// False closes the window at start (automated runs).
     bool showAtStart = true;
 

@@ -21,7 +21,8 @@ class Wheel : public ::testing::Test {
         eng::Random::seed(7);
         DataHandler::ForgetRecord();
         DataHandler::data = std::make_unique<GameData>();
-        for (int i = 0; i < 4; ++i) cars[i].carIndex = 100 + i;
+        for (int i = 0; i < 4; ++i)
+            cars[i].carIndex = 100 + i;
         auto* go = eng::GameObject::create("Wheel");
         wheel = go->addComponent<PickerWheel>();
         circle = eng::GameObject::create("Circle");
@@ -63,7 +64,8 @@ TEST(WheelWeights, RichDealershipsShiftTheOddsToTheLaterPieces) {
     EXPECT_NEAR(rich[2], 26.0f, 1e-4f);
     EXPECT_NEAR(rich[3], 13.0f, 1e-4f);
     EXPECT_EQ(SpecialDropHandler::WeightsForIncome(start, 800000.0f), start);
-    EXPECT_EQ(SpecialDropHandler::WeightsForIncome(start, 1000000.0f), start) << "a factor of exactly 1 changes nothing";
+    EXPECT_EQ(SpecialDropHandler::WeightsForIncome(start, 1000000.0f), start)
+        << "a factor of exactly 1 changes nothing";
 }
 
 TEST_F(Wheel, DrawFollowsTheRunningWeightsAndZeroChancePiecesAreNeverWon) {

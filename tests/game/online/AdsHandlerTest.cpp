@@ -36,13 +36,13 @@ class Ads : public ::testing::Test {
         DataHandler::ForgetRecord();
     }
     void use(LocalAdService::Mode mode) {
-        service = std::make_unique<LocalAdService>(eng::Ref<LocalAdPanel>(panel), mode);
-        ads->service = service.get();
+        service = std::make_shared<LocalAdService>(eng::Ref<LocalAdPanel>(panel), mode);
+        ads->service = service;
     }
     void seconds(double s) { eng::Runtime::get().run(static_cast<int>(s * 60 + 0.5), 1.0 / 60.0); }
     bool told(const std::string& text) const { return messages->MessageExists(text); }
 
-    std::unique_ptr<LocalAdService> service;
+    std::shared_ptr<LocalAdService> service;
     LocalAdPanel* panel = nullptr;
     MessageHandler* messages = nullptr;
     AdsHandler* ads = nullptr;

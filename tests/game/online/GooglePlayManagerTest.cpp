@@ -60,7 +60,7 @@ class CloudAndScores : public ::testing::Test {
         DataHandler::data = std::make_unique<GameData>();
         eng::Network::setReachabilityOverride("yes");
         gpm = eng::GameObject::create("TV")->addComponent<GooglePlayManager>();
-        gpm->services = &fake;
+        gpm->services = std::shared_ptr<eng::GameServices>(&fake, [](eng::GameServices*) {});
     }
     void TearDown() override {
         eng::Runtime::reset();
