@@ -4,6 +4,8 @@
 
 namespace eng {
 
-bool SystemLinkOpener::open(const std::string& url) { return openUrl(url); }
+bool SystemLinkOpener::open(const std::string& url) {
+    return openUrl(url);
+}
 
 } // namespace eng

@@ -9,6 +9,7 @@
 #include "game/core/Catalogue.h"
 #include "game/core/DataHandler.h"
 #include "game/core/LevelLoaderHandler.h"
+#include "game/core/MessageHandler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,11 +26,13 @@ void GameManager::awake() {
     SINGLETON = this;
     eng::dontDestroyOnLoad(gameObject());
     eng::SceneManager::sceneLoaded().add(this, &GameManager::OnSceneLoaded);
+    DataHandler::OnNotice.add(this, &GameManager::ShowStoreNotices);
 }
 
 void GameManager::onDestroy() {
     if (SINGLETON != this) return;
     eng::SceneManager::sceneLoaded().remove(this, &GameManager::OnSceneLoaded);
+    DataHandler::OnNotice.remove(this, &GameManager::ShowStoreNotices);
     SINGLETON.reset();
 }
 
@@ -64,11 +67,19 @@ void GameManager::OnSceneLoaded(eng::Scene& scene) {
     }
 
     if (DataHandler::SINGLETON) DataHandler::SINGLETON->InizializeGameVariableOnNextFrame();
+    ShowStoreNotices(); // what the load found waited for this scene's panel
     OnGameSceneEntered.raise();
     invokeRepeating("SaveGameOnCloud", 0, 1, [this] { SaveGameOnCloud(); });
 }
 
 eng::Event<> GameManager::OnCloudSaveDue;
+void GameManager::ShowStoreNotices() {
+    eng::GameObject* holder = eng::GameObject::findWithTag(MessageHandler::kScreenPanelTag);
+    MessageHandler* panel = holder ? holder->getComponent<MessageHandler>() : nullptr;
+    if (!panel || !DataHandler::SINGLETON) return; // they wait for the game scene
+    for (const std::string& text : DataHandler::SINGLETON->TakeNotices())
+        panel->SendMessageToUser(MittenteMessaggio::Bug, TipiDiMessaggio::Errore, text, 10);
+}
 
 void GameManager::BakeReflectionPrope() {
     ++reflectionBakes;

@@ -60,6 +60,9 @@ class GameManager : public eng::Component {
     void SaveGameOnCloud();
     /// Raised every saveInterval seconds of play; the game-services component writes the cloud save.
     static eng::Event<> OnCloudSaveDue;
+    /// Shows what the save store has to tell the player on the screen panel;
+    /// without a panel (menu, intro) the texts keep waiting.
+    void ShowStoreNotices();
 
     /// Cloud saves asked for so far in this run (diagnostics and tests).
     int CloudSaveRequests() const { return cloudSaveRequests; }

@@ -110,7 +110,9 @@ void GooglePlayManager::start() {
     ActivateGooglePlayServices();
 }
 
-void GooglePlayManager::SaveOnCloud() { OpenCloudSave(true); }
+void GooglePlayManager::SaveOnCloud() {
+    OpenCloudSave(true);
+}
 
 void GooglePlayManager::onDestroy() {
     GameManager::OnCloudSaveDue.remove(this, &GooglePlayManager::SaveOnCloud);

@@ -5,6 +5,11 @@
 // check; the version page (latest version and banned players); and the
 // computer's background picture, from a saved path or the file picker.
 //
+// Where no server answers, the `Auto` clock counts from the device's clock so
+// an offline player still gets a market. A server never gets a second request
+// while one is in flight, and a date outside 2001..2200 is no date; a last
+// refresh more than a period ahead of now (a bad date stored earlier) is due.
+//
 // The version page carries its pieces between U+24E5 markers:
 //   <ignored> ⓥ 1.6 ⓥ Banned:abc;def ⓥ <ignored>
 // A version is read as a decimal number with "." as separator: the first two
@@ -62,7 +67,7 @@ class InternetHandler : public eng::Component {
     ClockMode clockMode = ClockMode::Auto;
     std::int32_t secondsBeforeDeviceClock = 15;
     /// Bounds of one time request (only the headers matter) and of one version-page request.
-    NetworkService::Limits timeRequestLimits{10, 64u << 10};
+    NetworkService::Limits timeRequestLimits{10, 1u << 20}; // a home page is the usual time server
     NetworkService::Limits pageRequestLimits{10, 1u << 20};
 
     /// Where the clock's current time came from.

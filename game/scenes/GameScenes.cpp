@@ -28,6 +28,7 @@
 #include "game/core/LevelLoaderHandler.h"
 #include "game/core/MessageHandler.h"
 #include "game/core/SoundHandler.h"
+#include "game/dealership/DealershipModelHandler.h"
 #include "game/dealership/ExposerHandler.h"
 #include "game/dealership/ShopExposersHandler.h"
 #include "game/dealership/SpecialDropHandler.h"
@@ -38,6 +39,7 @@
 #include "game/market/ShopHandler.h"
 #include "game/online/InternetHandler.h"
 #include "game/scene_utils/WalkableWorld.h"
+#include "game/scenes/DealershipBuilder.h"
 #include "game/startup/AnimationHandler.h"
 #include "game/ui/ComputerBuilder.h"
 #include "game/ui/ComputerViewCamera.h"
@@ -249,12 +251,6 @@ void BuildGameScene(eng::SceneBuild& build) {
 
     static const TownLayout layout = TownLayout::makeDefault();
     TownScene town = TownBuilder::build(layout);
-    // The doors of the dealership in use stand open so the player and the
-    // customers can walk in (the dealership component takes this over later).
-    const int currentDealership = DataHandler::data ? DataHandler::data->currentDealership : 1;
-    for (size_t i = 0; i < layout.doors.size() && i < town.doors.size(); ++i)
-        if (layout.doors[i].dealership == currentDealership)
-            town.doors[i]->transform().setPosition(layout.doors[i].openPos);
     // The navmesh bake is a loading step of its own, so the loading bar moves while it runs.
     auto* walkable = eng::GameObject::create("WalkableWorld")->addComponent<WalkableWorld>();
     eng::Ref<WalkableWorld> walkableRef(walkable);
@@ -320,35 +316,24 @@ void BuildGameScene(eng::SceneBuild& build) {
 
     auto* economy = eng::GameObject::create("Economy");
     economy->addComponent<CurrencyHandler>();
-    economy->addComponent<ShopHandler>();
+    auto* shop = economy->addComponent<ShopHandler>();
 
     // The market's stands film their cars far below the town, out of every other view.
     std::vector<std::shared_ptr<eng::Texture>> pictures;
     auto* stands = eng::GameObject::create("MarketStands");
     stands->transform().setPosition({0, -200, 0});
     ShopExposersHandler::Build(stands, 8, pictures);
-    if (auto* laptop = town.point("dealer1.laptop")) {
-        // A desk monitor big enough to read and tap from where the player stands.
-        constexpr float kMonitorScale = 1.9f;
-        UIHandler* pc = computer::BuildComputer(laptop->transform().position(), pictures);
-        if (eng::Transform* monitor = pc->transform().parent()) {
-            monitor->setLocalScale(glm::vec3(kMonitorScale));
-            monitor->setPosition(laptop->transform().position() +
-                                 glm::vec3(0, 0.17f * kMonitorScale + 0.12f, 0));
-            auto* foot = eng::GameObject::create("MonitorStand");
-            foot->transform().setPosition(laptop->transform().position() + glm::vec3(0, 0.06f, -0.05f));
-            auto* r = foot->addComponent<eng::MeshRenderer>();
-            r->mesh = eng::Mesh::box({0.08f, 0.16f, 0.08f});
-            r->setMaterial(eng::Material::lit({0.2f, 0.2f, 0.22f, 1}, 0.6f));
-        }
-        eng::GameObject::create("ComputerView")->addComponent<ComputerViewCamera>()->computer = pc;
-    }
+    // Stands, tablets, doors and a computer in every building; the one in use is shown
+    // and filled when the game variables are initialised.
+    DealershipModelHandler* dealerships = dealershipbuilder::Build(layout, town, shop, pictures);
+    // A demo start somewhere else keeps its place instead of walking in.
+    if (!GameConfig().getString("debug.spawn", "").empty()) dealerships->placePlayerOnActivate = false;
 
     // The screen-space panel sits on the reward wheel's object, where the
     // network component looks for it when the game manager enters the scene.
     auto* messages = eng::GameObject::create("ScreenMessageCenter");
     auto* drop = messages->addComponent<SpecialDropHandler>();
     addScreenMessagePanel(messages);
-    services::BuildGameServices(town.points, currentDealership, drop);
+    services::BuildGameServices(town, drop);
     BuildPauseMenu();
 }

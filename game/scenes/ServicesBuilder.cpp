@@ -17,6 +17,7 @@
 #include "game/content/GameArt.h"
 #include "game/content/IconArt.h"
 #include "game/content/SoundBank.h"
+#include "game/content/TownBuilder.h"
 #include "game/content/UiFactory.h"
 #include "game/content/WheelArt.h"
 #include "game/core/DataHandler.h"
@@ -49,6 +50,15 @@ namespace {
 
 std::shared_ptr<eng::LinkOpener> gLinks;
 
+// The leaderboard's score: what the bank shows as the dealership's total value.
+class SceneWorth : public DealershipWorth {
+  public:
+    std::int64_t TotalValue() const override {
+        if (UIHandler::links.dealershipTotalValue) return UIHandler::links.dealershipTotalValue();
+        return DataHandler::data ? DataHandler::data->moneyInWallet : 0;
+    }
+};
+
 // Rival dealerships for a new leaderboard, from the designer's file.
 std::vector<eng::LeaderboardRival> LoadRivals() {
     std::vector<eng::LeaderboardRival> rivals;
@@ -70,11 +80,13 @@ std::shared_ptr<eng::GameServices> MakeGameServices() {
     const fs::path data = eng::Paths::persistentDataPath();
     const std::string cloud = GameConfig().getString("cloud.dir", "");
     return std::make_shared<eng::LocalGameServices>(PlayerName(), data / "Leaderboard.json",
-                                                    cloud.empty() ? data / "Cloud" : fs::path(cloud), LoadRivals());
+                                                    cloud.empty() ? data / "Cloud" : fs::path(cloud),
+                                                    LoadRivals());
 }
 
 eng::ui::Text* Label(eng::GameObject* parent, const std::string& name, glm::vec2 aMin, glm::vec2 aMax,
-                     const std::string& text, int size, glm::vec4 color, TextAnchor align, bool bold = false) {
+                     const std::string& text, int size, glm::vec4 color, TextAnchor align,
+                     bool bold = false) {
     auto* r = Rect(parent, name, aMin, aMax, {0.5f, 0.5f}, {0, 0}, {0, 0});
     auto* t = AddText(r, text, size, color, align, bold);
     t->setRaycastTarget(false);
@@ -94,9 +106,11 @@ eng::GameObject* BuildRow() {
     return row;
 }
 
-void BuildTelevision(eng::GameObject* tvPoint, const std::shared_ptr<eng::GameServices>& gameServices,
-                     UIHandler* computer) {
+void BuildTelevision(eng::GameObject* tvPoint, eng::GameObject* building,
+                     const std::shared_ptr<eng::GameServices>& gameServices, UIHandler* computer,
+                     const std::shared_ptr<const DealershipWorth>& worth) {
     auto* tv = eng::GameObject::create("Televisore");
+    tv->transform().setParent(&building->transform(), false);
     tv->transform().setPosition(tvPoint->transform().position());
     tv->transform().setRotation(tvPoint->transform().rotation());
     // The screen the manager watches for visibility: a thin lit panel over the set's glass.
@@ -109,8 +123,8 @@ void BuildTelevision(eng::GameObject* tvPoint, const std::shared_ptr<eng::GameSe
     canvas->gameObject()->transform().setLocalPosition({0, 0, 0.006f});
     auto* root = canvas->gameObject();
     AddImage(Fill(root, "Sfondo"), {0.05f, 0.07f, 0.12f, 1})->setRaycastTarget(false);
-    Label(root, "Titolo", {0, 0.80f}, {1, 0.97f}, "Classifica globale delle concessionarie", 30, colors::accent,
-          TextAnchor::MiddleCenter, true);
+    Label(root, "Titolo", {0, 0.80f}, {1, 0.97f}, "Classifica globale delle concessionarie", 30,
+          colors::accent, TextAnchor::MiddleCenter, true);
 
     auto* signedIn = Rect(root, "Classifica", {0.04f, 0.04f}, {0.96f, 0.80f}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     auto* list = Rect(signedIn->gameObject(), "Righe", {0, 0}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0});
@@ -127,6 +141,7 @@ void BuildTelevision(eng::GameObject* tvPoint, const std::shared_ptr<eng::GameSe
 
     auto* gpm = canvas->gameObject()->addComponent<GooglePlayManager>();
     gpm->services = gameServices;
+    gpm->worth = worth;
     gpm->links = gLinks;
     gpm->helpVideoUrl = GameConfig().getString("links.help", "");
     gpm->leaderboardContainer = list->gameObject();
@@ -146,20 +161,23 @@ void BuildAds() {
     auto* loadingCanvas = ScreenCanvas("CaricamentoPubblicita", 90);
     auto* loading = Fill(loadingCanvas->gameObject(), "Pannello");
     AddImage(loading, {0.02f, 0.03f, 0.06f, 0.78f});
-    auto* spin = Rect(loading->gameObject(), "Rotella", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {150, 150});
+    auto* spin =
+        Rect(loading->gameObject(), "Rotella", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {150, 150});
     AddImage(spin, {1, 1, 1, 1}, GameArt::Spinner())->setRaycastTarget(false);
-    Label(loading->gameObject(), "Testo", {0, 0.3f}, {1, 0.42f}, "Caricamento della pubblicità...", 40, colors::text,
-          TextAnchor::MiddleCenter, true);
+    Label(loading->gameObject(), "Testo", {0, 0.3f}, {1, 0.42f}, "Caricamento della pubblicità...", 40,
+          colors::text, TextAnchor::MiddleCenter, true);
 
     auto* adCanvas = ScreenCanvas("Pubblicita", 95);
     auto* adRoot = Fill(adCanvas->gameObject(), "Annuncio");
     AddImage(adRoot, {1, 1, 1, 1}, GameArt::BackgroundGradient());
-    auto* emblem = Rect(adRoot->gameObject(), "Stemma", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 210}, {300, 300});
+    auto* emblem =
+        Rect(adRoot->gameObject(), "Stemma", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 210}, {300, 300});
     AddImage(emblem, {1, 1, 1, 1}, GameArt::CarEmblem())->setRaycastTarget(false);
     Label(adRoot->gameObject(), "Titolo", {0, 0.47f}, {1, 0.58f}, "Autosalone", 96, colors::text,
           TextAnchor::MiddleCenter, true);
-    Label(adRoot->gameObject(), "Slogan", {0, 0.40f}, {1, 0.47f}, "Compra, esponi, vendi: la concessionaria è tua!",
-          40, colors::accent, TextAnchor::MiddleCenter, true);
+    Label(adRoot->gameObject(), "Slogan", {0, 0.40f}, {1, 0.47f},
+          "Compra, esponi, vendi: la concessionaria è tua!", 40, colors::accent, TextAnchor::MiddleCenter,
+          true);
     auto* tip = Label(adRoot->gameObject(), "Consiglio", {0.15f, 0.22f}, {0.85f, 0.38f}, "", 34, colors::text,
                       TextAnchor::MiddleCenter);
     auto* countdown = Label(adRoot->gameObject(), "ContoAllaRovescia", {0, 0.12f}, {1, 0.2f}, "", 38,
@@ -168,8 +186,10 @@ void BuildAds() {
           TextAnchor::MiddleLeft, true);
     auto* skipRect = Rect(adRoot->gameObject(), "Salta", {1, 1}, {1, 1}, {1, 1}, {-30, -30}, {90, 90});
     auto* skip = AddButton(skipRect, "X", 44, {0, 0, 0, 0.45f}, colors::text);
-    auto* closeRect = Rect(adRoot->gameObject(), "Chiudi", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 40}, {420, 100});
-    auto* close = AddButton(closeRect, "Chiudi e ritira il premio", 36, colors::accent, colors::textDark, GameArt::Button());
+    auto* closeRect =
+        Rect(adRoot->gameObject(), "Chiudi", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 40}, {420, 100});
+    auto* close = AddButton(closeRect, "Chiudi e ritira il premio", 36, colors::accent, colors::textDark,
+                            GameArt::Button());
 
     auto* panel = adCanvas->gameObject()->addComponent<LocalAdPanel>();
     panel->panel = adRoot->gameObject();
@@ -178,7 +198,8 @@ void BuildAds() {
     panel->skipButton = skipRect->gameObject();
     panel->closeButton = closeRect->gameObject();
     panel->tips = {
-        "Consiglio: un ricarico basso vende in fretta, uno alto rende di più ma i clienti ci pensano due volte.",
+        "Consiglio: un ricarico basso vende in fretta, uno alto rende di più ma i clienti ci pensano due "
+        "volte.",
         "Consiglio: alza il livello di un espositore dal suo tablet per esporre modelli più costosi.",
         "Consiglio: il mercato si rinnova a orari fissi. Torna al computer per le nuove offerte!",
         "Consiglio: le auto usate con pochi chilometri piacciono di più ai clienti.",
@@ -209,7 +230,8 @@ void BuildWheel(SpecialDropHandler* drop) {
     if (GameManager::SINGLETON)
         for (int i = 0; i < GameManager::SINGLETON->GetExistingCarsNumber(); ++i)
             cars.push_back(&GameManager::SINGLETON->GetExistingCarAtIndex(i));
-    std::sort(cars.begin(), cars.end(), [](const CarScripObj* a, const CarScripObj* b) { return a->carPrice < b->carPrice; });
+    std::sort(cars.begin(), cars.end(),
+              [](const CarScripObj* a, const CarScripObj* b) { return a->carPrice < b->carPrice; });
     if (cars.size() < 2) {
         eng::logWarning("Prize wheel: the catalogue has too few cars");
         return;
@@ -221,7 +243,8 @@ void BuildWheel(SpecialDropHandler* drop) {
     auto* canvas = ScreenCanvas("DropSpeciale", 80);
     auto* overlay = Fill(canvas->gameObject(), "Pannello");
     AddImage(overlay, {0.02f, 0.03f, 0.06f, 0.72f});
-    auto* window = Rect(overlay->gameObject(), "Finestra", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1000, 1000});
+    auto* window = Rect(overlay->gameObject(), "Finestra", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
+                        {1000, 1000});
     AddImage(window, {1, 1, 1, 1}, GameArt::Panel(), true);
     Label(window->gameObject(), "Titolo", {0, 0.9f}, {1, 0.98f}, "Drop speciale!", 60, colors::accent,
           TextAnchor::MiddleCenter, true);
@@ -229,12 +252,15 @@ void BuildWheel(SpecialDropHandler* drop) {
           "Gira la ruota: l'auto su cui si ferma arriva nuova nel tuo magazzino.", 30, colors::text,
           TextAnchor::MiddleCenter);
     constexpr float kWheel = 640;
-    auto* disc = Rect(window->gameObject(), "Ruota", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {kWheel, kWheel});
-    AddImage(disc, {1, 1, 1, 1}, eng::ui::Sprite::whole(GameArt::ToTexture(WheelDisc(512, static_cast<int>(pieces)))))
+    auto* disc = Rect(window->gameObject(), "Ruota", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40},
+                      {kWheel, kWheel});
+    AddImage(disc, {1, 1, 1, 1},
+             eng::ui::Sprite::whole(GameArt::ToTexture(WheelDisc(512, static_cast<int>(pieces)))))
         ->setRaycastTarget(false);
     auto* pointer = Rect(window->gameObject(), "Indicatore", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
                          {0, 40 + kWheel * 0.5f + 10}, {70, 70});
-    AddImage(pointer, {1, 1, 1, 1}, eng::ui::Sprite::whole(GameArt::ToTexture(WheelPointer(64))))->setRaycastTarget(false);
+    AddImage(pointer, {1, 1, 1, 1}, eng::ui::Sprite::whole(GameArt::ToTexture(WheelPointer(64))))
+        ->setRaycastTarget(false);
 
     auto* wheel = window->gameObject()->addComponent<PickerWheel>();
     wheel->wheelCircle = disc->gameObject();
@@ -254,14 +280,19 @@ void BuildWheel(SpecialDropHandler* drop) {
     wheel->audioSource = tick;
     wheel->tickAudioClip = SoundBank::get().tickClip;
 
-    auto* spinRect = Rect(window->gameObject(), "Gira", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {-130, 40}, {340, 100});
-    auto* spin = AddButton(spinRect, "Gira la ruota", 38, colors::accent, colors::textDark, GameArt::Button());
+    auto* spinRect =
+        Rect(window->gameObject(), "Gira", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {-130, 40}, {340, 100});
+    auto* spin =
+        AddButton(spinRect, "Gira la ruota", 38, colors::accent, colors::textDark, GameArt::Button());
     auto* adBadge = Rect(spinRect->gameObject(), "Video", {1, 1}, {1, 1}, {0.5f, 0.5f}, {-10, -6}, {110, 44});
     AddImage(adBadge, colors::bad, GameArt::Button(), true)->setRaycastTarget(false);
-    Label(adBadge->gameObject(), "Testo", {0, 0}, {1, 1}, "Video", 24, colors::text, TextAnchor::MiddleCenter, true);
-    auto* skipRect = Rect(window->gameObject(), "Salta", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {-130, 40}, {340, 100});
+    Label(adBadge->gameObject(), "Testo", {0, 0}, {1, 1}, "Video", 24, colors::text, TextAnchor::MiddleCenter,
+          true);
+    auto* skipRect =
+        Rect(window->gameObject(), "Salta", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {-130, 40}, {340, 100});
     auto* skip = AddButton(skipRect, "Salta", 38, colors::panelLight, colors::textDark, GameArt::Button());
-    auto* closeRect = Rect(window->gameObject(), "Chiudi", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {220, 40}, {300, 100});
+    auto* closeRect =
+        Rect(window->gameObject(), "Chiudi", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {220, 40}, {300, 100});
     auto* close = AddButton(closeRect, "Chiudi", 38, colors::panelLight, colors::textDark, GameArt::Button());
 
     drop->spinWheel = wheel;
@@ -284,7 +315,8 @@ eng::GameObject* BuildPage(eng::GameObject* parent, const std::string& name, con
     auto* page = Rect(parent, name, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     Label(page->gameObject(), "Titolo", {0.05f, 0.78f}, {0.95f, 0.90f}, title, 56, colors::accent,
           TextAnchor::MiddleCenter, true);
-    Label(page->gameObject(), "Testo", {0.07f, 0.05f}, {0.93f, 0.78f}, body, 34, colors::text, TextAnchor::UpperLeft);
+    Label(page->gameObject(), "Testo", {0.07f, 0.05f}, {0.93f, 0.78f}, body, 34, colors::text,
+          TextAnchor::UpperLeft);
     return page->gameObject();
 }
 
@@ -301,45 +333,56 @@ void BuildStartupWindow() {
     auto* canvas = ScreenCanvas("FinestraIniziale", 70);
     auto* overlay = Fill(canvas->gameObject(), "Finestra");
     AddImage(overlay, {0.02f, 0.03f, 0.06f, 0.70f});
-    auto* window = Rect(overlay->gameObject(), "Riquadro", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {1400, 860});
+    auto* window = Rect(overlay->gameObject(), "Riquadro", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20},
+                        {1400, 860});
     AddImage(window, {1, 1, 1, 1}, GameArt::Panel(), true);
     auto* pages = Rect(window->gameObject(), "Pagine", {0, 0.16f}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
 
     static const Page kPages[] = {
         {"Benvenuto in Autosalone!",
-         "Sei il nuovo titolare di una piccola concessionaria. Compra auto nuove e usate sul mercato, mettile in "
-         "esposizione e vendile ai clienti che arrivano con l'autobus.\n\nCon i guadagni migliori gli espositori, "
+         "Sei il nuovo titolare di una piccola concessionaria. Compra auto nuove e usate sul mercato, "
+         "mettile in "
+         "esposizione e vendile ai clienti che arrivano con l'autobus.\n\nCon i guadagni migliori gli "
+         "espositori, "
          "compri concessionarie più grandi e auto tutte tue da guidare per la città."},
         {"Come si vende un'auto",
          "1. Vai al computer sulla scrivania e apri il Mercato: scegli un'offerta e comprala.\n2. Apri "
          "l'Inventario, scegli il ricarico e metti l'auto in esposizione.\n3. Aspetta i clienti: scendono "
-         "dall'autobus, guardano l'auto e decidono se comprarla.\n\nUn ricarico alto rende di più, ma vende meno "
+         "dall'autobus, guardano l'auto e decidono se comprarla.\n\nUn ricarico alto rende di più, ma vende "
+         "meno "
          "spesso. Il mercato si rinnova a orari fissi."},
-        {"I comandi",
-         "A piedi: la levetta in basso a sinistra (o W A S D) per camminare, trascina lo schermo per guardarti "
-         "intorno, \"Corri\" (Maiusc) e \"Salta\" (Spazio).\n\nIn auto: \"<\" e \">\" (A / D) per sterzare, \"Gas\" "
-         "e \"Freno\" (W / S), \"Freno a mano\" (Spazio), \"Turbo\" (Maiusc), \"Scendi\" (E).\n\nEsc chiude le "
-         "finestre e mette in pausa; F11 passa a schermo intero."},
+        {"I comandi", "A piedi: la levetta in basso a sinistra (o W A S D) per camminare, trascina lo "
+                      "schermo per guardarti "
+                      "intorno, \"Corri\" (Maiusc) e \"Salta\" (Spazio).\n\nIn auto: \"<\" e \">\" (A / D) "
+                      "per sterzare, \"Gas\" "
+                      "e \"Freno\" (W / S), \"Freno a mano\" (Spazio), \"Turbo\" (Maiusc), \"Scendi\" "
+                      "(E).\n\nEsc chiude le "
+                      "finestre e mette in pausa; F11 passa a schermo intero."},
     };
     auto* manager = canvas->gameObject()->addComponent<GameStartupManager>();
     for (std::size_t i = 0; i < std::size(kPages); ++i)
-        manager->defaultPanels.push_back(
-            eng::Ref<eng::GameObject>(BuildPage(pages->gameObject(), "Pagina" + std::to_string(i + 1), kPages[i].title, kPages[i].body)));
+        manager->defaultPanels.push_back(eng::Ref<eng::GameObject>(BuildPage(
+            pages->gameObject(), "Pagina" + std::to_string(i + 1), kPages[i].title, kPages[i].body)));
 
     auto* recovery = BuildPage(pages->gameObject(), "Recupero", "Partita trovata sul cloud",
                                "Sul cloud c'è una partita salvata. Vuoi continuarla al posto di questa?\n\n"
                                "La partita su questo computer verrà sostituita.");
-    auto* value = Label(recovery, "Valore", {0.1f, 0.12f}, {0.6f, 0.5f}, "", 34, colors::accent, TextAnchor::MiddleLeft, true);
-    auto* recoverRect = Rect(recovery, "Recupera", {0.78f, 0.22f}, {0.78f, 0.22f}, {0.5f, 0.5f}, {0, 0}, {380, 100});
-    auto* recover = AddButton(recoverRect, "Recupera la partita", 34, colors::accent, colors::textDark, GameArt::Button());
+    auto* value = Label(recovery, "Valore", {0.1f, 0.12f}, {0.6f, 0.5f}, "", 34, colors::accent,
+                        TextAnchor::MiddleLeft, true);
+    auto* recoverRect =
+        Rect(recovery, "Recupera", {0.78f, 0.22f}, {0.78f, 0.22f}, {0.5f, 0.5f}, {0, 0}, {380, 100});
+    auto* recover = AddButton(recoverRect, "Recupera la partita", 34, colors::accent, colors::textDark,
+                              GameArt::Button());
     manager->googlePlayRecoveryPanel = {recovery, value, recover};
-    auto* banned = BuildPage(pages->gameObject(), "Bandito", "Classifica non disponibile",
-                             "Il tuo nome è nella lista dei giocatori esclusi dalla classifica globale: il tuo "
-                             "punteggio non verrà pubblicato.\n\nPuoi continuare a giocare normalmente. Se pensi che "
-                             "sia un errore, scrivici.");
+    auto* banned =
+        BuildPage(pages->gameObject(), "Bandito", "Classifica non disponibile",
+                  "Il tuo nome è nella lista dei giocatori esclusi dalla classifica globale: il tuo "
+                  "punteggio non verrà pubblicato.\n\nPuoi continuare a giocare normalmente. Se pensi che "
+                  "sia un errore, scrivici.");
     manager->googlePlayBannedPanel = {banned};
 
-    auto* grid = Rect(window->gameObject(), "NumeriPagine", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 40}, {600, 64});
+    auto* grid =
+        Rect(window->gameObject(), "NumeriPagine", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 40}, {600, 64});
     auto* h = grid->gameObject()->addComponent<eng::ui::HorizontalLayoutGroup>();
     h->spacing = 14;
     h->childAlignment = TextAnchor::MiddleCenter;
@@ -351,13 +394,15 @@ void BuildStartupWindow() {
 
     eng::Ref<GameStartupManager> ref(manager);
     auto* prevRect = Rect(window->gameObject(), "Indietro", {0, 0}, {0, 0}, {0, 0}, {40, 32}, {110, 84});
-    AddButton(prevRect, "<", 48, colors::panelLight, colors::textDark, GameArt::Button())->onClick.addListener([ref] {
-        if (ref) ref->PreviousPanel();
-    });
+    AddButton(prevRect, "<", 48, colors::panelLight, colors::textDark, GameArt::Button())
+        ->onClick.addListener([ref] {
+            if (ref) ref->PreviousPanel();
+        });
     auto* nextRect = Rect(window->gameObject(), "Avanti", {1, 0}, {1, 0}, {1, 0}, {-40, 32}, {110, 84});
-    AddButton(nextRect, ">", 48, colors::panelLight, colors::textDark, GameArt::Button())->onClick.addListener([ref] {
-        if (ref) ref->NextPanel();
-    });
+    AddButton(nextRect, ">", 48, colors::panelLight, colors::textDark, GameArt::Button())
+        ->onClick.addListener([ref] {
+            if (ref) ref->NextPanel();
+        });
     auto* exitRect = Rect(window->gameObject(), "Esci", {1, 0}, {1, 0}, {1, 0}, {-170, 32}, {330, 84});
     AddButton(exitRect, "Inizia a giocare", 34, colors::accent, colors::textDark, GameArt::Button())
         ->onClick.addListener([ref] {
@@ -383,7 +428,9 @@ void BuildStartupWindow() {
 
 } // namespace
 
-void SetLinkOpener(std::shared_ptr<eng::LinkOpener> opener) { gLinks = std::move(opener); }
+void SetLinkOpener(std::shared_ptr<eng::LinkOpener> opener) {
+    gLinks = std::move(opener);
+}
 
 std::string PlayerName() {
     std::string name = GameConfig().getString("player.name", "");
@@ -394,13 +441,17 @@ std::string PlayerName() {
     return name.empty() ? "Giocatore" : name;
 }
 
-void BuildGameServices(const std::unordered_map<std::string, eng::GameObject*>& points, int activeDealership,
-                       SpecialDropHandler* wheel) {
+void BuildGameServices(TownScene& town, SpecialDropHandler* wheel) {
     static std::shared_ptr<eng::GameServices> gameServices = MakeGameServices();
-    UIHandler* computer = nullptr;
-    for (UIHandler* u : eng::Runtime::get().findObjectsOfType<UIHandler>(true)) computer = u;
-    const std::string tv = "dealer" + std::to_string(activeDealership) + ".tv";
-    if (auto it = points.find(tv); it != points.end() && it->second) BuildTelevision(it->second, gameServices, computer);
+    auto worth = std::make_shared<SceneWorth>();
+    for (std::size_t i = 0; i < town.buildings.size(); ++i) {
+        const std::string tv = "dealer" + std::to_string(i + 1) + ".tv";
+        auto it = town.points.find(tv);
+        if (it == town.points.end() || !it->second) continue;
+        eng::GameObject* building = town.buildings[i];
+        UIHandler* computer = building->getComponentInChildren<UIHandler>(true);
+        BuildTelevision(it->second, building, gameServices, computer, worth);
+    }
     BuildAds();
     if (wheel) BuildWheel(wheel);
     BuildStartupWindow();

@@ -6,24 +6,24 @@
 #include "engine/services/LinkOpener.h"
 
 #include <memory>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 
 namespace eng {
 class GameObject;
 }
 class SpecialDropHandler;
+struct TownScene;
 
 namespace services {
 
 /// The program hands in how links are opened on this desktop; none opens nothing.
 void SetLinkOpener(std::shared_ptr<eng::LinkOpener> opener);
 
-/// Builds the services into the game scene. `points` are the town's named points
-/// ("dealerN.tv"); `activeDealership` is the building in use; `wheel` is the scene's
-/// reward-wheel component, which gets its panel here.
-void BuildGameServices(const std::unordered_map<std::string, eng::GameObject*>& points, int activeDealership,
-                       SpecialDropHandler* wheel);
+/// Builds the services into the game scene: a leaderboard television in every building
+/// (shown with its building), the ad panels, the panel of the scene's reward wheel and the
+/// start-up window.
+void BuildGameServices(TownScene& town, SpecialDropHandler* wheel);
 
 /// The player's name for the leaderboard: the setting, else the account's login name.
 std::string PlayerName();

@@ -24,6 +24,7 @@
 #include "game/core/DataHandler.h"
 #include "game/core/GameData.h"
 #include "game/core/MessageHandler.h"
+#include "game/core/MoneyText.h"
 #include "game/core/SoundHandler.h"
 #include "game/driving/PlayerController.h"
 #include "game/market/CurrencyHandler.h"
@@ -622,15 +623,5 @@ void UIHandler::SetImageTransparencyToZero(eng::Transform& imageTransform) {
 }
 
 std::string UIHandler::FormatNumberWithDotsEveryTousand(std::int32_t number) {
-    // Through 64 bits so the smallest value's magnitude is representable.
-    const std::int64_t n = number;
-    const std::string digits = std::to_string(n < 0 ? -n : n);
-    std::string out;
-    out.reserve(digits.size() + digits.size() / 3 + 1);
-    if (n < 0) out.push_back('-');
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back('.');
-        out.push_back(digits[i]);
-    }
-    return out;
+    return ::FormatNumberWithDotsEveryTousand(number);
 }

@@ -235,3 +235,194 @@ TEST_F(ClockTest, SaveStoreArmsAndResetsTheClock) {
     frames(1);
     EXPECT_FALSE(DataHandler::OnInizialize.hasHandlers()) << "a destroyed clock must not be called";
 }
+
+TEST_F(ClockTest, AutoClockTable) {
+    // Period 30 minutes throughout. The device's clock is far from the
+    // network's where it must not matter, so a wrong source shows in the dates.
+    const LocalDateTime kFarFuture{9999, 12, 31, 23, 59, 59};
+    const std::string kCountdownFull = "Il mercato si aggiornera' in 0:30:0";
+    struct Case {
+        const char* name;
+        InternetHandler::ClockMode mode;
+        bool reachable;
+        std::optional<std::string> header;
+        LocalDateTime last;
+        LocalDateTime device;
+        int checks;
+        std::vector<std::string> texts; // the first `checks` texts shown
+        std::string lastRefresh;        // in the record afterwards
+        std::string screen;             // what the market screen says after the last check
+    };
+    std::vector<std::string> fifteenWaits(15, kWaiting);
+    std::vector<std::string> waitsThenDue = fifteenWaits;
+    waitsThenDue.push_back(kDue);
+    const Case cases[] = {
+        {"server answers",
+         InternetHandler::ClockMode::Auto,
+         true,
+         "Wed, 06 Nov 2024 08:49:37 GMT",
+         kNullDateTime,
+         {2030, 1, 1, 0, 0, 0},
+         3,
+         {kWaiting, kDue, "Il mercato si aggiornera' in 0:29:59"},
+         "2024-11-06 08:49:36",
+         "Il mercato si aggiornera' in 0:29:59 (ora di internet)"},
+        {"offline from the start",
+         InternetHandler::ClockMode::Auto,
+         false,
+         "Wed, 06 Nov 2024 08:49:37 GMT",
+         kNullDateTime,
+         {2024, 3, 1, 12, 0, 0},
+         2,
+         {kDue, "Il mercato si aggiornera' in 0:29:59"},
+         "2024-03-01 11:59:59",
+         "Il mercato si aggiornera' in 0:29:59 (ora del dispositivo)"},
+        {"no server answers for 15 s",
+         InternetHandler::ClockMode::Auto,
+         true,
+         std::nullopt,
+         kNullDateTime,
+         {2024, 3, 1, 12, 0, 0},
+         16,
+         waitsThenDue,
+         "2024-03-01 11:59:59",
+         kDue + " (ora del dispositivo)"},
+        {"device clock set back before the last refresh",
+         InternetHandler::ClockMode::Auto,
+         false,
+         std::nullopt,
+         {2024, 3, 1, 12, 0, 0},
+         {2024, 3, 1, 11, 50, 0},
+         2,
+         {kCountdownFull, "Il mercato si aggiornera' in 0:29:59"},
+         "",
+         ""},
+        {"a far-future last refresh heals at the next good date",
+         InternetHandler::ClockMode::Auto,
+         true,
+         "Wed, 06 Nov 2024 08:49:37 GMT",
+         kFarFuture,
+         {2030, 1, 1, 0, 0, 0},
+         2,
+         {kWaiting, kDue},
+         "2024-11-06 08:49:36",
+         ""},
+        {"a far-future last refresh heals offline too",
+         InternetHandler::ClockMode::Auto,
+         false,
+         std::nullopt,
+         kFarFuture,
+         {2024, 3, 1, 12, 0, 0},
+         1,
+         {kDue},
+         "2024-03-01 11:59:59",
+         ""},
+        {"network clock offline waits for ever",
+         InternetHandler::ClockMode::Network,
+         false,
+         std::nullopt,
+         kNullDateTime,
+         {2024, 3, 1, 12, 0, 0},
+         20,
+         std::vector<std::string>(20, kOffline),
+         "",
+         kOffline},
+        {"network clock without a server waits for ever",
+         InternetHandler::ClockMode::Network,
+         true,
+         std::nullopt,
+         kNullDateTime,
+         {2024, 3, 1, 12, 0, 0},
+         20,
+         std::vector<std::string>(20, kWaiting),
+         "",
+         kWaiting},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::Runtime::reset();
+        shown.clear();
+        saves() = 0;
+        data = GameData{};
+        data.hasToTutorial = false;
+        data.moneyInWallet = 100000;
+        network->reachable = c.reachable;
+        network->clock = c.device;
+        server = FakeTimeServer{c.header};
+        MakeShop([](ShopHandler& s) { s.shopRefreshTimeInMinutes = 30; });
+        net->clockMode = c.mode;
+        net->Inizialize(c.last);
+        frames(60 * c.checks + 5);
+        ASSERT_GE(shown.size(), static_cast<size_t>(c.checks));
+        EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + c.checks), c.texts);
+        EXPECT_EQ(saves(), c.lastRefresh.empty() ? 0 : 1);
+        if (!c.lastRefresh.empty()) {
+            EXPECT_EQ(data.lastShopRefreshDate, c.lastRefresh);
+            EXPECT_FALSE(data.newCarsInShop.empty());
+        }
+        if (!c.screen.empty()) {
+            EXPECT_EQ(net->RefreshInfoForScreen(shown[c.checks - 1]), c.screen);
+        }
+        if (!c.reachable) {
+            EXPECT_EQ(server.requests, 0) << "offline: no request";
+        }
+    }
+}
+
+TEST_F(ClockTest, ServerLostAfterARefreshTheDeviceClockTakesOver) {
+    MakeShop([](ShopHandler& s) { s.shopRefreshTimeInMinutes = 30; });
+    net->Inizialize(kNullDateTime);
+    server.header = "Wed, 06 Nov 2024 08:49:37 GMT";
+    frames(60 * 2 + 5);
+    ASSERT_EQ(shown, (std::vector<std::string>{kWaiting, kDue}));
+
+    // The server goes away; a pause forgets the time. Ten minutes later by the device's clock:
+    server.header = std::nullopt;
+    network->clock = {2024, 11, 6, 8, 59, 37};
+    net->networkTime = net->nullDateTime;
+    shown.clear();
+    frames(60 * 16 + 5);
+    ASSERT_EQ(shown.size(), 16u);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), kWaiting), 15);
+    EXPECT_EQ(shown.back(), "Il mercato si aggiornera' in 0:19:59") << "counts on from the last refresh";
+    EXPECT_EQ(net->CurrentClockSource(), InternetHandler::ClockSource::Device);
+    EXPECT_EQ(saves(), 1);
+
+    // Once a server answers again, its time replaces the device's.
+    server.header = "Wed, 06 Nov 2024 09:00:37 GMT";
+    frames(60 * 31);
+    EXPECT_EQ(net->CurrentClockSource(), InternetHandler::ClockSource::Network);
+}
+
+TEST_F(ClockTest, AHangingServerGetsOneRequestAtATime) {
+    MakeShop();
+    net->clockMode = InternetHandler::ClockMode::Network;
+    net->Inizialize(kNullDateTime);
+    server.header = "Wed, 06 Nov 2024 08:49:37 GMT";
+    server.delayFrames = 1 << 30; // never answers, nor does the version page
+    network->answer = [this](const std::string& url) {
+        return url == net->versionPage ? FakeNetwork::Page("", 1 << 30) : server.Start(url);
+    };
+    frames(60 * 40);
+    EXPECT_EQ(shown.size(), 40u);
+    EXPECT_EQ(server.requests, 1);
+    EXPECT_EQ(std::count(network->requests.begin(), network->requests.end(), net->versionPage), 1);
+    EXPECT_TRUE(net->TimeRequestInFlight());
+
+    // With several servers, one that fails hands over to the next in the same task.
+    eng::Runtime::reset();
+    network->requests.clear();
+    network->answer = [this](const std::string& url) {
+        return url == "http://time.test/" ? server.Start(url) : nullptr;
+    };
+    MakeShop();
+    net->clockMode = InternetHandler::ClockMode::Network;
+    net->timeServers = {"http://down.test/", "http://time.test/"};
+    net->Inizialize(kNullDateTime);
+    server = FakeTimeServer{"Wed, 06 Nov 2024 08:49:37 GMT"};
+    frames(60 + 5);
+    EXPECT_EQ(shown.back(), kWaiting);
+    frames(60);
+    EXPECT_EQ(shown.back(), kDue);
+    EXPECT_EQ(std::count(network->requests.begin(), network->requests.end(), "http://down.test/"), 1);
+}
