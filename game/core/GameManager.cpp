@@ -17,6 +17,7 @@
 eng::Ref<GameManager> GameManager::SINGLETON;
 eng::Event<> GameManager::OnGameSceneEntered;
 eng::Event<> GameManager::OnNetworkTimeStale;
+eng::Event<> GameManager::OnGameStarted;
 
 void GameManager::awake() {
     if (SINGLETON && SINGLETON != this) {
@@ -69,6 +70,9 @@ void GameManager::OnSceneLoaded(eng::Scene& scene) {
     if (DataHandler::SINGLETON) DataHandler::SINGLETON->InizializeGameVariableOnNextFrame();
     ShowStoreNotices(); // what the load found waited for this scene's panel
     OnGameSceneEntered.raise();
+    // Nothing keeps the game from starting but the tutorial: start once the
+    // start-of-game step has filled the dealership.
+    invoke("StartGame", 0.1f, [this] { StartGame(); });
     invokeRepeating("SaveGameOnCloud", 0, 1, [this] { SaveGameOnCloud(); });
 }
 
@@ -90,8 +94,9 @@ void GameManager::GotoMenu() {
 }
 
 void GameManager::StartGame() {
-    // Starts the customer bus (when it has not started, no tutorial is pending and
-    // the start-up window is closed) once those components exist.
+    if (!DataHandler::data || DataHandler::data->hasToTutorial) return;
+    // The start-up window does not exist yet, so it always counts as closed.
+    OnGameStarted.raise();
 }
 
 int GameManager::GetPlayTime() const {

@@ -1,5 +1,8 @@
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/ServicesBuilder.h"
+#include "engine/scene/Log.h"
+#include "game/customers/NpcDialogScripObj.h"
+#include "game/scenes/CustomersBuilder.h"
 
 #include "engine/math/Rotation.h"
 #include "engine/render/Camera.h"
@@ -347,4 +350,11 @@ void BuildGameScene(eng::SceneBuild& build) {
     addScreenMessagePanel(messages);
     services::BuildGameServices(town, drop);
     BuildPauseMenu()->input = player->input;
+
+    // The customers: the bus on its road and the people it brings (a broken dialog file
+    // has stopped the program before this).
+    auto dialogs = LoadNpcDialogs(eng::Paths::dataPath() / "dialogs.json");
+    if (!dialogs.ok()) eng::logError(dialogs.error);
+    customers::BuildCustomers(
+        town, dialogs.ok() ? std::make_shared<NpcDialogScripObj>(std::move(dialogs.value)) : nullptr);
 }
