@@ -11,6 +11,8 @@
 #include "game/customers/NpcHandler.h"
 #include "game/dealership/CarDealerHandler.h"
 #include "game/dealership/ExposerHandler.h"
+#include "game/dealership/InventoryHandler.h"
+#include "game/market/ShopHandler.h"
 #include "game/scenes/GameScenes.h"
 
 #include <filesystem>
@@ -69,6 +71,63 @@ class RoadOfASale : public ::testing::Test {
 };
 
 } // namespace
+
+TEST_F(RoadOfASale, ACarBoughtAtTheComputerAndPlacedAtAMarkUpIsSoldToACustomer) {
+    GameData record;
+    record.hasNeverSeenAnimation = false;
+    record.hasToTutorial = false;
+    record.moneyInWallet = 300000;
+    writeSave(record);
+
+    eng::SceneManager::loadScene(0);
+    ASSERT_GE(until([] { return eng::SceneManager::activeScene().buildIndex() == 2; }, 10), 0);
+    // The market fills itself at the start; buy the first offer a level-1 stand can show.
+    ASSERT_GE(until([] { return ShopHandler::SINGLETON && !DataHandler::data->usedCarsInShop.empty(); }, 10),
+              0);
+    bool bought = false;
+    for (int i = 0; i < static_cast<int>(DataHandler::data->usedCarsInShop.size()) && !bought; ++i)
+        if (ShopHandler::SINGLETON->BuyOffer(ShopHandler::ShopType::Used, i, CommandMode::Try).Succeeded())
+            bought = ShopHandler::SINGLETON->BuyOffer(ShopHandler::ShopType::Used, i, CommandMode::Execute)
+                         .Succeeded();
+    ASSERT_TRUE(bought);
+    ASSERT_EQ(DataHandler::data->carsInInventory.size(), 1u);
+    const std::int32_t price = DataHandler::data->carsInInventory[0].price;
+    EXPECT_EQ(DataHandler::data->moneyInWallet, 300000 - price);
+
+    // A 10% mark-up, in the inventory's steps of 5, then onto the stand.
+    ASSERT_TRUE(InventoryHandler::SINGLETON);
+    for (int guard = 0; guard < 40 && DataHandler::data->carsInInventory[0].priceInterest != 10; ++guard)
+        InventoryHandler::SINGLETON->ChangePriceInterest(
+            0, DataHandler::data->carsInInventory[0].priceInterest > 10 ? -5 : 5, CommandMode::Execute);
+    ASSERT_EQ(DataHandler::data->carsInInventory[0].priceInterest, 10);
+    const CarGeneratedItem car = DataHandler::data->carsInInventory[0];
+    ASSERT_TRUE(InventoryHandler::SINGLETON->PlaceCar(0, CommandMode::Execute).Succeeded());
+    ASSERT_EQ(DataHandler::data->carsOnExposure.size(), 1u);
+    ASSERT_TRUE(CarDealerHandler::SINGLETON->ExposerAt(0)->HasCarOnExposure());
+
+    // Customers come by bus until one buys it; a refusal sends the next bus's customer.
+    bool walked = false;
+    ASSERT_GE(until(
+                  [&] {
+                      if (BusHandler::SINGLETON && !BusHandler::SINGLETON->spawnedNpcs.empty())
+                          if (auto& c = BusHandler::SINGLETON->spawnedNpcs[0])
+                              walked = walked || c->getComponent<NpcHandler>()->IsWalking();
+                      return DataHandler::data->carsOnExposure.empty();
+                  },
+                  15 * 60),
+              0);
+    EXPECT_TRUE(walked);
+    const std::int32_t selling = static_cast<std::int32_t>(static_cast<float>(car.priceInterest) / 100.0f *
+                                                               static_cast<float>(car.price) +
+                                                           static_cast<float>(car.price));
+    EXPECT_EQ(DataHandler::data->moneyInWallet, 300000 - price + selling);
+    EXPECT_GT(selling, price);
+    EXPECT_FALSE(CarDealerHandler::SINGLETON->ExposerAt(0)->HasCarOnExposure());
+    const nlohmann::json saved = savedRecord();
+    EXPECT_EQ(saved["moneyInWallet"], 300000 - price + selling);
+    EXPECT_TRUE(saved["carsOnExposure"].empty());
+    EXPECT_TRUE(saved["carsInInventory"].empty());
+}
 
 TEST_F(RoadOfASale, ACustomerOffTheBusBuysTheCarOnTheStand) {
     GameData record;
