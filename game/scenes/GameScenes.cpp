@@ -1,8 +1,8 @@
 #include "game/scenes/GameScenes.h"
-#include "game/scenes/ServicesBuilder.h"
 #include "engine/scene/Log.h"
 #include "game/customers/NpcDialogScripObj.h"
 #include "game/scenes/CustomersBuilder.h"
+#include "game/scenes/ServicesBuilder.h"
 
 #include "engine/math/Rotation.h"
 #include "engine/render/Camera.h"
