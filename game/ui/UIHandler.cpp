@@ -26,6 +26,7 @@
 #include "game/core/MessageHandler.h"
 #include "game/core/MoneyText.h"
 #include "game/core/SoundHandler.h"
+#include "game/dealership/InventoryHandler.h"
 #include "game/driving/PlayerController.h"
 #include "game/market/CurrencyHandler.h"
 #include "game/market/ShopHandler.h"
@@ -110,6 +111,7 @@ void UIHandler::awake() {
 void UIHandler::onDestroy() {
     CurrencyHandler::OnMoneyChanged.remove(this, &UIHandler::UpdateBankBalanceText);
     SpecialDropHandler::OnSpecialDropWon.remove(this, &UIHandler::DisableSpecialDropPanelBTN);
+    InventoryHandler::OnInventoryChanged.remove(this, &UIHandler::OnInventoryChanged);
     ShopHandler::OnMarketChanged.remove(this, &UIHandler::OnMarketChanged);
     if (InternetHandler* net = textureSource.get()) net->OnTextureGot.remove(this, 0);
     if (SINGLETON == this) SINGLETON.reset();
@@ -117,6 +119,8 @@ void UIHandler::onDestroy() {
 
 void UIHandler::start() {
     if (!CanvasRenderer) CanvasRenderer = gameObject()->getComponent<eng::ui::Canvas>();
+    WireInventoryControls();
+    InventoryHandler::OnInventoryChanged.add(this, &UIHandler::OnInventoryChanged);
     if (!LaptopRenderer)
         if (eng::Transform* parent = transform().parent())
             LaptopRenderer = parent->gameObject()->getComponent<eng::MeshRenderer>();
@@ -472,8 +476,9 @@ void UIHandler::SetupCarItemOnShop(const CarGeneratedItem& item, int i, bool add
         km->setText(FormatNumberWithDotsEveryTousand(item.madeKM) + " KM");
     const CarScripObj* car =
         ShopHandler::SINGLETON ? ShopHandler::SINGLETON->GetCarWhichIndexIs(item.carTypeIndex) : nullptr;
+    // The model's name first: year and kilometres alone do not say which car it is.
     if (auto* year = Find<eng::ui::Text>(row, "Info/Year"))
-        year->setText(car ? std::to_string(car->carDate) : "");
+        year->setText(car ? car->carName + " (" + std::to_string(car->carDate) + ")" : "");
     row->setActive(true);
 }
 
