@@ -67,7 +67,9 @@ void GameManager::OnSceneLoaded(eng::Scene& scene) {
     }
 
     if (DataHandler::SINGLETON) DataHandler::SINGLETON->InizializeGameVariableOnNextFrame();
-    ShowStoreNotices(); // what the load found waited for this scene's panel
+    // What the load found waited for this scene's panel; a frame later, once
+    // the panel has started (its start clears it).
+    invoke("ShowStoreNotices", eng::Time::deltaTime(), [this] { ShowStoreNotices(); });
     OnGameSceneEntered.raise();
     invokeRepeating("SaveGameOnCloud", 0, 1, [this] { SaveGameOnCloud(); });
 }
