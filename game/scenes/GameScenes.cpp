@@ -246,7 +246,18 @@ void BuildGameScene(eng::SceneBuild& build) {
     rs.shadowDistance = 70;
     addSound();
     auto* events = eng::GameObject::create("EventSystem")->addComponent<eng::ui::EventSystem>();
-    addSun({50, -30, 0}, 1.2f, {1.0f, 0.96f, 0.88f});
+    // The setting debug.night shows the town at dusk, where the cars' lamps tell (demos, screenshots).
+    if (GameConfig().getBool("debug.night", false)) {
+        rs.skyTop = {0.02f, 0.03f, 0.09f};
+        rs.skyHorizon = {0.16f, 0.14f, 0.24f};
+        rs.skyGround = {0.03f, 0.03f, 0.05f};
+        rs.fogColor = {0.10f, 0.10f, 0.18f};
+        rs.ambientLight = {0.05f, 0.06f, 0.10f};
+        rs.skyLightIntensity = 0.3f;
+        addSun({25, 150, 0}, 0.25f, {0.55f, 0.62f, 0.95f});
+    } else {
+        addSun({50, -30, 0}, 1.2f, {1.0f, 0.96f, 0.88f});
+    }
 
     static const TownLayout layout = TownLayout::makeDefault();
     TownScene town = TownBuilder::build(layout);
@@ -333,5 +344,5 @@ void BuildGameScene(eng::SceneBuild& build) {
     auto* messages = eng::GameObject::create("ScreenMessageCenter");
     messages->addComponent<SpecialDropHandler>();
     addScreenMessagePanel(messages);
-    BuildPauseMenu();
+    BuildPauseMenu()->input = player->input;
 }
