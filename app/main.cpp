@@ -18,6 +18,7 @@
 #include "game/core/GameConfig.h"
 #include "game/core/LaunchOptions.h"
 #include "game/core/SaveStress.h"
+#include "game/customers/NpcDialogScripObj.h"
 #include "game/scenes/GameScenes.h"
 
 #include <CLI/CLI.hpp>
@@ -176,6 +177,10 @@ int main(int argc, char** argv) {
     }
     if (auto cars = LoadPersonalCarCatalogue(eng::Paths::dataPath() / "personal_cars.json"); !cars.ok()) {
         std::fprintf(stderr, "autosalone: %s\n", cars.error.c_str());
+        return 1;
+    }
+    if (auto dialogs = LoadNpcDialogs(eng::Paths::dataPath() / "dialogs.json"); !dialogs.ok()) {
+        std::fprintf(stderr, "autosalone: %s\n", dialogs.error.c_str());
         return 1;
     }
 

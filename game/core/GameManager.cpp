@@ -17,6 +17,7 @@
 eng::Ref<GameManager> GameManager::SINGLETON;
 eng::Event<> GameManager::OnGameSceneEntered;
 eng::Event<> GameManager::OnNetworkTimeStale;
+eng::Event<> GameManager::OnGameStarted;
 
 void GameManager::awake() {
     if (SINGLETON && SINGLETON != this) {
@@ -71,6 +72,9 @@ void GameManager::OnSceneLoaded(eng::Scene& scene) {
     // the panel has started (its start clears it).
     invoke("ShowStoreNotices", eng::Time::deltaTime(), [this] { ShowStoreNotices(); });
     OnGameSceneEntered.raise();
+    // Nothing keeps the game from starting but the tutorial: start once the
+    // start-of-game step has filled the dealership.
+    invoke("StartGame", 0.1f, [this] { StartGame(); });
     invokeRepeating("SaveGameOnCloud", 0, 1, [this] { SaveGameOnCloud(); });
 }
 
@@ -91,8 +95,9 @@ void GameManager::GotoMenu() {
 }
 
 void GameManager::StartGame() {
-    // Starts the customer bus (when it has not started, no tutorial is pending and
-    // the start-up window is closed) once those components exist.
+    if (!DataHandler::data || DataHandler::data->hasToTutorial) return;
+    // The start-up window does not exist yet, so it always counts as closed.
+    OnGameStarted.raise();
 }
 
 int GameManager::GetPlayTime() const {

@@ -26,6 +26,9 @@ class GameManager : public eng::Component {
     /// Raised when the game goes to the background outside the menus: the network
     /// time read so far can no longer be trusted.
     static eng::Event<> OnNetworkTimeStale;
+    /// Raised by StartGame when the game may begin: no tutorial is pending and the
+    /// start-up window is closed. The customer bus starts on it (once).
+    static eng::Event<> OnGameStarted;
 
     /// Seconds of play between two cloud saves; positive.
     int saveInterval = 60;

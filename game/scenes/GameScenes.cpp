@@ -1,4 +1,7 @@
 #include "game/scenes/GameScenes.h"
+#include "engine/scene/Log.h"
+#include "game/customers/NpcDialogScripObj.h"
+#include "game/scenes/CustomersBuilder.h"
 
 #include "engine/math/Rotation.h"
 #include "engine/render/Camera.h"
@@ -345,4 +348,11 @@ void BuildGameScene(eng::SceneBuild& build) {
     messages->addComponent<SpecialDropHandler>();
     addScreenMessagePanel(messages);
     BuildPauseMenu()->input = player->input;
+
+    // The customers: the bus on its road and the people it brings (a broken dialog file
+    // has stopped the program before this).
+    auto dialogs = LoadNpcDialogs(eng::Paths::dataPath() / "dialogs.json");
+    if (!dialogs.ok()) eng::logError(dialogs.error);
+    customers::BuildCustomers(
+        town, dialogs.ok() ? std::make_shared<NpcDialogScripObj>(std::move(dialogs.value)) : nullptr);
 }
