@@ -78,6 +78,7 @@ void GameManager::OnSceneLoaded(eng::Scene& scene) {
     invokeRepeating("SaveGameOnCloud", 0, 1, [this] { SaveGameOnCloud(); });
 }
 
+eng::Event<> GameManager::OnCloudSaveDue;
 void GameManager::ShowStoreNotices() {
     eng::GameObject* holder = eng::GameObject::findWithTag(MessageHandler::kScreenPanelTag);
     MessageHandler* panel = holder ? holder->getComponent<MessageHandler>() : nullptr;
@@ -108,7 +109,7 @@ void GameManager::SaveGameOnCloud() {
     if (saveInterval <= 0) return;
     if (GetPlayTime() % saveInterval != 0) return;
     ++cloudSaveRequests;
-    // The game-services component writes the cloud save from here once it exists.
+    OnCloudSaveDue.raise();
 }
 
 void GameManager::ResetNetworkClockOutsideMenu() {

@@ -2,6 +2,7 @@
 #include "engine/scene/Log.h"
 #include "game/customers/NpcDialogScripObj.h"
 #include "game/scenes/CustomersBuilder.h"
+#include "game/scenes/ServicesBuilder.h"
 
 #include "engine/math/Rotation.h"
 #include "engine/render/Camera.h"
@@ -345,8 +346,9 @@ void BuildGameScene(eng::SceneBuild& build) {
     // The screen-space panel sits on the reward wheel's object, where the
     // network component looks for it when the game manager enters the scene.
     auto* messages = eng::GameObject::create("ScreenMessageCenter");
-    messages->addComponent<SpecialDropHandler>();
+    auto* drop = messages->addComponent<SpecialDropHandler>();
     addScreenMessagePanel(messages);
+    services::BuildGameServices(town, drop);
     BuildPauseMenu()->input = player->input;
 
     // The customers: the bus on its road and the people it brings (a broken dialog file
