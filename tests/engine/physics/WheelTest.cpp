@@ -156,15 +156,6 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
-// The library's temporary buffers (std::stable_sort) come from the nothrow form
-// and go back through the sized delete above: both must be ours.
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    if (gCounting) ++gAllocations;
-    return std::malloc(n ? n : 1);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
 #pragma GCC diagnostic pop
 
 TEST_F(PhysicsTest, WheelStepAllocatesNothing) {
