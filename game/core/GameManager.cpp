@@ -17,6 +17,7 @@
 eng::Ref<GameManager> GameManager::SINGLETON;
 eng::Event<> GameManager::OnGameSceneEntered;
 eng::Event<> GameManager::OnNetworkTimeStale;
+eng::Event<> GameManager::OnGameStarted;
 
 void GameManager::awake() {
     if (SINGLETON && SINGLETON != this) {
@@ -67,11 +68,17 @@ void GameManager::OnSceneLoaded(eng::Scene& scene) {
     }
 
     if (DataHandler::SINGLETON) DataHandler::SINGLETON->InizializeGameVariableOnNextFrame();
-    ShowStoreNotices(); // what the load found waited for this scene's panel
+    // What the load found waited for this scene's panel; a frame later, once
+    // the panel has started (its start clears it).
+    invoke("ShowStoreNotices", eng::Time::deltaTime(), [this] { ShowStoreNotices(); });
     OnGameSceneEntered.raise();
+    // Nothing keeps the game from starting but the tutorial: start once the
+    // start-of-game step has filled the dealership.
+    invoke("StartGame", 0.1f, [this] { StartGame(); });
     invokeRepeating("SaveGameOnCloud", 0, 1, [this] { SaveGameOnCloud(); });
 }
 
+eng::Event<> GameManager::OnCloudSaveDue;
 void GameManager::ShowStoreNotices() {
     eng::GameObject* holder = eng::GameObject::findWithTag(MessageHandler::kScreenPanelTag);
     MessageHandler* panel = holder ? holder->getComponent<MessageHandler>() : nullptr;
@@ -89,8 +96,9 @@ void GameManager::GotoMenu() {
 }
 
 void GameManager::StartGame() {
-    // Starts the customer bus (when it has not started, no tutorial is pending and
-    // the start-up window is closed) once those components exist.
+    if (!DataHandler::data || DataHandler::data->hasToTutorial) return;
+    // The start-up window does not exist yet, so it always counts as closed.
+    OnGameStarted.raise();
 }
 
 int GameManager::GetPlayTime() const {
@@ -101,7 +109,7 @@ void GameManager::SaveGameOnCloud() {
     if (saveInterval <= 0) return;
     if (GetPlayTime() % saveInterval != 0) return;
     ++cloudSaveRequests;
-    // The game-services component writes the cloud save from here once it exists.
+    OnCloudSaveDue.raise();
 }
 
 void GameManager::ResetNetworkClockOutsideMenu() {

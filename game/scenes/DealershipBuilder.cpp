@@ -16,6 +16,7 @@
 #include "game/content/TownBuilder.h"
 #include "game/content/TownLayout.h"
 #include "game/content/UiFactory.h"
+#include "game/core/DataHandler.h"
 #include "game/core/MessageHandler.h"
 #include "game/dealership/CarDealerHandler.h"
 #include "game/dealership/DealershipModelHandler.h"
@@ -39,8 +40,11 @@ namespace {
 using namespace uifactory;
 using eng::ui::TextAnchor;
 
-// The buildings for sale: prices and times chosen so that each next building is about an
-// hour of play away (see the dealership notes in the README).
+// The buildings for sale. Each next building is meant to be about an hour of play away:
+// one stand selling a cheap car at the usual 25 % mark-up about every other bus run earns
+// some 100-150 thousand an hour once it is upgraded to level 2; three stands of level 3
+// cars earn several times that, hence the second price. Busier buildings get buses and
+// market refreshes more often, so the extra stands have customers and cars to sell.
 struct BuildingDef {
     const char* name;
     std::int32_t prize;
@@ -397,6 +401,17 @@ DealershipModelHandler* Build(const TownLayout& layout, TownScene& town, ShopHan
     };
 
     auto* manager = town.dealerships->addComponent<DealershipModelHandler>();
+    // After a move the old building's computer goes; the new one took over when its
+    // building was first shown.
+    eng::Ref<DealershipModelHandler> managerRef(manager);
+    DealershipModelHandler::OnDealershipChanged.add(manager, 0, [managerRef] {
+        if (!managerRef || !DataHandler::data) return;
+        for (std::int32_t n = 1; n < DataHandler::data->currentDealership; ++n)
+            if (eng::GameObject* old = managerRef->Building(n))
+                if (auto* pc = old->getComponentInChildren<UIHandler>(true))
+                    if (eng::Transform* monitor = pc->transform().parent())
+                        eng::destroy(monitor->gameObject());
+    });
     manager->firstBusWaitTime = kFirstBusWaitTime;
     manager->firstShopRefreshTime = kFirstShopRefreshTime;
     for (size_t k = 0; k < std::size(kForSale); ++k) {

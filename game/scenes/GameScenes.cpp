@@ -1,4 +1,8 @@
 #include "game/scenes/GameScenes.h"
+#include "engine/scene/Log.h"
+#include "game/customers/NpcDialogScripObj.h"
+#include "game/scenes/CustomersBuilder.h"
+#include "game/scenes/ServicesBuilder.h"
 
 #include "engine/math/Rotation.h"
 #include "engine/render/Camera.h"
@@ -342,7 +346,15 @@ void BuildGameScene(eng::SceneBuild& build) {
     // The screen-space panel sits on the reward wheel's object, where the
     // network component looks for it when the game manager enters the scene.
     auto* messages = eng::GameObject::create("ScreenMessageCenter");
-    messages->addComponent<SpecialDropHandler>();
+    auto* drop = messages->addComponent<SpecialDropHandler>();
     addScreenMessagePanel(messages);
+    services::BuildGameServices(town, drop);
     BuildPauseMenu()->input = player->input;
+
+    // The customers: the bus on its road and the people it brings (a broken dialog file
+    // has stopped the program before this).
+    auto dialogs = LoadNpcDialogs(eng::Paths::dataPath() / "dialogs.json");
+    if (!dialogs.ok()) eng::logError(dialogs.error);
+    customers::BuildCustomers(
+        town, dialogs.ok() ? std::make_shared<NpcDialogScripObj>(std::move(dialogs.value)) : nullptr);
 }

@@ -1,4 +1,5 @@
 #include "game/ui/UIHandler.h"
+#include "game/dealership/SpecialDropHandler.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "game/core/MessageHandler.h"
 #include "game/core/MoneyText.h"
 #include "game/core/SoundHandler.h"
+#include "game/dealership/InventoryHandler.h"
 #include "game/driving/PlayerController.h"
 #include "game/market/CurrencyHandler.h"
 #include "game/market/ShopHandler.h"
@@ -33,6 +35,20 @@
 
 eng::Ref<UIHandler> UIHandler::SINGLETON;
 UIHandler::Links UIHandler::links;
+
+namespace {
+// The reward wheel's panel: the wheel component when the scene has one.
+void ToggleSpecialDropPanel(bool on) {
+    if (UIHandler::links.toggleSpecialDropPanel)
+        UIHandler::links.toggleSpecialDropPanel(on);
+    else if (SpecialDropHandler::SINGLETON)
+        SpecialDropHandler::SINGLETON->TogglePanel(on);
+}
+bool SpecialDropPanelShown() {
+    if (UIHandler::links.specialDropPanelShown) return UIHandler::links.specialDropPanelShown();
+    return SpecialDropHandler::SINGLETON && SpecialDropHandler::SINGLETON->IsPanelShown();
+}
+} // namespace
 
 std::shared_ptr<const PlayerView> ScenePlayerView() {
     struct Scene final : PlayerView {
@@ -90,10 +106,13 @@ bool EndsWith(const std::string& s, const char* suffix) {
 
 void UIHandler::awake() {
     SINGLETON = this;
+    SpecialDropHandler::OnSpecialDropWon.add(this, &UIHandler::DisableSpecialDropPanelBTN);
 }
 
 void UIHandler::onDestroy() {
     CurrencyHandler::OnMoneyChanged.remove(this, &UIHandler::UpdateBankBalanceText);
+    SpecialDropHandler::OnSpecialDropWon.remove(this, &UIHandler::DisableSpecialDropPanelBTN);
+    InventoryHandler::OnInventoryChanged.remove(this, &UIHandler::OnInventoryChanged);
     ShopHandler::OnMarketChanged.remove(this, &UIHandler::OnMarketChanged);
     if (InternetHandler* net = textureSource.get()) net->OnTextureGot.remove(this, 0);
     if (SINGLETON == this) SINGLETON.reset();
@@ -101,6 +120,8 @@ void UIHandler::onDestroy() {
 
 void UIHandler::start() {
     if (!CanvasRenderer) CanvasRenderer = gameObject()->getComponent<eng::ui::Canvas>();
+    WireInventoryControls();
+    InventoryHandler::OnInventoryChanged.add(this, &UIHandler::OnInventoryChanged);
     if (!LaptopRenderer)
         if (eng::Transform* parent = transform().parent())
             LaptopRenderer = parent->gameObject()->getComponent<eng::MeshRenderer>();
@@ -273,7 +294,7 @@ void UIHandler::StartAnimation(const std::string& anim) {
             SetPanel(settingsPanel.get(), false);
         }
     } else if (StartsWith(anim, "special")) {
-        if (links.toggleSpecialDropPanel) links.toggleSpecialDropPanel(true);
+        ToggleSpecialDropPanel(true);
     }
 }
 
@@ -302,7 +323,7 @@ bool UIHandler::IsInUse() const {
 void UIHandler::LeaveComputer() {
     leftByPlayer_ = true;
     DisableAllPanels();
-    if (links.toggleSpecialDropPanel) links.toggleSpecialDropPanel(false);
+    ToggleSpecialDropPanel(false);
     if (CanvasRenderer) CanvasRenderer->setEnabled(false);
     if (ShopHandler::SINGLETON) ShopHandler::SINGLETON->DisableAllExposers();
 }
@@ -333,9 +354,8 @@ void UIHandler::UpdateState() {
         const GameData* data = Record();
         if (!InternetReachable() || (data && data->hasToTutorial)) {
             enableSpecialDropButton = false;
-            if (links.toggleSpecialDropPanel) links.toggleSpecialDropPanel(false);
-        } else if (!enableSpecialDropButton &&
-                   !(links.specialDropPanelShown && links.specialDropPanelShown())) {
+            ToggleSpecialDropPanel(false);
+        } else if (!enableSpecialDropButton && !SpecialDropPanelShown()) {
             const std::int32_t n = std::max<std::int32_t>(specialDropPanelChanceOfExit, 1);
             const std::int32_t draw = links.randomInt ? links.randomInt(0, n) : eng::Random::range(0, n);
             enableSpecialDropButton = draw == 0;
@@ -457,8 +477,9 @@ void UIHandler::SetupCarItemOnShop(const CarGeneratedItem& item, int i, bool add
         km->setText(FormatNumberWithDotsEveryTousand(item.madeKM) + " KM");
     const CarScripObj* car =
         ShopHandler::SINGLETON ? ShopHandler::SINGLETON->GetCarWhichIndexIs(item.carTypeIndex) : nullptr;
+    // The model's name first: year and kilometres alone do not say which car it is.
     if (auto* year = Find<eng::ui::Text>(row, "Info/Year"))
-        year->setText(car ? std::to_string(car->carDate) : "");
+        year->setText(car ? car->carName + " (" + std::to_string(car->carDate) + ")" : "");
     row->setActive(true);
 }
 

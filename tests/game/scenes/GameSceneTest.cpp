@@ -169,4 +169,23 @@ TEST_F(Scenes, StoredCarsWithoutAStandWaitInTheInventory) {
     EXPECT_TRUE(DealershipModelHandler::SINGLETON->Building(1)->activeInHierarchy());
     EXPECT_FALSE(DealershipModelHandler::SINGLETON->Building(2)->activeInHierarchy());
     EXPECT_FALSE(DealershipModelHandler::SINGLETON->Building(3)->activeInHierarchy());
+    // Each building has its own computer; the one in use is the first building's.
+    EXPECT_EQ(eng::Runtime::get().findObjectsOfType<UIHandler>(true).size(), 3u);
+    ASSERT_TRUE(UIHandler::SINGLETON);
+    EXPECT_TRUE(UIHandler::SINGLETON->gameObject()->activeInHierarchy());
+
+    // Buying the next building moves the player's cars and computer there.
+    const std::int32_t price = DealershipModelHandler::SINGLETON->availableDealerships.at(0).prize;
+    DataHandler::data->moneyInWallet = price;
+    ASSERT_TRUE(DealershipModelHandler::SINGLETON->BuyDealership(2, CommandMode::Execute));
+    seconds(1);
+    EXPECT_EQ(DataHandler::data->currentDealership, 2);
+    EXPECT_FALSE(DealershipModelHandler::SINGLETON->Building(1)->activeInHierarchy());
+    ASSERT_TRUE(CarDealerHandler::SINGLETON);
+    EXPECT_EQ(CarDealerHandler::SINGLETON->GetDealerShipNPCsCapacity(), 3);
+    EXPECT_TRUE(CarDealerHandler::SINGLETON->ExposerAt(0)->HasCarOnExposure());
+    EXPECT_EQ(DataHandler::data->dealershipExposersLevels, (std::vector<std::int32_t>{1, 1, 1}));
+    EXPECT_EQ(eng::Runtime::get().findObjectsOfType<UIHandler>(true).size(), 2u);
+    ASSERT_TRUE(UIHandler::SINGLETON);
+    EXPECT_TRUE(UIHandler::SINGLETON->gameObject()->activeInHierarchy());
 }
