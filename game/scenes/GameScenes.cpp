@@ -35,6 +35,7 @@
 #include "game/online/InternetHandler.h"
 #include "game/scene_utils/WalkableWorld.h"
 #include "game/startup/AnimationHandler.h"
+#include "game/traffic/TrafficBuilder.h"
 #include "game/ui/ComputerBuilder.h"
 #include "game/ui/ComputerViewCamera.h"
 #include "game/ui/MessageHandler.h"
@@ -322,6 +323,11 @@ void BuildGameScene(eng::SceneBuild& build) {
             if (carRef) player->UpdatePersonalCar(carRef.get());
         });
     }
+
+    // Traffic of the catalogue's models on the town's routes.
+    static const auto models = LoadCarCatalogue(eng::Paths::dataPath() / "cars.json");
+    traffic::SpawnTraffic(traffic::BuildRoutes(layout.routes), models.value,
+                          std::clamp(GameConfig().getInt("traffic.cars", 20), 0, 40), traffic::ObstacleMask());
 
     auto* economy = eng::GameObject::create("Economy");
     economy->addComponent<CurrencyHandler>();
