@@ -126,8 +126,9 @@ void WheelCollider::solveWheels(Rigidbody& rb, btCollisionWorld&, float dt) {
     filter.mask = PhysicsWorld::get().collisionMask(rb.gameObject()->layer());
     filter.ignoreBody = &rb;
 
-    std::vector<Contact> contacts;
-    contacts.reserve(rb.wheels().size());
+    // Reused across steps and cars: the step allocates nothing once it has grown.
+    static thread_local std::vector<Contact> contacts;
+    contacts.clear();
     for (WheelCollider* w : rb.wheels()) {
         // The mount relative to the body, from the Transforms (both still at the pre-step pose).
         w->localMount_ = rtInv * (w->transform().transformPoint(w->center_) - rt.position());

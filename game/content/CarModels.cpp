@@ -522,6 +522,7 @@ CarGeometry BuildCarGeometry(const CarShape& in) {
 #include "game/core/CarScripObj.h"
 #include "game/core/PersCarScripObj.h"
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <map>
 #include <memory>
 
@@ -544,11 +545,44 @@ std::shared_ptr<eng::Mesh> toMesh(const CarMeshData& d) {
 struct CarModel {
     CarShape shape;
     std::shared_ptr<eng::Mesh> body, glass, trim, headLights, brakeLights, wheelRight, wheelLeft;
+    // Signal lamps and the headlights' lit patch on the road.
+    std::shared_ptr<eng::Mesh> reverseLamps, blinkersLeft, blinkersRight, headBeam;
     glm::vec3 wheelCentres[4];
 };
 
+// Small lamp boxes placed from the tail and head lamps' extent, so they fit every body.
+void makeSignalLamps(CarModel& m, float length) {
+    const glm::vec3 rMin = m.brakeLights->boundsMin(), rMax = m.brakeLights->boundsMax();
+    const glm::vec3 fMin = m.headLights->boundsMin(), fMax = m.headLights->boundsMax();
+    const float rearZ = -length * 0.5f - 0.008f, frontZ = length * 0.5f + 0.008f;
+    const float rearY = (rMin.y + rMax.y) * 0.5f, frontY = fMin.y - 0.05f;
+    const auto lamp = eng::Mesh::box({0.14f, 0.06f, 0.03f});
+    auto at = [&](float x, float y, float z) {
+        return eng::Mesh::Instance{lamp, glm::translate(glm::mat4(1.0f), {x, y, z}), glm::vec4(1.0f)};
+    };
+    const float inner = rMax.x * 0.5f;
+    m.reverseLamps = eng::Mesh::combine({at(inner, rearY - 0.07f, rearZ), at(-inner, rearY - 0.07f, rearZ)});
+    // Left is -x (the car looks along +z with +y up).
+    m.blinkersLeft =
+        eng::Mesh::combine({at(-fMax.x * 0.8f, frontY, frontZ), at(-rMax.x * 0.85f, rearY + 0.07f, rearZ)});
+    m.blinkersRight =
+        eng::Mesh::combine({at(fMax.x * 0.8f, frontY, frontZ), at(rMax.x * 0.85f, rearY + 0.07f, rearZ)});
+    // A pool of light on the road ahead: a long quad just above the ground.
+    auto beam = eng::Mesh::plane({std::max(1.6f, fMax.x * 2.0f), 9.0f});
+    for (glm::vec3& p : beam->positions)
+        p += glm::vec3(0, 0.03f, length * 0.5f + 5.0f);
+    // Bright near the car, fading away from it.
+    beam->colors.resize(beam->positions.size());
+    for (size_t i = 0; i < beam->positions.size(); ++i)
+        beam->colors[i] = {1, 1, 1, beam->positions[i].z < length * 0.5f + 5.0f ? 1.0f : 0.15f};
+    beam->apply();
+    m.headBeam = beam;
+}
+
 struct SharedMaterials {
     std::shared_ptr<eng::Material> glass, trim, wheel, headLights, brakeLights;
+    // The lit states, shown over the lamps while on.
+    std::shared_ptr<eng::Material> headGlow, brakeGlow, reverseGlow, blinkerGlow, beam;
     SharedMaterials() {
         glass = eng::Material::lit({0.06f, 0.08f, 0.10f, 0.72f}, 0.9f);
         glass->kind = eng::MaterialKind::Transparent;
@@ -559,7 +593,18 @@ struct SharedMaterials {
         headLights->emission = {1.0f, 0.95f, 0.8f};
         brakeLights = eng::Material::lit({0.8f, 0.04f, 0.03f, 1.0f}, 0.8f);
         brakeLights->kind = eng::MaterialKind::Emissive;
-        brakeLights->emission = {0.9f, 0.05f, 0.03f};
+        brakeLights->emission = {0.35f, 0.02f, 0.01f}; // tail lamps; the brake glow outshines them
+        auto glow = [](glm::vec3 colour, glm::vec3 emission) {
+            auto g = eng::Material::lit(glm::vec4(colour, 1.0f), 0.8f);
+            g->kind = eng::MaterialKind::Emissive;
+            g->emission = emission;
+            return g;
+        };
+        headGlow = glow({1.0f, 1.0f, 0.95f}, {1.6f, 1.55f, 1.4f});
+        brakeGlow = glow({1.0f, 0.1f, 0.08f}, {1.6f, 0.08f, 0.05f});
+        reverseGlow = glow({1.0f, 1.0f, 1.0f}, {1.5f, 1.5f, 1.5f});
+        blinkerGlow = glow({1.0f, 0.55f, 0.05f}, {1.6f, 0.75f, 0.05f});
+        beam = glow({0.0f, 0.0f, 0.0f}, {0.55f, 0.52f, 0.4f});
     }
 };
 
@@ -588,6 +633,7 @@ std::shared_ptr<const CarModel> modelFor(int catalogue, int carIndex, const CarS
     m->brakeLights = toMesh(g.brakeLights);
     m->wheelRight = toMesh(g.wheelRight);
     m->wheelLeft = toMesh(g.wheelLeft);
+    makeSignalLamps(*m, std::clamp(std::isfinite(shape.length) ? shape.length : 4.5f, 2.4f, 8.0f));
     for (int i = 0; i < 4; ++i)
         m->wheelCentres[i] = g.wheelCentres[i];
     slot = m;
@@ -614,6 +660,29 @@ eng::GameObject* buildCar(const std::string& name, const CarModel& model) {
     addPart(car, "Trim", model.trim, mats.trim);
     addPart(car, "HeadLights", model.headLights, mats.headLights);
     addPart(car, "BrakeLights", model.brakeLights, mats.brakeLights);
+    // Lit states, hidden until the car's controller shows them. Pushed out a little so
+    // they cover the lamps beneath without flicker.
+    auto glowPart = [&](const char* name, std::shared_ptr<eng::Mesh> mesh, std::shared_ptr<eng::Material> mat,
+                        float grow) {
+        eng::GameObject* go = addPart(car, name, std::move(mesh), std::move(mat));
+        go->transform().setLocalScale(glm::vec3(grow));
+        go->getComponent<eng::MeshRenderer>()->castShadows = false;
+        go->setActive(false);
+        return go;
+    };
+    eng::GameObject* head = glowPart("HeadGlow", model.headLights, mats.headGlow, 1.004f);
+    auto* beam = eng::GameObject::create("HeadBeam", &head->transform());
+    beam->transform().setLocalScale(glm::vec3(1.0f / 1.004f));
+    auto* br = beam->addComponent<eng::MeshRenderer>();
+    br->mesh = model.headBeam;
+    br->setMaterial(mats.beam);
+    br->color = {1, 1, 1, 0.35f}; // blended: the road shows through
+    br->castShadows = false;
+    br->receiveShadows = false;
+    glowPart("BrakeGlow", model.brakeLights, mats.brakeGlow, 1.004f);
+    glowPart("ReverseGlow", model.reverseLamps, mats.reverseGlow, 1.0f);
+    glowPart("BlinkerLeft", model.blinkersLeft, mats.blinkerGlow, 1.0f);
+    glowPart("BlinkerRight", model.blinkersRight, mats.blinkerGlow, 1.0f);
     // Last child: the exposer recolours the renderer of the car's last child.
     addPart(car, "Body", model.body, eng::Material::lit(glm::vec4(1.0f), 0.65f));
     return car;

@@ -1,6 +1,6 @@
 #include "game/content/SoundBank.h"
 
-#include "game/ui/SoundHandler.h"
+#include "game/core/SoundHandler.h"
 
 #include <algorithm>
 #include <array>
@@ -241,6 +241,42 @@ Buffer night() {
     return b;
 }
 
+Buffer noiseLoop(double seconds, double f, float resonance, std::uint32_t seed) {
+    Noise rng;
+    rng.state = seed;
+    Buffer b(samples(seconds + 0.2), 0.0f);
+    addNoise(b, rng, 0, seconds + 0.2, 1.0f, f, f, 0, resonance);
+    foldLoop(b, 0.2);
+    finish(b, 0.6f, false);
+    return b;
+}
+
+// One layer of the engine: the firing frequency and its harmonics (each harmonic's
+// weight falls as 1/h^rolloff), an uneven beat from a second, detuned cylinder bank,
+// and filtered noise for the exhaust. Whole-hertz partials repeat every second, so
+// the loop has no seam at any pitch.
+Buffer engineLayer(int firingHz, int harmonics, double rolloff, int beatHz, double noiseMix, double noiseHz,
+                   std::uint32_t seed) {
+    Buffer b(samples(1.0), 0.0f);
+    for (size_t i = 0; i < b.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        double v = 0;
+        for (int h = 1; h <= harmonics; ++h) {
+            const double w = 1.0 / std::pow(h, rolloff);
+            v +=
+                w * std::sin(kTwoPi * firingHz * h * t) + 0.4 * w * std::sin(kTwoPi * (firingHz + 1) * h * t);
+        }
+        v *= 0.75 + 0.25 * std::sin(kTwoPi * beatHz * t);
+        b[i] = static_cast<float>(v);
+    }
+    finish(b, 1.0f, false);
+    Buffer n = noiseLoop(1.0, noiseHz, 0.35f, seed);
+    for (size_t i = 0; i < b.size() && i < n.size(); ++i)
+        b[i] = static_cast<float>(b[i] * (1.0 - noiseMix) + n[i] * noiseMix);
+    finish(b, 0.7f, false);
+    return b;
+}
+
 Buffer engine() {
     // Whole-hertz partials repeat exactly every second, so the loop has no seam
     // at any pitch. 54 and 55 Hz beat once a second, a slow uneven idle.
@@ -254,16 +290,6 @@ Buffer engine() {
         b[i] = static_cast<float>(v * firing);
     }
     finish(b, 0.7f, false);
-    return b;
-}
-
-Buffer noiseLoop(double seconds, double f, float resonance, std::uint32_t seed) {
-    Noise rng;
-    rng.state = seed;
-    Buffer b(samples(seconds + 0.2), 0.0f);
-    addNoise(b, rng, 0, seconds + 0.2, 1.0f, f, f, 0, resonance);
-    foldLoop(b, 0.2);
-    finish(b, 0.6f, false);
     return b;
 }
 
@@ -410,6 +436,21 @@ SoundBank::SoundBank() {
     musicClip = clip("music", music());
 
     engineClip = clip("engine", engine());
+    // Idle: a slow, lumpy 25 Hz. Low: a deep 40 Hz burble. High: a bright 60 Hz howl.
+    engineIdleClip = clip("engineIdle", engineLayer(25, 10, 1.0, 5, 0.15, 250, 0x4567892u));
+    engineLowClip = clip("engineLow", engineLayer(40, 6, 1.6, 8, 0.3, 400, 0x5678912u));
+    engineHighClip = clip("engineHigh", engineLayer(60, 16, 0.7, 2, 0.12, 2500, 0x6789123u));
+    {
+        // Crash: a metal crunch over a low body thump.
+        Buffer b(samples(0.7), 0.0f);
+        addNoise(b, rng, 0.0, 0.5, 1.0f, 2500, 600, 0.12, 0.3f);
+        Note thump{0.0, 0.35, 70, 1.0f, 0.002, 0.15, 0.15};
+        thump.glideTo = 45;
+        addNote(b, thump, {{1.0, 1.0f}, {2.1, 0.4f}, {3.3, 0.2f}});
+        addNoise(b, rng, 0.05, 0.4, 0.5f, 6000, 3000, 0.2, 0.6f);
+        finish(b, 0.9f);
+        crashClip = clip("crash", std::move(b));
+    }
     {
         // Door: the latch click, then the body's low slam.
         Buffer b(samples(0.45), 0.0f);
@@ -461,6 +502,10 @@ std::vector<eng::AudioClipPtr> SoundBank::all() const {
             jumpSoundClip,
             fallSoundClip,
             engineClip,
+            engineIdleClip,
+            engineLowClip,
+            engineHighClip,
+            crashClip,
             carDoorClip,
             gearShiftClip,
             nitroClip,

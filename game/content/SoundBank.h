@@ -40,6 +40,12 @@ class SoundBank {
 
     // Vehicles and the reward wheel.
     eng::AudioClipPtr engineClip; ///< 1 s seamless loop; meant to be pitched from 1 up
+    /// The three layers of a car's engine, 1 s seamless loops: idle stays at pitch 1,
+    /// low and high are pitched with the revs.
+    eng::AudioClipPtr engineIdleClip;
+    eng::AudioClipPtr engineLowClip;
+    eng::AudioClipPtr engineHighClip;
+    eng::AudioClipPtr crashClip;
     eng::AudioClipPtr carDoorClip;
     eng::AudioClipPtr gearShiftClip;
     eng::AudioClipPtr nitroClip; ///< looping hiss

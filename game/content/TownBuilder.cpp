@@ -7,6 +7,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Log.h"
+#include "game/core/Layers.h"
 
 #include <climits>
 #include <cmath>
@@ -134,6 +135,8 @@ void addCollider(const TownCollider& c, eng::Transform* parent) {
         go->addComponent<eng::BoxCollider>()->setSize(c.size);
         return;
     }
+    go->setLayer(kGroundLayer);
+    if (c.street) go->setTag(kStreetTag);
     // Ground that wheels roll on is a triangle mesh: ray tests against large
     // convex boxes lose precision, and the wheels are rays.
     std::vector<glm::vec3> pos;

@@ -167,6 +167,7 @@ void makeStreets(Maker& m) {
     // One asphalt slab under the whole town; the blocks stand on it.
     m.slab(M::Asphalt, {kTownMinX, kTownMinZ, kTownMaxX, kTownMaxZ}, -0.3f, 0.0f);
     m.solidSlab({kTownMinX - 40, kTownMinZ - 40, kTownMaxX + 40, kTownMaxZ + 40}, -1.0f, 0.0f, false);
+    t.colliders.back().street = true;
     // Fields around the town so it does not end at the edge of the world.
     m.piece(TownShape::Plane, M::Grass, {0, -0.02f, 55}, {900, 1, 1000});
 }

@@ -88,6 +88,8 @@ struct TownCollider {
     /// Stands in the way of walkers (walls, props); ground, sidewalks and floors do not.
     bool obstacle = true;
     int group = 0; ///< as TownPiece::group
+    /// Part of the carriageway (tagged for the wheels' dust and tyre sound).
+    bool street = false;
 };
 
 /// A sliding glass door of a dealership. Positions are world positions of the door's centre.

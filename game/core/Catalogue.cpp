@@ -233,3 +233,9 @@ LoadResult<std::vector<CarScripObj>> LoadCarCatalogue(const std::filesystem::pat
 LoadResult<std::vector<PersCarScripObj>> LoadPersonalCarCatalogue(const std::filesystem::path& file) {
     return Load<PersCarScripObj>(file);
 }
+
+const CarScripObj* GetCarWhichIndexIs(std::span<const CarScripObj* const> cars, std::int32_t index) {
+    for (const CarScripObj* car : cars)
+        if (car && car->carIndex == index) return car;
+    return nullptr;
+}

@@ -6,7 +6,9 @@
 // refused too, so a misspelt field name cannot pass silently. A broken file is
 // reported in one line naming the file and the entry (counted from 1):
 //   data/cars.json: entry 7 ("Vespina"): carPrice must be positive
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,3 +35,7 @@ LoadResult<std::vector<PersCarScripObj>> ParsePersonalCarCatalogue(std::string_v
 /// Reads and parses a catalogue file (a missing or unreadable file is an error).
 LoadResult<std::vector<CarScripObj>> LoadCarCatalogue(const std::filesystem::path& file);
 LoadResult<std::vector<PersCarScripObj>> LoadPersonalCarCatalogue(const std::filesystem::path& file);
+
+/// The entry with this carIndex (the first one in the list's order), or nullptr.
+/// A loaded catalogue never holds two entries with one carIndex.
+const CarScripObj* GetCarWhichIndexIs(std::span<const CarScripObj* const> cars, std::int32_t index);

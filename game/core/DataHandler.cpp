@@ -20,10 +20,10 @@
 namespace fs = std::filesystem;
 
 std::unique_ptr<GameData> DataHandler::data;
-DataHandler* DataHandler::SINGLETON = nullptr;
+eng::Ref<DataHandler> DataHandler::SINGLETON;
 eng::Event<> DataHandler::OnCarSold;
-std::function<void(const LocalDateTime&)> DataHandler::onInizialize;
-std::function<void()> DataHandler::onResetRefreshTime;
+eng::Event<LocalDateTime> DataHandler::OnInizialize;
+eng::Event<> DataHandler::OnResetRefreshTime;
 
 namespace {
 
@@ -96,18 +96,14 @@ void DataHandler::awake() {
     SINGLETON = this;
     isSaving = false;
     eng::dontDestroyOnLoad(gameObject());
-    GameData::onExposureRemoved = [] {
-        if (SINGLETON)
-            SINGLETON->invoke("InvokeCarSold", eng::Time::deltaTime(), [] {
-                if (SINGLETON) SINGLETON->InvokeCarSold();
-            });
-    };
+    GameData::OnExposureRemoved.add(
+        this, 0, [this] { invoke("InvokeCarSold", eng::Time::deltaTime(), [this] { InvokeCarSold(); }); });
 }
 
 void DataHandler::onDestroy() {
     if (SINGLETON == this) {
-        SINGLETON = nullptr;
-        GameData::onExposureRemoved = nullptr;
+        SINGLETON.reset();
+        GameData::OnExposureRemoved.remove(this, 0);
     }
 }
 
@@ -193,7 +189,7 @@ void DataHandler::InizializeGameVariables() {
         eng::logError("the last market refresh date cannot be read; the market clock is not armed");
         return;
     }
-    if (onInizialize) onInizialize(*when);
+    OnInizialize.raise(*when);
 }
 
 void DataHandler::InizializeGameVariableOnNextFrame() {
@@ -203,7 +199,7 @@ void DataHandler::InizializeGameVariableOnNextFrame() {
 void DataHandler::ResetLastShopRefreshTime() {
     if (!data) return;
     data->lastShopRefreshDate = NullDateText();
-    if (onResetRefreshTime) onResetRefreshTime();
+    OnResetRefreshTime.raise();
 }
 
 void DataHandler::InvokeCarSold() {

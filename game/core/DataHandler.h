@@ -4,6 +4,7 @@
 // Lives for the whole run (its object survives scene loads).
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
+#include "engine/scene/Object.h"
 #include "engine/scene/Task.h"
 #include "game/core/DateText.h"
 #include "game/core/GameData.h"
@@ -19,7 +20,7 @@ class DataHandler : public eng::Component {
   public:
     /// The live record; empty until the load has finished.
     static std::unique_ptr<GameData> data;
-    static DataHandler* SINGLETON;
+    static eng::Ref<DataHandler> SINGLETON;
     /// Raised one frame after a car left an exposer (the inventory refreshes).
     static eng::Event<> OnCarSold;
 
@@ -60,10 +61,10 @@ class DataHandler : public eng::Component {
     /// deleting nothing), or nullopt with the reason in `why`.
     static std::optional<std::string> DescribeSave(const std::filesystem::path& folder,
                                                    const std::string& passphrase, std::string& why);
-    /// Where the start-of-game step hands the last refresh instant (the network
-    /// clock arms itself here) and where a reset of it goes.
-    static std::function<void(const LocalDateTime&)> onInizialize;
-    static std::function<void()> onResetRefreshTime;
+    /// Raised by the start-of-game step with the last refresh instant (the network
+    /// clock arms itself with it), and when the tutorial resets that instant.
+    static eng::Event<LocalDateTime> OnInizialize;
+    static eng::Event<> OnResetRefreshTime;
 
     /// Forgets the record and the store (tests and the program's end).
     static void ForgetRecord();

@@ -5,7 +5,7 @@
 
 #include "game/core/DateText.h"
 
-std::function<void()> GameData::onExposureRemoved;
+eng::Event<> GameData::OnExposureRemoved;
 
 namespace {
 
@@ -15,8 +15,7 @@ void RemoveAt(std::vector<CarGeneratedItem>& list, std::size_t index) {
 }
 
 void NotifyExposureRemoved() {
-    // Copy first: the hook may replace itself while it runs.
-    if (auto hook = GameData::onExposureRemoved) hook();
+    GameData::OnExposureRemoved.raise();
 }
 
 } // namespace

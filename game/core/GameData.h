@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/Event.h"
 #include "game/core/CarGeneratedItem.h"
 #include "game/core/PersonalCar.h"
 
@@ -39,9 +40,9 @@ class GameData {
     std::vector<PersonalCar> personalCars;
     std::vector<std::int32_t> dealershipExposersLevels{1};
 
-    /// Called after every removal from carsOnExposure. The save store sets it
-    /// to schedule its delayed "InvokeCarSold" one frame later; empty means nobody listens.
-    static std::function<void()> onExposureRemoved;
+    /// Raised after every removal from carsOnExposure. The save store listens to
+    /// schedule its delayed "InvokeCarSold" one frame later.
+    static eng::Event<> OnExposureRemoved;
 
     GameData();
 
@@ -64,9 +65,9 @@ class GameData {
     void RemoveCarFromCarsInInventoryAt(std::size_t index);
     void AddCarFromCarsInInventoryAt(const CarGeneratedItem& item);
     void AddCarFromCarsOnExposureAt(const CarGeneratedItem& item);
-    /// Removes the car at the position, then calls onExposureRemoved.
+    /// Removes the car at the position, then raises OnExposureRemoved.
     void RemoveCarFromCarsOnExposureAt(std::size_t index);
-    /// Removes the first car equal to the item (if any), then calls onExposureRemoved
+    /// Removes the first car equal to the item (if any), then raises OnExposureRemoved
     /// even when nothing was removed.
     void RemoveCarFromCarsOnExposureAt(const CarGeneratedItem& item);
 

@@ -9,13 +9,13 @@
 #include "game/core/Catalogue.h"
 #include "game/core/DataHandler.h"
 #include "game/core/LevelLoaderHandler.h"
-#include "game/market/CurrencyHandler.h"
-#include "game/online/InternetHandler.h"
 
 #include <algorithm>
 #include <cmath>
 
-GameManager* GameManager::SINGLETON = nullptr;
+eng::Ref<GameManager> GameManager::SINGLETON;
+eng::Event<> GameManager::OnGameSceneEntered;
+eng::Event<> GameManager::OnNetworkTimeStale;
 
 void GameManager::awake() {
     if (SINGLETON && SINGLETON != this) {
@@ -30,7 +30,7 @@ void GameManager::awake() {
 void GameManager::onDestroy() {
     if (SINGLETON != this) return;
     eng::SceneManager::sceneLoaded().remove(this, &GameManager::OnSceneLoaded);
-    SINGLETON = nullptr;
+    SINGLETON.reset();
 }
 
 const PersCarScripObj* GameManager::GetPersonalCarWithID(std::int32_t ID) const {
@@ -63,9 +63,8 @@ void GameManager::OnSceneLoaded(eng::Scene& scene) {
         topPersCarStats.carWeight = std::max(topPersCarStats.carWeight, car.carWeight);
     }
 
-    if (InternetHandler::SINGLETON) InternetHandler::SINGLETON->GetScreenSpaceMessageHandler();
     if (DataHandler::SINGLETON) DataHandler::SINGLETON->InizializeGameVariableOnNextFrame();
-    if (CurrencyHandler::SINGLETON) CurrencyHandler::SINGLETON->CheckIfPlayerIsBrokeOnNextFrame();
+    OnGameSceneEntered.raise();
     invokeRepeating("SaveGameOnCloud", 0, 1, [this] { SaveGameOnCloud(); });
 }
 
@@ -98,8 +97,7 @@ void GameManager::ResetNetworkClockOutsideMenu() {
     if (index == static_cast<int>(LevelLoaderHandler::Levels::Menu) ||
         index == static_cast<int>(LevelLoaderHandler::Levels::Intro))
         return;
-    if (InternetHandler::SINGLETON)
-        InternetHandler::SINGLETON->networkTime = InternetHandler::SINGLETON->nullDateTime;
+    OnNetworkTimeStale.raise();
 }
 
 void GameManager::onApplicationPause(bool paused) {

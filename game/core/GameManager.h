@@ -3,6 +3,8 @@
 // derives the top personal-car statistics, starts the start-of-game steps and
 // the once-a-second cloud-save trigger. Lives for the whole run.
 #include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
+#include "engine/scene/Object.h"
 #include "game/core/CarScripObj.h"
 #include "game/core/PersCarScripObj.h"
 
@@ -16,7 +18,14 @@ class Scene;
 
 class GameManager : public eng::Component {
   public:
-    static GameManager* SINGLETON;
+    static eng::Ref<GameManager> SINGLETON;
+    /// Raised on entering the game scene, once the catalogues are loaded and the
+    /// start-of-game steps are scheduled (the network clock finds its message
+    /// panel, the wallet checks for a broken player).
+    static eng::Event<> OnGameSceneEntered;
+    /// Raised when the game goes to the background outside the menus: the network
+    /// time read so far can no longer be trusted.
+    static eng::Event<> OnNetworkTimeStale;
 
     /// Seconds of play between two cloud saves; positive.
     int saveInterval = 60;

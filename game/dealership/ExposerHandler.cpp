@@ -10,7 +10,24 @@
 #include "game/content/CarModels.h"
 #include "game/market/ShopHandler.h"
 
-std::function<eng::Prefab(const CarScripObj&)> ExposerHandler::carModel;
+namespace {
+struct ContentModels final : CarModelMaker {
+    eng::Prefab Make(const CarScripObj& car) const override { return CarPrefab(car); }
+};
+struct BoxModels final : CarModelMaker {
+    eng::Prefab Make(const CarScripObj& car) const override { return ExposerHandler::BoxCarModel(car); }
+};
+} // namespace
+
+const CarModelMaker& ContentCarModels() {
+    static const ContentModels models;
+    return models;
+}
+
+const CarModelMaker& BoxCarModels() {
+    static const BoxModels models;
+    return models;
+}
 
 eng::Prefab ExposerHandler::BoxCarModel(const CarScripObj& car) {
     const glm::vec3 size(car.width > 0 ? car.width : 1.8f, car.height > 0 ? car.height : 1.4f,
@@ -54,7 +71,8 @@ void ExposerHandler::ChangeCarOnExposure(const CarGeneratedItem& targetCar) {
                         "; the stand stays empty");
         return;
     }
-    InstantiateCar(carModel ? carModel(*entry) : CarPrefab(*entry), entry->rightHeightForExposer, true);
+    InstantiateCar((carModels ? *carModels : ContentCarModels()).Make(*entry), entry->rightHeightForExposer,
+                   true);
 }
 
 void ExposerHandler::ChangeCarOnExposure(const eng::Prefab& model, float height) {

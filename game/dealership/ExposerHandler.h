@@ -3,8 +3,6 @@
 // stands hold the player's cars for sale; the market's stands (shopExposure)
 // are filmed into the computer's live pictures, so their cars go on the shop
 // cars' rendering layer.
-#include <functional>
-
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Prefab.h"
@@ -15,6 +13,17 @@ namespace eng {
 class GameObject;
 class Transform;
 } // namespace eng
+
+/// Makes the 3D model a stand shows for a catalogue entry.
+class CarModelMaker {
+  public:
+    virtual ~CarModelMaker() = default;
+    virtual eng::Prefab Make(const CarScripObj& car) const = 0;
+};
+/// The content's car bodies: what the game shows.
+const CarModelMaker& ContentCarModels();
+/// A plain box of the car's size with a "Body" child: a light stand-in for tests and benchmarks.
+const CarModelMaker& BoxCarModels();
 
 class ExposerHandler : public eng::Component {
   private:
@@ -32,9 +41,8 @@ class ExposerHandler : public eng::Component {
     /// The turntable; the car model is its only child.
     eng::Ref<eng::GameObject> exposureTransform;
 
-    /// The 3D model of a catalogue entry; unset means the content's car model
-    /// (its last child is the body).
-    static std::function<eng::Prefab(const CarScripObj&)> carModel;
+    /// Makes the model of a catalogue entry (its last child is the body); lives for the program.
+    const CarModelMaker* carModels = &ContentCarModels();
 
     /// Shows a car record: clears the turntable, faces it (0, 180, 0) and builds
     /// the model of its catalogue entry in the record's colour.

@@ -5,11 +5,32 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "game/dealership/ExposerHandler.h"
+#include "game/market/ShopHandler.h"
 
 eng::Ref<ShopExposersHandler> ShopExposersHandler::SINGLETON;
 
 void ShopExposersHandler::awake() {
     SINGLETON = this;
+    ShopHandler::OnMarketChanged.add(this, &ShopExposersHandler::OnMarketChanged);
+}
+
+void ShopExposersHandler::OnMarketChanged(MarketEvent change) {
+    if (change == MarketEvent::StandsReleased) {
+        for (auto& stand : exposersTransform)
+            if (stand) stand->setActive(false);
+        return;
+    }
+    if (change != MarketEvent::Shown && change != MarketEvent::StandsNeeded) return;
+    const ShopHandler* shop = ShopHandler::SINGLETON.get();
+    const std::vector<CarGeneratedItem>* list = shop ? shop->CurrentList() : nullptr;
+    const size_t n = list ? list->size() : 0;
+    if (change == MarketEvent::Shown) {
+        for (size_t k = 0; k < n && k < exposersHandlers.size(); ++k)
+            if (exposersHandlers[k]) exposersHandlers[k]->ChangeCarOnExposure((*list)[k]);
+        return;
+    }
+    for (size_t i = 0; i < exposersTransform.size(); ++i)
+        if (exposersTransform[i]) exposersTransform[i]->setActive(i < n);
 }
 
 void ShopExposersHandler::start() {
@@ -18,6 +39,7 @@ void ShopExposersHandler::start() {
 }
 
 void ShopExposersHandler::onDestroy() {
+    ShopHandler::OnMarketChanged.remove(this, &ShopExposersHandler::OnMarketChanged);
     if (SINGLETON == this) SINGLETON.reset();
 }
 

@@ -14,6 +14,7 @@ class GameObject;
 class Texture;
 } // namespace eng
 class ExposerHandler;
+enum class MarketEvent;
 
 class ShopExposersHandler : public eng::Component {
   public:
@@ -26,6 +27,8 @@ class ShopExposersHandler : public eng::Component {
     void awake() override;
     void start() override;
     void onDestroy() override;
+    /// Puts the market's offers on the stands and switches stands on and off as the market says.
+    void OnMarketChanged(MarketEvent change);
 
     std::vector<eng::Ref<eng::GameObject>> GetAllExposers() const;
     std::vector<eng::Ref<ExposerHandler>> GetAllExposersHandlers() const;

@@ -2,6 +2,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Prefab.h"
+#include "game/core/MessageHandler.h"
 
 eng::Ref<SpecialDropHandler> SpecialDropHandler::SINGLETON;
 
@@ -11,6 +12,8 @@ void SpecialDropHandler::awake() {
         return;
     }
     SINGLETON = this;
+    // The screen-space message panel shares this object; the tag is how the network clock finds it.
+    gameObject()->setTag(MessageHandler::kScreenPanelTag);
 }
 
 void SpecialDropHandler::onDestroy() {

@@ -3,11 +3,16 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
 #include "game/content/CarModels.h"
 #include "game/content/SoundBank.h"
+#include "game/core/Layers.h"
 #include "game/core/PersCarScripObj.h"
+#include "game/driving/Skidmarks.h"
 #include "game/driving/VehicleControl.h"
+#include "game/driving/VehicleDamage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +43,25 @@ eng::AudioSource* addLoop(eng::GameObject* car, const eng::AudioClipPtr& clip, b
     s->minDistance = 3;
     s->maxDistance = 80;
     return s;
+}
+
+// Dust or smoke puffs behind a wheel; off until the wheel's effects switch it on.
+eng::Prefab WheelDustPrefab() {
+    return {"WheelParticle", [] {
+                auto* go = eng::GameObject::create("WheelParticle");
+                auto* ps = go->addComponent<eng::ParticleSystem>();
+                ps->emitting = false;
+                ps->emissionRate = 28;
+                ps->lifetime = 1.4f;
+                ps->startSpeed = 0.9f;
+                ps->spread = 55;
+                ps->gravity = {0, 0.35f, 0};
+                ps->drag = 1.2f;
+                ps->startSize = 0.35f;
+                ps->endSize = 1.8f;
+                ps->maxParticles = 80;
+                return go;
+            }};
 }
 
 struct Tuning {
@@ -96,9 +120,15 @@ eng::Prefab DrivableCarPrefab(const PersCarScripObj& entry) {
                 cs.carCapacity = t.capacity;
                 cs.shiftCentre = {0, wheelRadius * 0.5f, 0};
                 cs.roofPoint = roof;
-                cs.groundLayerMask = 1u << 0;
+                cs.groundLayerMask = 1u << kGroundLayer;
                 cs.cameraSwitchView.push_back(view);
-                cs.hitGround.push_back({});
+                const SoundBank& bank = SoundBank::get();
+                // Grey tyre smoke on the street; dust, raised by just driving, elsewhere.
+                cs.hitGround.push_back(
+                    {kStreetTag, false, bank.skidClip, bank.rollClip, {0.55f, 0.55f, 0.55f, 0.55f}});
+                cs.hitGround.push_back(
+                    {"Untagged", true, bank.skidClip, bank.rollClip, {0.62f, 0.52f, 0.36f, 0.6f}});
+                vc->carParticles.brakeParticlePerfab = WheelDustPrefab();
                 vc->carWheels.setting.Radius = wheelRadius;
                 if (visual.size() == 4) {
                     vc->carWheels.wheels.frontLeft = visual[0];
@@ -106,17 +136,35 @@ eng::Prefab DrivableCarPrefab(const PersCarScripObj& entry) {
                     vc->carWheels.wheels.backLeft = visual[2];
                     vc->carWheels.wheels.backRight = visual[3];
                 }
-                if (eng::Transform* lamps = car->transform().find("BrakeLights"))
-                    vc->carLights.brakeLights.push_back(lamps->gameObject());
+                auto lamp = [car](std::vector<eng::Ref<eng::GameObject>>& into, const char* name) {
+                    if (eng::Transform* t = car->transform().find(name)) into.push_back(t->gameObject());
+                };
+                lamp(vc->carLights.brakeLights, "BrakeGlow");
+                lamp(vc->carLights.reverseLights, "ReverseGlow");
+                lamp(vc->carLights.headLights, "HeadGlow");
+                lamp(vc->carLights.blinkerLeft, "BlinkerLeft");
+                lamp(vc->carLights.blinkerRight, "BlinkerRight");
 
-                const SoundBank& bank = SoundBank::get();
-                vc->carSounds.IdleEngine = addLoop(car, bank.engineClip, true);
-                vc->carSounds.LowEngine = addLoop(car, bank.engineClip, true);
-                vc->carSounds.HighEngine = addLoop(car, bank.engineClip, true);
+                vc->carSounds.IdleEngine = addLoop(car, bank.engineIdleClip, true);
+                vc->carSounds.LowEngine = addLoop(car, bank.engineLowClip, true);
+                vc->carSounds.HighEngine = addLoop(car, bank.engineHighClip, true);
                 vc->carSounds.nitro = addLoop(car, bank.nitroClip, true);
                 vc->carSounds.switchGear = addLoop(car, bank.gearShiftClip, false);
 
+                // Dents on the car's own copy of its body; off until the car is driven.
+                auto* damage = car->addComponent<VehicleDamage>();
+                if (eng::Transform* body = car->transform().find("Body"))
+                    if (auto* r = body->gameObject()->getComponent<eng::MeshRenderer>())
+                        damage->optionalMeshList.push_back(r);
+                damage->impactDirManipulator = 0.5f; // push the panel in, not only aside
+                damage->crashSound = addLoop(car, bank.crashClip, false);
+
                 setLayerRecursive(car, kVehicleLayer);
+                // The car's skid marks: one mesh, kept at the world origin.
+                auto* marks = eng::GameObject::create("Skidmarks");
+                auto* skid = marks->addComponent<Skidmarks>();
+                skid->car = car;
+                vc->carParticles.skidmarks = skid;
                 return car;
             }};
 }

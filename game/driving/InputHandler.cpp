@@ -9,7 +9,6 @@
 #include "game/core/DataHandler.h"
 #include "game/core/GameData.h"
 #include "game/driving/FixedJoystick.h"
-#include "game/driving/PlayerController.h"
 
 #include <algorithm>
 
@@ -210,10 +209,20 @@ void InputHandler::ResetMoveTouchID() {
     moveTouchID = -1;
 }
 
+void InputHandler::SetPlayerState(bool driving, bool carInRange) {
+    driving_ = driving;
+    carInRange_ = carInRange;
+    // The enter button follows at once, whichever of the two updates runs first in a frame.
+    if (eng::GameObject* enter = enterInCarObject_.get()) {
+        const bool on = !driving && carInRange;
+        if (enter->activeSelf() != on) enter->setActive(on);
+    }
+}
+
 bool InputHandler::isDriving() const {
-    return PlayerController::SINGLETON && PlayerController::SINGLETON->IsDriving();
+    return driving_;
 }
 
 bool InputHandler::carIsInRange() const {
-    return PlayerController::SINGLETON && PlayerController::SINGLETON->CarIsInRange();
+    return carInRange_;
 }

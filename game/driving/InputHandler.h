@@ -84,6 +84,8 @@ class InputHandler : public eng::Component {
     void HandleTouches();
     /// True while the walk/run button shows the run picture.
     bool IsSprinting() const { return sprinting_; }
+    /// The player character tells whether it drives and whether its car is near enough to enter.
+    void SetPlayerState(bool driving, bool carInRange);
 
   private:
     bool isDriving() const;
@@ -94,4 +96,6 @@ class InputHandler : public eng::Component {
 
     eng::Ref<eng::GameObject> enterInCarObject_;
     bool sprinting_ = false;
+    bool driving_ = false;
+    bool carInRange_ = false;
 };

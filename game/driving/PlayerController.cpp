@@ -9,11 +9,11 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Time.h"
+#include "game/core/MessageHandler.h"
+#include "game/core/SoundHandler.h"
 #include "game/driving/InputHandler.h"
 #include "game/driving/VehicleCamera.h"
 #include "game/driving/VehicleControl.h"
-#include "game/ui/MessageHandler.h"
-#include "game/ui/SoundHandler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,16 +31,11 @@ constexpr float kExitReach = 2.0f;
 
 void PlayerController::awake() {
     SINGLETON = this;
-    // The message centre holds messages back while the camera shows a new building.
-    MessageHandler::lookAtDealershipPause = [] {
-        return PlayerController::SINGLETON && PlayerController::SINGLETON->animateLookAtDealership;
-    };
 }
 
 void PlayerController::onDestroy() {
     if (SINGLETON.get() == this) {
         SINGLETON.reset();
-        MessageHandler::lookAtDealershipPause = nullptr;
     }
     if (InputHandler* in = input.get()) {
         in->OnSprintStart.remove(this, &PlayerController::OnSprintStartListener);
@@ -70,9 +65,27 @@ void PlayerController::start() {
     if (eng::Camera* cam = eng::Camera::main()) cameraT = cam->gameObject();
     jumpFinalHeight = std::sqrt(JumpHeight * characterMass);
     personalCarCameraHandler = getComponent<VehicleCamera>();
+    PushStateToInput();
+}
+
+std::shared_ptr<const MessageHold> PlayerController::LookAtDealershipHold() {
+    struct WhileLooking final : MessageHold {
+        bool Holding() const override { return SINGLETON && SINGLETON->animateLookAtDealership; }
+    };
+    static const auto hold = std::make_shared<const WhileLooking>();
+    return hold;
 }
 
 void PlayerController::update() {
+    updateMovement();
+    PushStateToInput();
+}
+
+void PlayerController::PushStateToInput() {
+    if (InputHandler* in = input.get()) in->SetPlayerState(isDriving, CarIsInRange());
+}
+
+void PlayerController::updateMovement() {
     InputHandler* in = input.get();
     if (isDriving) {
         VehicleControl* car = personalCar.get();
@@ -220,6 +233,7 @@ void PlayerController::OnDriveListener() {
         if (!car) return; // the enter button only shows near a car; a stray key press lands here
         car->EnterInCar();
         isDriving = true;
+        PushStateToInput();
         if (input) input->EnableCarUI();
         if (controller) controller->setEnabled(false);
         showModel(false);
@@ -239,6 +253,7 @@ void PlayerController::OnDriveListener() {
 // Back on foot: the walking controls, the camera behind the neck, the body solid again.
 void PlayerController::leaveCar() {
     isDriving = false;
+    PushStateToInput();
     if (input) input->DisableCarUI();
     UpdateCameraToPlayerPos();
     if (controller) controller->setEnabled(true);
@@ -250,6 +265,7 @@ void PlayerController::UpdatePersonalCar(eng::GameObject* car) {
     VehicleControl* vc = car->getComponent<VehicleControl>();
     personalCar = vc;
     personalCarTransform = car;
+    PushStateToInput();
     if (VehicleCamera* chase = personalCarCameraHandler.get()) {
         chase->carTarget = car;
         chase->cameraViewPoint = nullptr;

@@ -8,6 +8,7 @@
 #include "engine/scene/Object.h"
 
 #include <glm/glm.hpp>
+#include <memory>
 
 namespace eng {
 class Animator;
@@ -16,6 +17,7 @@ class CharacterController;
 class GameObject;
 } // namespace eng
 class InputHandler;
+class MessageHold;
 class VehicleControl;
 class VehicleCamera;
 
@@ -23,6 +25,8 @@ class PlayerController : public eng::Component {
   public:
     /// The one player of the game scene (empty when there is none).
     static eng::Ref<PlayerController> SINGLETON;
+    /// Holds the message panels back while the camera shows a new building (any player character).
+    static std::shared_ptr<const MessageHold> LookAtDealershipHold();
 
     eng::Ref<eng::GameObject> neck;    ///< camera anchor on the figure
     eng::Ref<eng::GameObject> cameraT; ///< the main camera's object, taken at start
@@ -92,4 +96,7 @@ class PlayerController : public eng::Component {
     void AnimateWalk(bool animate);
     void showModel(bool on);
     void leaveCar();
+    void updateMovement();
+    /// Tells the input whether the player drives and whether the car is in reach.
+    void PushStateToInput();
 };

@@ -9,11 +9,11 @@
 #include "game/content/IconArt.h"
 #include "game/content/PlayerFigure.h"
 #include "game/content/SoundBank.h"
+#include "game/content/UiFactory.h"
 #include "game/driving/FixedJoystick.h"
 #include "game/driving/InputHandler.h"
 #include "game/driving/PlayerController.h"
 #include "game/driving/VehicleCamera.h"
-#include "game/ui/UiFactory.h"
 
 using namespace uifactory;
 using eng::ui::Button;

@@ -7,8 +7,11 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/scene/Log.h"
 #include "engine/scene/Time.h"
+#include "game/driving/Skidmarks.h"
+#include "game/driving/WheelSkidmarks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,6 +76,8 @@ void VehicleControl::makeWheels() {
             col->setMass(ws.Weight);
             applyBaseFriction(*col);
             wc.collider = col;
+            if (carParticles.skidmarks)
+                anchor->addComponent<WheelSkidmarks>()->skidmarks = carParticles.skidmarks;
             wc.startPos = anchor->transform().localPosition();
             wc.pos_y = wc.startPos.y;
         } else {
@@ -113,6 +118,8 @@ void VehicleControl::StopCar() {
     for (auto& l : carLights.brakeLights)
         show(l, false);
     for (auto& l : carLights.reverseLights)
+        show(l, false);
+    for (auto& l : carLights.headLights)
         show(l, false);
 }
 
@@ -161,21 +168,34 @@ float VehicleControl::gearRatio() const {
 }
 
 void VehicleControl::fixedUpdate() {
-    eng::Rigidbody* rb = rigid_.get();
-    if (!rb) return;
-    const CarSetting& cs = carSetting;
+    if (!rigid_) return;
     const float dt = eng::Time::fixedDeltaTime();
+    MeasureSpeed();
+    TakeDriverInput();
+    ShiftAutomaticGears();
+    // In reverse the back control drives and the forward control brakes.
+    if (currentGear == 0 && !carSetting.gears.empty() && speed < carSetting.gears[0] * -10.0f) accel = -accel;
+    wantedRPM = accel * 5500 * 0.1f + wantedRPM * 0.9f;
+    DriveWheels(dt);
+    RunEngine();
+    ApplyTorquesAndSteering();
+    MixEngineSound();
+}
 
-    // 1-4: speed, impact slip, hit slip decay, centre of mass.
+void VehicleControl::MeasureSpeed() {
+    eng::Rigidbody* rb = rigid_.get();
     const float v = glm::length(rb->velocity());
     speed_KM_H = std::nearbyint(v * 3.6f);
     speed = v * 2.7f;
+    // A sudden loss of speed is an impact: the tyres lose grip for a moment.
     if (speed < lastSpeed - 10 && slip < 10) slip = lastSpeed / 15;
     lastSpeed = speed;
     slip2 = moveTowards(slip2, 0, 0.1f);
-    rb->setCenterOfMass(cs.shiftCentre);
+    rb->setCenterOfMass(carSetting.shiftCentre);
+}
 
-    // 5-6: a stopped car takes no input; a car without a driven axle cannot pull.
+void VehicleControl::TakeDriverInput() {
+    // A stopped car takes no input; a car without a driven axle cannot pull.
     if (!activeControl) {
         accel = 0;
         brake = false;
@@ -183,34 +203,28 @@ void VehicleControl::fixedUpdate() {
         steer = moveTowards(steer, 0, 0.2f);
     }
     if (!carWheels.wheels.frontWheelDrive && !carWheels.wheels.backWheelDrive) accel = 0;
+}
 
-    UpdateSteeringWheel();
-
-    // 8: automatic gearbox.
-    if (cs.automaticGear) {
-        if (currentGear == 0 && accel > 0) {
-            if (speed < 5) ShiftUp();
-        } else if (currentGear == 1 && accel < 0) {
-            if (speed < 5) ShiftDown(2);
-        } else if (motorRPM > cs.shiftUpRPM && accel > 0 && speed > 10 && !brake) {
-            ShiftUp();
-        } else if (currentGear >= 2 && motorRPM < cs.shiftDownRPM) {
-            ShiftDown(0.1f);
-        }
+void VehicleControl::ShiftAutomaticGears() {
+    const CarSetting& cs = carSetting;
+    if (!cs.automaticGear) return;
+    if (currentGear == 0 && accel > 0) {
+        if (speed < 5) ShiftUp();
+    } else if (currentGear == 1 && accel < 0) {
+        if (speed < 5) ShiftDown(2);
+    } else if (motorRPM > cs.shiftUpRPM && accel > 0 && speed > 10 && !brake) {
+        ShiftUp();
+    } else if (currentGear >= 2 && motorRPM < cs.shiftDownRPM) {
+        ShiftDown(0.1f);
     }
+}
 
-    // 9: in reverse the back control drives and the forward control brakes.
-    if (currentGear == 0 && !cs.gears.empty() && speed < cs.gears[0] * -10.0f) accel = -accel;
-
-    UpdateLights();
-
-    wantedRPM = accel * 5500 * 0.1f + wantedRPM * 0.9f;
-
-    // 12: per wheel.
-    float sum = 0;
-    int count = 0;
-    const glm::vec3 carUp = transform().up();
-    const float scaleX = transform().lossyScale().x;
+void VehicleControl::DriveWheels(float dt) {
+    const CarSetting& cs = carSetting;
+    eng::Rigidbody* rb = rigid_.get();
+    wheelRpmSum_ = 0;
+    drivenWheels_ = 0;
+    boosting_ = false;
     for (size_t i = 0; i < wheels.size(); ++i) {
         WheelComponent& w = wheels[i];
         eng::WheelCollider* col = w.collider.get();
@@ -218,8 +232,8 @@ void VehicleControl::fixedUpdate() {
         const bool rear = i >= 2;
 
         if (w.drive) {
-            sum += (NeutralGear || (brake && currentGear <= 1)) ? accel * cs.idleRPM : col->rpm();
-            ++count;
+            wheelRpmSum_ += (NeutralGear || (brake && currentGear <= 1)) ? accel * cs.idleRPM : col->rpm();
+            ++drivenWheels_;
         }
 
         if (accel < 0) {
@@ -267,44 +281,29 @@ void VehicleControl::fixedUpdate() {
             powerShift = moveTowards(powerShift, 100, 0.1f);
             curTorque = cs.carPower;
         }
-        UpdateBoostEffects(boosting);
+        boosting_ = boosting_ || boosting;
 
-        eng::GameObject* visual = w.wheel.get();
+        // The visual wheel's spin and steer, drawn in the frame update.
         w.rotation = eng::math::repeat(w.rotation + dt * col->rpm() * 360.0f / 60.0f, 360.0f);
         w.rotation2 += (col->steerAngle() - w.rotation2) * 0.1f;
-        if (visual)
-            visual->transform().setLocalRotation(eng::math::quatFromEuler({w.rotation, w.rotation2, 0}));
 
-        eng::WheelHit hit;
-        if (col->getGroundHit(hit)) {
-            UpdateWheelEffects(static_cast<int>(i), hit);
-            if (visual) {
-                glm::vec3 lp = visual->transform().localPosition();
-                const float d = glm::dot(visual->transform().position() - hit.point, carUp / scaleX);
-                lp.y = std::clamp(lp.y - (d - col->radius()), -10.0f, w.pos_y);
-                visual->transform().setLocalPosition(lp);
-            }
-        } else {
-            StopWheelEffects(static_cast<int>(i));
-            if (visual) {
-                glm::vec3 lp = visual->transform().localPosition();
-                lp.y = w.startPos.y - carWheels.setting.Distance;
-                visual->transform().setLocalPosition(lp);
-            }
-            rb->addForce({0, -kAirborneDownForce, 0});
-        }
+        wheelGrounded_[i] = col->getGroundHit(wheelHit_[i]);
+        if (!wheelGrounded_[i]) rb->addForce({0, -kAirborneDownForce, 0});
     }
+}
 
-    // 13: engine.
-    const float average = count > 1 ? sum / static_cast<float>(count) : sum;
+void VehicleControl::RunEngine() {
+    const float average = drivenWheels_ > 1 ? wheelRpmSum_ / static_cast<float>(drivenWheels_) : wheelRpmSum_;
     const float ratio = gearRatio();
     motorRPM = motorRPM * 0.95f + std::fabs(average * ratio) * 0.05f;
     if (motorRPM > 5500) motorRPM = 5200; // rev limiter
     const float step = efficiencyTableStep > 0 ? efficiencyTableStep : 250.0f;
     const int index = std::clamp(eng::math::truncToInt(motorRPM / step), 0, 21);
-    const float driveTorque = ratio * curTorque * efficiencyTable[static_cast<size_t>(index)];
+    driveTorque_ = ratio * curTorque * efficiencyTable[static_cast<size_t>(index)];
+}
 
-    // 14: torques and steering.
+void VehicleControl::ApplyTorquesAndSteering() {
+    const CarSetting& cs = carSetting;
     for (WheelComponent& w : wheels) {
         eng::WheelCollider* col = w.collider.get();
         if (!col) continue;
@@ -315,7 +314,7 @@ void VehicleControl::fixedUpdate() {
                 col->setMotorTorque(0);
             } else if ((speed < cs.LimitForwardSpeed && currentGear > 0) ||
                        (speed < cs.LimitBackwardSpeed && currentGear == 0)) {
-                col->setMotorTorque(driveTorque + col->motorTorque() * 0.9f);
+                col->setMotorTorque(driveTorque_ + col->motorTorque() * 0.9f);
             } else {
                 col->setMotorTorque(0);
                 col->setBrakeTorque(2000);
@@ -329,14 +328,175 @@ void VehicleControl::fixedUpdate() {
             col->setSteerAngle(steer * w.maxSteer / lockScale);
         }
     }
+}
 
-    UpdateEngineSound();
+void VehicleControl::MixEngineSound() {
+    const CarSetting& cs = carSetting;
+    const float range = cs.shiftUpRPM - cs.idleRPM;
+    Pitch = std::clamp((motorRPM - cs.idleRPM) / (range != 0 ? range : 1.0f) + 1.2f, 1.0f, 10.0f);
+    shiftTime = moveTowards(shiftTime, 0, 0.1f);
+    auto ease = [](const eng::Ref<eng::AudioSource>& s, float target, float k) {
+        if (s) s->volume = std::clamp(s->volume + (target - s->volume) * k, 0.0f, 1.0f);
+    };
+    if (Pitch == 1) { // far below idle, as a car at rest
+        ease(carSounds.IdleEngine, 1, 0.1f);
+        ease(carSounds.LowEngine, 0.5f, 0.1f);
+        ease(carSounds.HighEngine, 0, 0.1f);
+        return;
+    }
+    ease(carSounds.IdleEngine, 1.8f - Pitch, 0.1f);
+    if ((Pitch > PitchDelay || accel > 0) && shiftTime == 0) { // pulling
+        ease(carSounds.LowEngine, 0, 0.2f);
+        ease(carSounds.HighEngine, 1, 0.1f);
+    } else { // coasting, or just shifted
+        ease(carSounds.LowEngine, 0.5f, 0.1f);
+        ease(carSounds.HighEngine, 0, 0.2f);
+    }
+    if (carSounds.HighEngine) carSounds.HighEngine->setPitch(Pitch);
+    if (carSounds.LowEngine) carSounds.LowEngine->setPitch(Pitch);
+    PitchDelay = Pitch;
+}
+
+namespace {
+
+// A per-step easing factor k applied over a frame of dt seconds.
+float perFrame(float k, float dt) {
+    return 1.0f - std::pow(1.0f - k, dt / 0.02f);
+}
+
+} // namespace
+
+void VehicleControl::update() {
+    const float dt = eng::Time::deltaTime();
+    UpdateSteeringWheel();
+    UpdateLights();
+    UpdateWheelVisuals();
+    UpdateBoostEffects(dt);
+    for (size_t i = 0; i < wheels.size() && i < 4; ++i) {
+        if (!wheels[i].collider) continue;
+        if (wheelGrounded_[i])
+            UpdateWheelEffects(static_cast<int>(i), wheelHit_[i], dt);
+        else
+            StopWheelEffects(static_cast<int>(i));
+    }
+}
+
+void VehicleControl::UpdateWheelVisuals() {
+    const glm::vec3 carUp = transform().up();
+    const float scaleX = transform().lossyScale().x;
+    for (size_t i = 0; i < wheels.size() && i < 4; ++i) {
+        WheelComponent& w = wheels[i];
+        eng::GameObject* visual = w.wheel.get();
+        eng::WheelCollider* col = w.collider.get();
+        if (!visual || !col) continue;
+        visual->transform().setLocalRotation(eng::math::quatFromEuler({w.rotation, w.rotation2, 0}));
+        glm::vec3 lp = visual->transform().localPosition();
+        if (wheelGrounded_[i]) {
+            const float d = glm::dot(visual->transform().position() - wheelHit_[i].point, carUp / scaleX);
+            lp.y = std::clamp(lp.y - (d - col->radius()), -10.0f, w.pos_y);
+        } else {
+            lp.y = w.startPos.y - carWheels.setting.Distance;
+        }
+        visual->transform().setLocalPosition(lp);
+    }
+}
+
+void VehicleControl::UpdateBoostEffects(float dt) {
+    eng::AudioSource* nitro = carSounds.nitro.get();
+    if (boosting_) {
+        if (nitro) {
+            nitro->volume += (1 - nitro->volume) * perFrame(0.2f, dt);
+            if (!nitro->isPlaying()) nitro->play();
+        }
+    } else if (nitro) {
+        nitro->volume = moveTowards(nitro->volume, 0, 0.04f * dt / 0.02f);
+        if (nitro->volume <= 0 && nitro->isPlaying()) nitro->stop();
+    }
+    const float target = boosting_ && powerShift > 0 ? 50.0f : 0.0f;
+    for (auto& go : carParticles.shiftParticle)
+        if (go)
+            if (auto* ps = go->getComponent<eng::ParticleSystem>())
+                ps->emissionRate += (target - ps->emissionRate) * perFrame(0.2f, dt);
+}
+
+void VehicleControl::UpdateWheelEffects(int index, const eng::WheelHit& hit, float dt) {
+    if (!carParticles.brakeParticlePerfab) return;
+    const auto i = static_cast<size_t>(index);
+    WheelComponent& w = wheels[i];
+    if (!Particle[i]) {
+        const glm::vec3 at = w.wheel ? w.wheel->transform().position() : hit.point;
+        eng::GameObject* fx = eng::instantiate(carParticles.brakeParticlePerfab, at, glm::quat(1, 0, 0, 0));
+        fx->setName("WheelParticle");
+        fx->transform().setParent(&transform(), true);
+        auto* src = fx->addComponent<eng::AudioSource>();
+        src->playOnAwake = false;
+        src->loop = true;
+        src->volume = 0;
+        src->maxDistance = 50;
+        src->spatialBlend = 1;
+        src->dopplerLevel = 5;
+        src->rolloff = eng::AudioRolloff::Custom;
+        Particle[i] = fx;
+        ParticleAudioSource[i] = src;
+    }
+    eng::ParticleSystem* ps = Particle[i]->getComponent<eng::ParticleSystem>();
+    eng::AudioSource* src = ParticleAudioSource[i].get();
+    const float sideSlip = std::fabs(hit.sidewaysSlip);
+
+    // The surface under the wheel picks the sound and the colour; the last match wins.
+    bool dusty = false;
+    eng::GameObject* ground = hit.collider ? hit.collider->gameObject() : nullptr;
+    for (const HitGround& g : carSetting.hitGround) {
+        if (!ground || !ground->compareTag(g.tag)) continue;
+        if (src) {
+            if ((brake || sideSlip > 0.5f) && speed > 1) {
+                if (src->clip() != g.brakeSound) src->setClip(g.brakeSound);
+            } else if (src->clip() != g.groundSound && !src->isPlaying()) {
+                src->setClip(g.groundSound);
+            }
+        }
+        if (ps) {
+            ps->startColor = {g.brakeColor.r, g.brakeColor.g, g.brakeColor.b, g.brakeColor.a};
+            ps->endColor = {g.brakeColor.r, g.brakeColor.g, g.brakeColor.b, 0.0f};
+        }
+        dusty = g.grounded;
+    }
+
+    auto start = [src] {
+        if (src && !src->isPlaying()) src->play();
+    };
+    if (dusty && speed > 5 && !brake) {
+        if (ps) ps->emitting = true;
+        if (src) src->volume = 0.25f;
+        start();
+        return;
+    }
+    const bool skidding = brake || sideSlip > 0.6f;
+    if (!skidding || speed <= 1) {
+        if (ps) ps->emitting = false;
+        if (src) src->volume += (0 - src->volume) * perFrame(0.2f, dt);
+    } else if (accel < 0 || index >= 2) {
+        start();
+        if (ps) ps->emitting = true;
+        if (src) src->volume = 0.25f;
+    }
+}
+
+void VehicleControl::StopWheelEffects(int index) {
+    const auto i = static_cast<size_t>(index);
+    if (!Particle[i]) return;
+    if (auto* ps = Particle[i]->getComponent<eng::ParticleSystem>()) ps->emitting = false;
 }
 
 void VehicleControl::UpdateSteeringWheel() {
     if (!carSetting.carSteer) return;
     carSetting.carSteer->transform().setLocalRotation(
         eng::math::quatFromEuler({steerCurAngle.x, steerCurAngle.y, steerCurAngle.z + steer * -120.0f}));
+}
+
+bool VehicleControl::BlinkPhaseOn() const {
+    const float period = 1.0f / std::max(0.1f, blinkRate);
+    return std::fmod(eng::Time::timeSinceLevelLoad(), period) < period * 0.5f;
 }
 
 void VehicleControl::UpdateLights() {
@@ -346,6 +506,15 @@ void VehicleControl::UpdateLights() {
         show(l, braking);
     for (auto& l : carLights.reverseLights)
         show(l, reversing);
+    for (auto& l : carLights.headLights)
+        show(l, activeControl && headLightsOn);
+    const bool phase = BlinkPhaseOn();
+    const bool left = phase && (blinker == Blinker::Left || blinker == Blinker::Hazard);
+    const bool right = phase && (blinker == Blinker::Right || blinker == Blinker::Hazard);
+    for (auto& l : carLights.blinkerLeft)
+        show(l, left);
+    for (auto& l : carLights.blinkerRight)
+        show(l, right);
 }
 
 void VehicleControl::CheckIfCarIsFlipped() {

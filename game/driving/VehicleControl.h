@@ -2,8 +2,10 @@
 // The drivable car: turns steering, throttle/brake, hand-brake and boost into
 // wheel torques, brake torques and steer angles on four wheel colliders once per
 // physics step. Runs a small engine with a gearbox (automatic by default), a tyre
-// grip model driven by slip, keeps the visual wheels in step with the colliders,
-// rights a flipped car and reacts to being hit by another car.
+// grip model driven by slip, rights a flipped car and reacts to being hit by
+// another car. The physics step also mixes the engine sound (its filters are
+// per step); everything drawn - wheels, steering wheel, lamps, dust and tyre
+// sounds - follows once per frame from the state the step left.
 //
 // Put it on the car's root object beside a Rigidbody; fill the settings records
 // before the object starts (the wheel colliders are made in start()).
@@ -22,6 +24,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+class Skidmarks;
 
 class VehicleControl : public eng::Component {
   public:
@@ -48,7 +52,13 @@ class VehicleControl : public eng::Component {
     struct CarLights {
         std::vector<eng::Ref<eng::GameObject>> brakeLights;
         std::vector<eng::Ref<eng::GameObject>> reverseLights;
+        /// Lit while the engine runs and `headLightsOn` is set.
+        std::vector<eng::Ref<eng::GameObject>> headLights;
+        std::vector<eng::Ref<eng::GameObject>> blinkerLeft;
+        std::vector<eng::Ref<eng::GameObject>> blinkerRight;
     };
+
+    enum class Blinker { Off, Left, Right, Hazard };
 
     struct CarSounds {
         eng::Ref<eng::AudioSource> IdleEngine;
@@ -60,6 +70,8 @@ class VehicleControl : public eng::Component {
 
     struct CarParticles {
         eng::Prefab brakeParticlePerfab; ///< per-wheel dust/smoke; may be empty
+        /// Where the wheels leave their marks; empty for none.
+        eng::Ref<Skidmarks> skidmarks;
         std::vector<eng::Ref<eng::GameObject>> shiftParticle;
         std::array<eng::Ref<eng::GameObject>, 4> wheelParticle; ///< not used
     };
@@ -147,6 +159,10 @@ class VehicleControl : public eng::Component {
     float w_rotate = 0;
     std::array<eng::Ref<eng::GameObject>, 4> Particle;
     std::array<eng::Ref<eng::AudioSource>, 4> ParticleAudioSource;
+    bool headLightsOn = true;
+    Blinker blinker = Blinker::Off;
+    /// Blinks per second of the turn signals.
+    float blinkRate = 1.5f;
     glm::vec3 steerCurAngle{0.0f};
     std::vector<WheelComponent> wheels;
 
@@ -158,6 +174,7 @@ class VehicleControl : public eng::Component {
 
     void start() override;
     void fixedUpdate() override;
+    void update() override;
     void onCollisionEnter(const eng::Collision& collision) override;
 
     void EnterInCar() { StartCar(); }
@@ -172,6 +189,9 @@ class VehicleControl : public eng::Component {
     void ShiftUp();
     /// No change while the time since the scene loaded is below `minTime`.
     void ShiftDown(float minTime);
+    void SetBlinker(Blinker b) { blinker = b; }
+    /// Whether the blinking lamps are lit at this moment (on for the first half of each blink).
+    bool BlinkPhaseOn() const;
     /// The repeating flip check (every 5 s from start).
     void CheckIfCarIsFlipped();
 
@@ -179,21 +199,38 @@ class VehicleControl : public eng::Component {
     eng::Rigidbody* body() const { return rigid_ ? rigid_.get() : getComponent<eng::Rigidbody>(); }
 
   protected:
-    // Feedback points inside the physics step: the steering-wheel model, the lights,
-    // the boost sound and flames, the per-wheel dust and tyre sounds, and the engine
-    // sound. Lights and the steering wheel are done here; the rest belong to the
-    // car's effects and are empty until then.
-    virtual void UpdateSteeringWheel();
-    virtual void UpdateLights();
-    virtual void UpdateBoostEffects(bool boosting) { (void)boosting; }
-    virtual void UpdateWheelEffects(int index, const eng::WheelHit& hit) { (void)index, (void)hit; }
-    virtual void StopWheelEffects(int index) { (void)index; }
-    virtual void UpdateEngineSound() {}
+    // Feedback, once per frame from the last step's state: the steering-wheel model,
+    // the lamps, the boost hiss and flames, and per wheel the dust or smoke with its
+    // rolling or skidding sound. The engine sound is mixed in the step.
+    void UpdateSteeringWheel();
+    void UpdateLights();
+    void UpdateWheelVisuals();
+    void UpdateBoostEffects(float dt);
+    void UpdateWheelEffects(int index, const eng::WheelHit& hit, float dt);
+    void StopWheelEffects(int index);
+    void MixEngineSound();
 
   private:
+    // The physics step, in order.
+    void MeasureSpeed();
+    void TakeDriverInput();
+    void ShiftAutomaticGears();
+    /// Brakes, grip and boost per wheel; adds the engine's share of each driven wheel.
+    void DriveWheels(float dt);
+    void RunEngine();
+    void ApplyTorquesAndSteering();
+
     void makeWheels();
     void applyBaseFriction(eng::WheelCollider& wc) const;
     float gearRatio() const;
+
+    // Left by the step for the frame: each wheel's contact and the boost state.
+    std::array<eng::WheelHit, 4> wheelHit_;
+    std::array<bool, 4> wheelGrounded_{};
+    bool boosting_ = false;
+    float wheelRpmSum_ = 0;
+    int drivenWheels_ = 0;
+    float driveTorque_ = 0;
 
     eng::Ref<eng::Rigidbody> rigid_;
     eng::Ref<eng::GameObject> root_;

@@ -4,13 +4,14 @@
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Time.h"
 #include "game/core/DataHandler.h"
+#include "game/core/GameManager.h"
+#include "game/core/MessageHandler.h"
 #include "game/online/InternetHandler.h"
-#include "game/ui/MessageHandler.h"
 
 #include <cmath>
 #include <limits>
 
-CurrencyHandler* CurrencyHandler::SINGLETON = nullptr;
+eng::Ref<CurrencyHandler> CurrencyHandler::SINGLETON;
 eng::Event<> CurrencyHandler::OnMoneyChanged;
 
 namespace {
@@ -33,10 +34,12 @@ void CurrencyHandler::awake() {
         return;
     }
     SINGLETON = this;
+    GameManager::OnGameSceneEntered.add(this, 0, [this] { CheckIfPlayerIsBrokeOnNextFrame(); });
 }
 
 void CurrencyHandler::onDestroy() {
-    if (SINGLETON == this) SINGLETON = nullptr;
+    GameManager::OnGameSceneEntered.remove(this, 0);
+    if (SINGLETON == this) SINGLETON.reset();
 }
 
 void CurrencyHandler::AddMoneys(std::int32_t add) {

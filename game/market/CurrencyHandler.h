@@ -4,13 +4,14 @@
 // found on entering the game. It never saves; callers do.
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
+#include "engine/scene/Object.h"
 
 #include <cstdint>
 #include <string>
 
 class CurrencyHandler : public eng::Component {
   public:
-    static CurrencyHandler* SINGLETON;
+    static eng::Ref<CurrencyHandler> SINGLETON;
     /// Raised after every change of the balance made through the wallet.
     static eng::Event<> OnMoneyChanged;
 

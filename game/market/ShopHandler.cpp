@@ -7,20 +7,18 @@
 #include "engine/math/Random.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Log.h"
-#include "engine/ui/RectTransform.h"
+#include "game/core/Catalogue.h"
 #include "game/core/DataHandler.h"
 #include "game/core/DateText.h"
 #include "game/core/GameData.h"
 #include "game/core/GameManager.h"
-#include "game/dealership/ExposerHandler.h"
-#include "game/dealership/ShopExposersHandler.h"
+#include "game/core/MessageHandler.h"
+#include "game/core/SoundHandler.h"
 #include "game/market/CurrencyHandler.h"
 #include "game/online/InternetHandler.h"
-#include "game/ui/MessageHandler.h"
-#include "game/ui/SoundHandler.h"
-#include "game/ui/UIHandler.h"
 
 eng::Ref<ShopHandler> ShopHandler::SINGLETON;
+eng::Event<MarketEvent> ShopHandler::OnMarketChanged;
 ShopHandler::Links ShopHandler::links;
 
 namespace {
@@ -60,7 +58,10 @@ void ShopHandler::awake() {
 
 void ShopHandler::onDestroy() {
     CurrencyHandler::OnMoneyChanged.remove(this, &ShopHandler::UpdateShopPricesColor);
-    if (SINGLETON == this) SINGLETON.reset();
+    if (SINGLETON == this) {
+        SINGLETON.reset();
+        if (InternetHandler* net = InternetHandler::SINGLETON.get()) net->shopRefreshTimeInMinutes = 0;
+    }
 }
 
 void ShopHandler::start() {
@@ -69,7 +70,7 @@ void ShopHandler::start() {
     // that list is not in the game yet, so every building keeps the scene value.
 
     // The game manager's catalogue, unless a test feeds its own.
-    GameManager* gm = GameManager::SINGLETON;
+    GameManager* gm = GameManager::SINGLETON.get();
     const std::int32_t count = links.catalogueSize ? links.catalogueSize()
                                : gm                ? gm->GetExistingCarsNumber()
                                                    : 0;
@@ -105,6 +106,8 @@ void ShopHandler::start() {
     invokeRepeating("CheckIfIsNeededToRefreshShop", 1, 1, [this] { CheckIfIsNeededToRefreshShop(); });
 
     CurrencyHandler::OnMoneyChanged.add(this, &ShopHandler::UpdateShopPricesColor);
+    if (InternetHandler* net = InternetHandler::SINGLETON.get())
+        net->shopRefreshTimeInMinutes = shopRefreshTimeInMinutes;
 }
 
 GameData* ShopHandler::Record() const {
@@ -232,20 +235,16 @@ void ShopHandler::RefreshShop(bool offline) {
             // One second back, so the first countdown after a refresh reads a full period minus one second.
             const LocalDateTime refreshed = InternetHandler::AddWallSeconds(net->networkTime, -1);
             net->Inizialize(refreshed);
+            net->shopRefreshTimeInMinutes = shopRefreshTimeInMinutes;
             data->UpdateLastShopRefreshDate(FormatDateTime(refreshed));
         } else {
             eng::logWarning("ShopHandler: no network clock; the refresh date is left as it was");
         }
     }
 
-    if (UIHandler* ui = UIHandler::SINGLETON.get()) {
-        if (ui->laptopMessageHandler)
-            ui->laptopMessageHandler->SendMessageToUser(MittenteMessaggio::Mercato, TipiDiMessaggio::Info,
-                                                        "Il mercato si e' aggiornato!", 4);
-        // A confirmation never applies to a list that changed under it.
-        ui->CloseShopConfirmPanel();
-        if (ui->shopPanel && ui->shopPanel->activeSelf()) ShowShop(currentPage);
-    }
+    // The screen tells the player, closes a confirmation that no longer applies
+    // to the list and redraws when open.
+    OnMarketChanged.raise(MarketEvent::Refreshed);
 
     Save();
 }
@@ -260,15 +259,14 @@ void ShopHandler::Save() const {
 void ShopHandler::CheckIfIsNeededToRefreshShop() {
     InternetHandler* net = InternetHandler::SINGLETON.get();
     if (!net || !net->IsInizialised()) return;
+    net->shopRefreshTimeInMinutes = shopRefreshTimeInMinutes;
     const std::string text = net->GetRemainingTimeForShopRefresh();
     if (text == net->responseIfShopRefreshed) RefreshShop(false);
     if (links.showRefreshInfo) links.showRefreshInfo(text);
 }
 
 const CarScripObj* ShopHandler::GetCarWhichIndexIs(std::int32_t index) const {
-    for (const CarScripObj* car : carsFromCheapest)
-        if (car->carIndex == index) return car;
-    return nullptr;
+    return ::GetCarWhichIndexIs(carsFromCheapest, index);
 }
 
 std::string ShopHandler::IndexOfCarType(const CarScripObj* item) const {
@@ -296,31 +294,15 @@ bool ShopHandler::IsLocked(const CarGeneratedItem& item, std::int32_t highestLev
 
 void ShopHandler::ShowShop(ShopType shopType) {
     currentPage = shopType;
-    UIHandler* ui = UIHandler::SINGLETON.get();
-    const std::vector<CarGeneratedItem>* list = CurrentList();
-    const int n = list ? static_cast<int>(list->size()) : 0;
-    const std::int32_t highest = HighestExposerLevel();
-    ShopExposersHandler* stands = ShopExposersHandler::SINGLETON.get();
-    for (int k = 0; k < n; ++k) {
-        const CarGeneratedItem& offer = (*list)[static_cast<size_t>(k)];
-        if (ui) ui->SetupCarItemOnShop(offer, k + 1, IsLocked(offer, highest));
-        if (stands && k < static_cast<int>(stands->exposersHandlers.size()) && stands->exposersHandlers[k])
-            stands->exposersHandlers[k]->ChangeCarOnExposure(offer);
-    }
+    OnMarketChanged.raise(MarketEvent::Shown);
     EnableNeededExposers();
     HighlightActiveShopPanel();
-    if (ui) ui->DeleteUselessShopItems(n + 1);
 }
 
 void ShopHandler::ShowShop_UsedIsOne_NewIsTwo(std::int32_t shopType) {
     ShowShop(shopType == 2 ? ShopType::New : ShopType::Used);
     if (SoundHandler::SINGLETON) SoundHandler::SINGLETON->PlayMouseClip();
-    if (UIHandler* ui = UIHandler::SINGLETON.get(); ui && ui->shopScrollPanelContent)
-        if (auto* rt = ui->shopScrollPanelContent->getComponent<eng::ui::RectTransform>()) {
-            glm::vec2 p = rt->anchoredPosition();
-            p.y = kListTop;
-            rt->setAnchoredPosition(p);
-        }
+    OnMarketChanged.raise(MarketEvent::ListToTop);
 }
 
 void ShopHandler::ResetShopToStartPage() {
@@ -329,87 +311,86 @@ void ShopHandler::ResetShopToStartPage() {
 }
 
 void ShopHandler::EnableNeededExposers() {
-    ShopExposersHandler* stands = ShopExposersHandler::SINGLETON.get();
-    if (!stands) return;
-    const std::vector<CarGeneratedItem>* list = CurrentList();
-    const size_t n = list ? list->size() : 0;
-    for (size_t i = 0; i < stands->exposersTransform.size(); ++i)
-        if (stands->exposersTransform[i]) stands->exposersTransform[i]->setActive(i < n);
+    OnMarketChanged.raise(MarketEvent::StandsNeeded);
 }
 
 void ShopHandler::DisableAllExposers() {
-    ShopExposersHandler* stands = ShopExposersHandler::SINGLETON.get();
-    if (!stands) return;
-    for (auto& stand : stands->exposersTransform)
-        if (stand) stand->setActive(false);
+    OnMarketChanged.raise(MarketEvent::StandsReleased);
 }
 
 void ShopHandler::HighlightActiveShopPanel() {
-    UIHandler* ui = UIHandler::SINGLETON.get();
-    if (!ui) return;
-    if (currentPage == ShopType::Used)
-        ui->HighLightUsedShopBtnImage();
-    else
-        ui->HighLightNewShopBtnImage();
+    OnMarketChanged.raise(MarketEvent::Tabs);
 }
 
 void ShopHandler::UpdateShopPricesColor() {
-    UIHandler* ui = UIHandler::SINGLETON.get();
-    if (!ui || !ui->shopPanel || !ui->shopPanel->activeSelf()) return;
-    const std::vector<CarGeneratedItem>* list = CurrentList();
-    if (!list) return;
-    const std::int32_t highest = HighestExposerLevel();
-    for (size_t k = 0; k < list->size(); ++k)
-        ui->SetupCarItemOnShop((*list)[k].price, static_cast<int>(k) + 1, IsLocked((*list)[k], highest));
+    OnMarketChanged.raise(MarketEvent::Prices);
 }
 
 namespace {
-void ToLaptop(MittenteMessaggio who, const std::string& text, int seconds) {
-    if (UIHandler* ui = UIHandler::SINGLETON.get(); ui && ui->laptopMessageHandler)
-        ui->laptopMessageHandler->SendMessageToUser(who, TipiDiMessaggio::Errore, text, seconds);
-}
-bool CanPay(std::int32_t price) {
-    return CurrencyHandler::SINGLETON && CurrencyHandler::SINGLETON->HasEnoughtMoneysToReach(price);
+void ToLaptop(MessageHandler* panel, MittenteMessaggio who, const std::string& text, int seconds) {
+    if (panel) panel->SendMessageToUser(who, TipiDiMessaggio::Errore, text, seconds);
 }
 } // namespace
 
-void ShopHandler::StartBuyProcess(std::int32_t buttonID) {
-    const std::vector<CarGeneratedItem>* list = CurrentList();
-    if (!list || buttonID < 0 || buttonID >= static_cast<std::int32_t>(list->size())) return;
-    const CarGeneratedItem offer = (*list)[static_cast<size_t>(buttonID)];
-    if (IsLocked(offer, HighestExposerLevel())) {
-        ToLaptop(MittenteMessaggio::Mercato, "Il livello del tuo espositore e' troppo basso, potenzialo!", 6);
-        return;
-    }
-    if (SoundHandler::SINGLETON) SoundHandler::SINGLETON->PlayMouseClip();
-    if (!CanPay(offer.price)) {
-        ToLaptop(MittenteMessaggio::Banca, "Non possiedi abbastanza soldi!", 4);
-        return;
-    }
-    selectedCarID = buttonID;
-    if (UIHandler* ui = UIHandler::SINGLETON.get()) ui->SetupShopConfirmPanel(offer);
-}
-
-void ShopHandler::HandleItemBuy() {
+CommandResult ShopHandler::BuyOffer(ShopType page, std::int32_t offerIndex, CommandMode mode) {
     GameData* data = Record();
-    std::vector<CarGeneratedItem>* list = CurrentList();
-    if (!data || !list || selectedCarID < 0 || selectedCarID >= static_cast<std::int32_t>(list->size())) {
-        eng::logWarning("ShopHandler: the confirmed offer ", selectedCarID, " is no longer on the market");
-        return;
-    }
-    const CarGeneratedItem offer = (*list)[static_cast<size_t>(selectedCarID)];
-    // The wallet was checked when the panel opened; should it have shrunk since,
-    // the car is not handed over for free.
-    if (!CurrencyHandler::SINGLETON || !CurrencyHandler::SINGLETON->RemoveMoneys(offer.price)) {
-        ToLaptop(MittenteMessaggio::Banca, "Non possiedi abbastanza soldi!", 4);
-        return;
-    }
-    if (currentPage == ShopType::New)
-        data->RemoveCarFromNewCarsInShopAt(static_cast<size_t>(selectedCarID));
+    std::vector<CarGeneratedItem>* list = !data                   ? nullptr
+                                          : page == ShopType::New ? &data->newCarsInShop
+                                                                  : &data->usedCarsInShop;
+    if (!list || offerIndex < 0 || offerIndex >= static_cast<std::int32_t>(list->size()))
+        return CommandResult::Fail(CommandError::NotFound);
+    const CarGeneratedItem offer = (*list)[static_cast<size_t>(offerIndex)];
+    if (IsLocked(offer, HighestExposerLevel()))
+        return CommandResult::Fail(CommandError::LevelTooLow,
+                                   "Il livello del tuo espositore e' troppo basso, potenzialo!");
+    CurrencyHandler* wallet = CurrencyHandler::SINGLETON.get();
+    if (!wallet || !wallet->HasEnoughtMoneysToReach(offer.price))
+        return CommandResult::Fail(CommandError::NotEnoughMoney, "Non possiedi abbastanza soldi!");
+    if (mode == CommandMode::Try) return CommandResult::Ok(offer.price);
+
+    // Checked just above, yet the wallet has the last word: the car is never handed over for free.
+    if (!wallet->RemoveMoneys(offer.price))
+        return CommandResult::Fail(CommandError::NotEnoughMoney, "Non possiedi abbastanza soldi!");
+    if (page == ShopType::New)
+        data->RemoveCarFromNewCarsInShopAt(static_cast<size_t>(offerIndex));
     else
-        data->RemoveCarFromUsedCarsInShopAt(static_cast<size_t>(selectedCarID));
-    if (SoundHandler::SINGLETON) SoundHandler::SINGLETON->PlayOggettoComperatoClip();
+        data->RemoveCarFromUsedCarsInShopAt(static_cast<size_t>(offerIndex));
     data->AddCarFromCarsInInventoryAt(offer);
     Save();
     ShowShop(currentPage);
+    return CommandResult::Ok(offer.price);
+}
+
+void ShopHandler::StartBuyProcess(std::int32_t buttonID) {
+    const CommandResult check = BuyOffer(currentPage, buttonID, CommandMode::Try);
+    if (check.error == CommandError::NotFound) return;
+    if (check.error == CommandError::LevelTooLow) {
+        ToLaptop(laptopMessageHandler.get(), MittenteMessaggio::Mercato, check.message, 6);
+        return;
+    }
+    if (SoundHandler::SINGLETON) SoundHandler::SINGLETON->PlayMouseClip();
+    if (!check) {
+        ToLaptop(laptopMessageHandler.get(), MittenteMessaggio::Banca, check.message, 4);
+        return;
+    }
+    selectedCarID = buttonID;
+    OnMarketChanged.raise(MarketEvent::ConfirmAsked);
+}
+
+void ShopHandler::HandleItemBuy() {
+    const CommandResult bought = BuyOffer(currentPage, selectedCarID, CommandMode::Execute);
+    if (bought) {
+        if (SoundHandler::SINGLETON) SoundHandler::SINGLETON->PlayOggettoComperatoClip();
+        return;
+    }
+    if (bought.error == CommandError::NotFound) {
+        eng::logWarning("ShopHandler: the confirmed offer ", selectedCarID, " is no longer on the market");
+        return;
+    }
+    // The panel opened on a check that no longer holds (the wallet shrank, or the
+    // level fell): the player learns why, and nothing was paid.
+    ToLaptop(laptopMessageHandler.get(),
+             bought.error == CommandError::LevelTooLow ? MittenteMessaggio::Mercato
+                                                       : MittenteMessaggio::Banca,
+             bought.message, bought.error == CommandError::LevelTooLow ? 6 : 4);
 }

@@ -10,6 +10,8 @@
 //   GetDealershipIncome, MaxIndex...      what the player may be offered
 //   GetCarWhichIndexIs, IndexOfCarType    catalogue lookups in price order
 //   CheckIfIsNeededToRefreshShop          the clock check
+//   MarketEvent, OnMarketChanged          what the computer screen and the stands draw from
+//   BuyOffer                              the purchase as a command
 //   Links                                 where the market reaches the rest of the game
 #include <cstdint>
 #include <functional>
@@ -17,11 +19,27 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/Object.h"
 #include "game/core/CarGeneratedItem.h"
 #include "game/core/CarScripObj.h"
+#include "game/core/CommandResult.h"
 
 class GameData;
+class MessageHandler;
+
+/// What changed on the market, so the screen and the stands redraw the part they own.
+/// The market never touches their widgets or objects itself.
+enum class MarketEvent {
+    Shown,          ///< currentPage was shown: fill the rows and put its offers on the stands
+    Tabs,           ///< colour the tabs for currentPage
+    Prices,         ///< re-check the lock and price colour of every row (only while the screen is open)
+    StandsNeeded,   ///< activate exactly the stands that hold an offer of currentPage
+    StandsReleased, ///< deactivate every market stand
+    Refreshed,      ///< new offers: tell the player, close the confirmation, redraw if open
+    ListToTop,      ///< scroll the list to its top
+    ConfirmAsked,   ///< open the confirmation panel for the offer at selectedCarID
+};
 
 class ShopHandler : public eng::Component {
   public:
@@ -30,6 +48,9 @@ class ShopHandler : public eng::Component {
 
     /// The market of the loaded game scene; set at creation, replacing any earlier one.
     static eng::Ref<ShopHandler> SINGLETON;
+    /// Raised by the market after each change the computer screen or the stands show.
+    /// Handlers may read the market but must not raise it again for the same change.
+    static eng::Event<MarketEvent> OnMarketChanged;
 
   private:
     /// The catalogue sorted by carPrice, cheapest first, ties in catalogue order.
@@ -72,7 +93,7 @@ class ShopHandler : public eng::Component {
     /// The last position of carsFromCheapest the player may be offered; 0 when none qualifies.
     std::int32_t MaxIndexCarThatPlayerCanGet(bool usedShop) const;
 
-    /// First entry of carsFromCheapest with this carIndex, or nullptr.
+    /// The catalogue entry with this carIndex (first in price order), or nullptr.
     const CarScripObj* GetCarWhichIndexIs(std::int32_t index) const;
     /// Position of that very entry in carsFromCheapest as text, or "-1".
     std::string IndexOfCarType(const CarScripObj* item) const;
@@ -96,8 +117,16 @@ class ShopHandler : public eng::Component {
     void UpdateShopPricesColor();
     /// A row was chosen: refuses locked and unaffordable offers, else opens the confirmation.
     void StartBuyProcess(std::int32_t buttonID);
-    /// The purchase was confirmed: pays, moves the offer to the inventory, saves, redraws.
+    /// The purchase was confirmed: BuyOffer on selectedCarID, then the purchase sound, or the
+    /// refusal on the computer's message panel.
     void HandleItemBuy();
+    /// Buying the offer at `offerIndex` of that market. Refuses a missing offer (NotFound), a
+    /// model the exposers cannot show (LevelTooLow) and a price above the wallet (NotEnoughMoney);
+    /// on Execute pays, moves the offer unchanged to the inventory, saves and shows the market
+    /// again. The cost is the price paid.
+    CommandResult BuyOffer(ShopType page, std::int32_t offerIndex, CommandMode mode);
+    /// The computer's message panel, where the market's refusals go; the computer hands it in.
+    eng::Ref<MessageHandler> laptopMessageHandler;
     /// Whether the model of `item` needs a higher exposer than `highestLevel`.
     bool IsLocked(const CarGeneratedItem& item, std::int32_t highestLevel) const;
     /// The offers of currentPage, or nullptr without a record.

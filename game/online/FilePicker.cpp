@@ -10,7 +10,7 @@
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/VerticalLayoutGroup.h"
-#include "game/ui/UiFactory.h"
+#include "game/content/UiFactory.h"
 
 #include <algorithm>
 #include <cctype>

@@ -14,10 +14,9 @@
 #include "engine/scene/Prefab.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
-#include "game/dealership/SpecialDropHandler.h"
-#include "game/market/ShopHandler.h"
-#include "game/ui/MessageHandler.h"
-#include "game/ui/SoundHandler.h"
+#include "game/core/GameManager.h"
+#include "game/core/MessageHandler.h"
+#include "game/core/SoundHandler.h"
 
 eng::Ref<InternetHandler> InternetHandler::SINGLETON;
 InternetHandler::Links InternetHandler::links = InternetHandler::DefaultLinks();
@@ -83,19 +82,19 @@ void InternetHandler::awake() {
     eng::Network::setReachabilityOverride(GameConfig().getString("net.reachable", "auto"));
     // The save store arms the clock with the stored last refresh at the start
     // of the game, and forgets it when the tutorial resets the market.
-    DataHandler::onInizialize = [](const LocalDateTime& when) {
-        if (SINGLETON) SINGLETON->Inizialize(when);
-    };
-    DataHandler::onResetRefreshTime = [] {
-        if (SINGLETON) SINGLETON->lastDateShopRefreshed = SINGLETON->nullDateTime;
-    };
+    DataHandler::OnInizialize.add(this, 0, [this](LocalDateTime when) { Inizialize(when); });
+    DataHandler::OnResetRefreshTime.add(this, 0, [this] { lastDateShopRefreshed = nullDateTime; });
+    GameManager::OnGameSceneEntered.add(this, 0, [this] { GetScreenSpaceMessageHandler(); });
+    GameManager::OnNetworkTimeStale.add(this, 0, [this] { networkTime = nullDateTime; });
 }
 
 void InternetHandler::onDestroy() {
     if (SINGLETON != this) return;
+    GameManager::OnGameSceneEntered.remove(this, 0);
+    GameManager::OnNetworkTimeStale.remove(this, 0);
     SINGLETON.reset();
-    DataHandler::onInizialize = nullptr;
-    DataHandler::onResetRefreshTime = nullptr;
+    DataHandler::OnInizialize.remove(this, 0);
+    DataHandler::OnResetRefreshTime.remove(this, 0);
 }
 
 void InternetHandler::start() {
@@ -116,8 +115,7 @@ std::string InternetHandler::GetRemainingTimeForShopRefresh() {
         startCoroutine(GetInternetTime());
         return "Sto prendendo l'ora...";
     }
-    const ShopHandler* shop = ShopHandler::SINGLETON.get();
-    const std::int64_t period = shop ? std::int64_t{shop->shopRefreshTimeInMinutes} * 60 : 0;
+    const std::int64_t period = std::int64_t{shopRefreshTimeInMinutes} * 60;
     const std::int64_t remaining =
         WallSecondsBetween(AddWallSeconds(lastDateShopRefreshed, period), networkTime);
     if (remaining <= 0) return responseIfShopRefreshed;
@@ -220,8 +218,8 @@ InternetHandler::StoragePermission InternetHandler::CheckStoragePermission() con
 // --- message panel ---
 
 void InternetHandler::GetScreenSpaceMessageHandler() {
-    SpecialDropHandler* drop = SpecialDropHandler::SINGLETON.get();
-    screenSpaceMessageHandler = drop ? drop->gameObject()->getComponent<MessageHandler>() : nullptr;
+    eng::GameObject* panel = eng::GameObject::findWithTag(MessageHandler::kScreenPanelTag);
+    screenSpaceMessageHandler = panel ? panel->getComponent<MessageHandler>() : nullptr;
     if (!screenSpaceMessageHandler)
         eng::logWarning("InternetHandler: no screen-space message panel in the scene");
 }

@@ -37,8 +37,10 @@ class InternetHandler : public eng::Component {
     static eng::Ref<InternetHandler> SINGLETON;
 
     LocalDateTime lastDateShopRefreshed = kNullDateTime; ///< last market refresh, local time
-    LocalDateTime nullDateTime = kNullDateTime;          ///< stands for "no time"
-    LocalDateTime networkTime = kNullDateTime;           ///< the clock; nullDateTime while unknown
+    /// The market's refresh period; the market hands it in before each check (0: due at once).
+    std::int32_t shopRefreshTimeInMinutes = 0;
+    LocalDateTime nullDateTime = kNullDateTime; ///< stands for "no time"
+    LocalDateTime networkTime = kNullDateTime;  ///< the clock; nullDateTime while unknown
 
   private:
     bool Inizialised = false;

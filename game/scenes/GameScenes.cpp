@@ -19,11 +19,14 @@
 #include "game/content/SoundBank.h"
 #include "game/content/TownBuilder.h"
 #include "game/content/TownLayout.h"
+#include "game/content/UiFactory.h"
 #include "game/core/Catalogue.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
 #include "game/core/LevelLoaderHandler.h"
+#include "game/core/MessageHandler.h"
+#include "game/core/SoundHandler.h"
 #include "game/dealership/ExposerHandler.h"
 #include "game/dealership/ShopExposersHandler.h"
 #include "game/dealership/SpecialDropHandler.h"
@@ -38,11 +41,8 @@
 #include "game/traffic/TrafficBuilder.h"
 #include "game/ui/ComputerBuilder.h"
 #include "game/ui/ComputerViewCamera.h"
-#include "game/ui/MessageHandler.h"
 #include "game/ui/MessagePanelAnimator.h"
-#include "game/ui/SoundHandler.h"
 #include "game/ui/UIHandler.h"
-#include "game/ui/UiFactory.h"
 
 #include <algorithm>
 
@@ -128,6 +128,7 @@ MessageHandler* addScreenMessagePanel(eng::GameObject* owner) {
     look->shownPosition = {0, -36};
 
     auto* handler = owner->addComponent<MessageHandler>();
+    handler->hold = PlayerController::LookAtDealershipHold();
     handler->panelAnimator = animator;
     handler->testoMessaggio = text;
     handler->iconaMessaggio = iconImage;
@@ -290,15 +291,6 @@ void BuildGameScene(eng::SceneBuild& build) {
     }
     PlayerController* player =
         playerprefab::BuildPlayer(playerprefab::BuildTouchControls(), feet + glm::vec3(0, 0.05f, 0), heading);
-    // The computer wakes for the player standing near it and looking its way.
-    UIHandler::playerPose = [](glm::vec3& position, glm::vec3& forward) {
-        auto* player = PlayerController::SINGLETON.get();
-        if (!player) return false;
-        position = player->transform().position();
-        eng::Camera* view = eng::Camera::main();
-        forward = view ? view->transform().forward() : player->transform().forward();
-        return true;
-    };
     eng::Ref<eng::Camera> camRef(cam);
     events->setRaySource([camRef](glm::vec2 screen, glm::vec3& origin, glm::vec3& direction) {
         eng::Camera* c = eng::Camera::main();

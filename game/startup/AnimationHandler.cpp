@@ -7,7 +7,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameManager.h"
-#include "game/ui/SoundHandler.h"
+#include "game/core/SoundHandler.h"
 
 #include <cmath>
 

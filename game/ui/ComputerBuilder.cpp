@@ -19,11 +19,12 @@
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "game/content/GameArt.h"
 #include "game/content/IconArt.h"
+#include "game/content/UiFactory.h"
+#include "game/core/MessageHandler.h"
+#include "game/driving/PlayerController.h"
 #include "game/market/ShopHandler.h"
-#include "game/ui/MessageHandler.h"
 #include "game/ui/MessagePanelAnimator.h"
 #include "game/ui/UIHandler.h"
-#include "game/ui/UiFactory.h"
 
 namespace computer {
 namespace {
@@ -264,6 +265,7 @@ UIHandler* BuildComputer(glm::vec3 position, const std::vector<std::shared_ptr<e
     look->shownPosition = {0, -8};
     look->dropDistance = 20;
     auto* handler = msg->gameObject()->addComponent<MessageHandler>();
+    handler->hold = PlayerController::LookAtDealershipHold();
     handler->panelAnimator = anim;
     handler->testoMessaggio = AddText(textRect, "", 24, colors::text, eng::ui::TextAnchor::MiddleLeft, true);
     handler->iconaMessaggio = iconImage;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/math/Random.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/GameObject.h"
@@ -21,15 +22,30 @@
 #include "engine/ui/ToggleGroup.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameData.h"
+#include "game/core/MessageHandler.h"
+#include "game/core/SoundHandler.h"
+#include "game/driving/PlayerController.h"
 #include "game/market/CurrencyHandler.h"
 #include "game/market/ShopHandler.h"
 #include "game/online/InternetHandler.h"
-#include "game/ui/MessageHandler.h"
-#include "game/ui/SoundHandler.h"
 
 eng::Ref<UIHandler> UIHandler::SINGLETON;
 UIHandler::Links UIHandler::links;
-std::function<bool(glm::vec3&, glm::vec3&)> UIHandler::playerPose;
+
+std::shared_ptr<const PlayerView> ScenePlayerView() {
+    struct Scene final : PlayerView {
+        bool PlayerPose(glm::vec3& position, glm::vec3& forward) const override {
+            const PlayerController* player = PlayerController::SINGLETON.get();
+            if (!player) return false;
+            position = player->transform().position();
+            const eng::Camera* view = eng::Camera::main();
+            forward = view ? view->transform().forward() : player->transform().forward();
+            return true;
+        }
+    };
+    static const auto scene = std::make_shared<const Scene>();
+    return scene;
+}
 
 namespace {
 
@@ -76,6 +92,7 @@ void UIHandler::awake() {
 
 void UIHandler::onDestroy() {
     CurrencyHandler::OnMoneyChanged.remove(this, &UIHandler::UpdateBankBalanceText);
+    ShopHandler::OnMarketChanged.remove(this, &UIHandler::OnMarketChanged);
     if (InternetHandler* net = textureSource.get()) net->OnTextureGot.remove(this, 0);
     if (SINGLETON == this) SINGLETON.reset();
 }
@@ -139,6 +156,66 @@ void UIHandler::start() {
     if (inventoryItemTemplate) inventoryItemTemplate->setActive(false);
     UpdateBankBalanceText();
     CurrencyHandler::OnMoneyChanged.add(this, &UIHandler::UpdateBankBalanceText);
+    ShopHandler::OnMarketChanged.add(this, &UIHandler::OnMarketChanged);
+    if (ShopHandler* shop = ShopHandler::SINGLETON.get()) shop->laptopMessageHandler = laptopMessageHandler;
+}
+
+void UIHandler::OnMarketChanged(MarketEvent change) {
+    ShopHandler* shop = ShopHandler::SINGLETON.get();
+    if (!shop) return;
+    switch (change) {
+    case MarketEvent::Shown: {
+        const std::vector<CarGeneratedItem>* list = shop->CurrentList();
+        const int n = list ? static_cast<int>(list->size()) : 0;
+        const std::int32_t highest = shop->HighestExposerLevel();
+        for (int k = 0; k < n; ++k) {
+            const CarGeneratedItem& offer = (*list)[static_cast<size_t>(k)];
+            SetupCarItemOnShop(offer, k + 1, shop->IsLocked(offer, highest));
+        }
+        DeleteUselessShopItems(n + 1);
+        break;
+    }
+    case MarketEvent::Tabs:
+        if (shop->currentPage == ShopHandler::ShopType::Used)
+            HighLightUsedShopBtnImage();
+        else
+            HighLightNewShopBtnImage();
+        break;
+    case MarketEvent::Prices: {
+        if (!shopPanel || !shopPanel->activeSelf()) return;
+        const std::vector<CarGeneratedItem>* list = shop->CurrentList();
+        if (!list) return;
+        const std::int32_t highest = shop->HighestExposerLevel();
+        for (size_t k = 0; k < list->size(); ++k)
+            SetupCarItemOnShop((*list)[k].price, static_cast<int>(k) + 1,
+                               shop->IsLocked((*list)[k], highest));
+        break;
+    }
+    case MarketEvent::Refreshed:
+        if (laptopMessageHandler)
+            laptopMessageHandler->SendMessageToUser(MittenteMessaggio::Mercato, TipiDiMessaggio::Info,
+                                                    "Il mercato si e' aggiornato!", 4);
+        // A confirmation never applies to a list that changed under it.
+        CloseShopConfirmPanel();
+        if (shopPanel && shopPanel->activeSelf()) shop->ShowShop(shop->currentPage);
+        break;
+    case MarketEvent::ListToTop:
+        if (shopScrollPanelContent)
+            if (auto* rt = shopScrollPanelContent->getComponent<eng::ui::RectTransform>()) {
+                glm::vec2 p = rt->anchoredPosition();
+                p.y = ShopHandler::kListTop;
+                rt->setAnchoredPosition(p);
+            }
+        break;
+    case MarketEvent::ConfirmAsked:
+        if (const std::vector<CarGeneratedItem>* list = shop->CurrentList();
+            list && shop->selectedCarID >= 0 && shop->selectedCarID < static_cast<std::int32_t>(list->size()))
+            SetupShopConfirmPanel((*list)[static_cast<size_t>(shop->selectedCarID)]);
+        break;
+    case MarketEvent::StandsNeeded:
+    case MarketEvent::StandsReleased:
+        break; // the stands' own
+    }
 }
 
 void UIHandler::SetPanel(eng::GameObject* panel, bool on) {
@@ -206,9 +283,8 @@ bool UIHandler::LaptopSeen() const {
 }
 
 bool UIHandler::IsInUse() const {
-    if (!playerPose) return false;
     glm::vec3 pos(0), forward(0);
-    if (!playerPose(pos, forward)) return false;
+    if (!playerView || !playerView->PlayerPose(pos, forward)) return false;
     const glm::vec3 me = transform().position();
     const glm::vec2 toLaptop(me.x - pos.x, me.z - pos.z);
     const float distance = glm::length(toLaptop);

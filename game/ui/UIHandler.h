@@ -29,6 +29,7 @@
 #include "engine/scene/Prefab.h"
 #include "engine/ui/Sprite.h"
 #include "game/core/CarGeneratedItem.h"
+#include "game/market/ShopHandler.h"
 
 namespace eng {
 class GameObject;
@@ -48,6 +49,17 @@ class Toggle;
 } // namespace eng::ui
 class MessageHandler;
 class InternetHandler;
+
+/// Where the player stands and looks, for the computer's "in use" check.
+class PlayerView {
+  public:
+    virtual ~PlayerView() = default;
+    /// Fills position and forward (forward may be zero: then only the distance
+    /// counts) and returns true; false with no player.
+    virtual bool PlayerPose(glm::vec3& position, glm::vec3& forward) const = 0;
+};
+/// The player character's position, looking along the main camera (the game's own).
+std::shared_ptr<const PlayerView> ScenePlayerView();
 
 class UIHandler : public eng::Component {
   public:
@@ -145,6 +157,8 @@ class UIHandler : public eng::Component {
     void SetupShopConfirmPanel(const CarGeneratedItem& item);
     void CloseShopConfirmPanel();
     void CloseShopConfirmPanelAndPlayMouseClick();
+    /// Draws what the market says changed (rows, tabs, prices, confirmation).
+    void OnMarketChanged(MarketEvent change);
     /// Rows now in the list (children after the template).
     int ShopRowCount() const;
     /// Row i's object (1-based), or nullptr.
@@ -169,10 +183,8 @@ class UIHandler : public eng::Component {
     /// 1234567 -> "1.234.567"; a leading "-" is never followed by a dot.
     static std::string FormatNumberWithDotsEveryTousand(std::int32_t number);
 
-    /// Where the player character is: fills position and forward (forward may be
-    /// zero: then only the distance counts) and returns true; false with no player.
-    /// Set by the player character.
-    static std::function<bool(glm::vec3& position, glm::vec3& forward)> playerPose;
+    /// Where the player is; tests hand in their own.
+    std::shared_ptr<const PlayerView> playerView = ScenePlayerView();
 
     /// Parts of the game the computer calls that are not in yet; each has a
     /// working default over the game record where one exists.
@@ -195,10 +207,7 @@ class UIHandler : public eng::Component {
         std::function<void(const std::string& path, bool savePath)> getTexture;
     };
     static Links links;
-    static void ResetLinks() {
-        links = Links{};
-        playerPose = nullptr;
-    }
+    static void ResetLinks() { links = Links{}; }
 
   private:
     /// Asks the network component (or links.getTexture) for a background picture.

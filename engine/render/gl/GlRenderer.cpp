@@ -4,6 +4,7 @@
 #include "engine/render/Culling.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Screen.h"
 #include "engine/render/gl/Shaders.h"
@@ -98,6 +99,12 @@ glm::vec3 toLinear(glm::vec3 c) {
     return glm::pow(glm::max(c, glm::vec3(0.0f)), glm::vec3(2.2f));
 }
 
+struct ParticleVertex {
+    glm::vec3 pos;
+    glm::vec2 uv;
+    glm::vec4 color;
+};
+
 struct DrawItem {
     MeshRenderer* renderer;
     GpuMesh* gpu;
@@ -112,7 +119,10 @@ struct GlRenderer::Impl {
     bool es = false;
     Program lit, depth, sky, overlay;
     GLuint emptyVao = 0, overlayVao = 0, overlayVbo = 0, overlayEbo = 0;
-    GLuint whiteTex = 0;
+    GLuint whiteTex = 0, puffTex = 0;
+    GLuint particleVao = 0, particleVbo = 0, particleEbo = 0;
+    std::vector<ParticleVertex> particleVertices;
+    std::vector<uint32_t> particleIndices;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 2048;
     bool shadowValid = false;
@@ -133,6 +143,8 @@ struct GlRenderer::Impl {
     void setFrameUniforms(const Camera& cam, Light* sun);
     void drawItem(const DrawItem& d, Stats& stats);
     void drawOverlay(const OverlayBatch& b, const glm::mat4& mvp);
+    void createParticleResources();
+    void drawParticles(const Camera& cam, Stats& stats);
     void evict();
 };
 
@@ -175,6 +187,7 @@ GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     d.createShadowMap();
+    d.createParticleResources();
     logInfo("render: ", reinterpret_cast<const char*>(glGetString(GL_RENDERER)), " (",
             reinterpret_cast<const char*>(glGetString(GL_VERSION)), ")");
 }
@@ -192,6 +205,10 @@ GlRenderer::~GlRenderer() {
         if (t.depth) glDeleteRenderbuffers(1, &t.depth);
     }
     glDeleteTextures(1, &d.whiteTex);
+    glDeleteTextures(1, &d.puffTex);
+    glDeleteVertexArrays(1, &d.particleVao);
+    glDeleteBuffers(1, &d.particleVbo);
+    glDeleteBuffers(1, &d.particleEbo);
     glDeleteTextures(1, &d.shadowTex);
     glDeleteFramebuffers(1, &d.shadowFbo);
     glDeleteVertexArrays(1, &d.emptyVao);
@@ -229,6 +246,105 @@ void GlRenderer::Impl::createShadowMap() {
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         logWarning("render: shadow framebuffer incomplete; shadows off");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::Impl::createParticleResources() {
+    // A soft round puff: every particle is drawn with it.
+    constexpr int kSize = 32;
+    std::vector<uint8_t> px(kSize * kSize * 4);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float dx = (float(x) + 0.5f) / kSize * 2 - 1, dy = (float(y) + 0.5f) / kSize * 2 - 1;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const float a = std::clamp(1.0f - r, 0.0f, 1.0f);
+            uint8_t* p = &px[size_t(y * kSize + x) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = uint8_t(std::lround(a * a * (3 - 2 * a) * 255));
+        }
+    glGenTextures(1, &puffTex);
+    glBindTexture(GL_TEXTURE_2D, puffTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    glGenVertexArrays(1, &particleVao);
+    glGenBuffers(1, &particleVbo);
+    glGenBuffers(1, &particleEbo);
+    glBindVertexArray(particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, particleEbo);
+    glEnableVertexAttribArray(0);
+    glDisableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                          (void*)offsetof(ParticleVertex, pos));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                          (void*)offsetof(ParticleVertex, uv));
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                          (void*)offsetof(ParticleVertex, color));
+    glBindVertexArray(0);
+}
+
+// Each emitter's particles as camera-facing quads: one upload and one draw per emitter.
+void GlRenderer::Impl::drawParticles(const Camera& cam, Stats& stats) {
+    const glm::vec3 right = cam.transform().right(), up = cam.transform().up();
+    const FrustumPlanes planes = FrustumPlanes::fromMatrix(cam.viewProjectionMatrix());
+    bool started = false;
+    for (ParticleSystem* ps : ParticleSystem::all()) {
+        if (ps->particleCount() == 0 || !ps->isActiveAndEnabled() || ps->isDestroyPending()) continue;
+        if (!(cam.cullingMask & (1u << (ps->layer() & 31)))) continue;
+        particleVertices.clear();
+        particleIndices.clear();
+        glm::vec3 mn(1e30f), mx(-1e30f);
+        for (const ParticleSystem::Particle& p : ps->particles()) {
+            const glm::vec3 c = ps->worldPosition(p);
+            const float h = ps->sizeAt(p) * 0.5f;
+            const glm::vec4 col = ps->colorAt(p);
+            const glm::vec3 r = right * h, u = up * h;
+            const auto base = uint32_t(particleVertices.size());
+            particleVertices.push_back({c - r - u, {0, 0}, col});
+            particleVertices.push_back({c + r - u, {1, 0}, col});
+            particleVertices.push_back({c + r + u, {1, 1}, col});
+            particleVertices.push_back({c - r + u, {0, 1}, col});
+            particleIndices.insert(particleIndices.end(),
+                                   {base, base + 1, base + 2, base, base + 2, base + 3});
+            mn = glm::min(mn, c - glm::vec3(h));
+            mx = glm::max(mx, c + glm::vec3(h));
+        }
+        if (!planes.intersects(mn, mx)) continue;
+        if (!started) {
+            started = true;
+            glDisable(GL_CULL_FACE);
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            setFrameUniforms(cam, nullptr);
+            const glm::mat4 id(1.0f);
+            const glm::mat3 id3(1.0f);
+            glUniformMatrix4fv(lit.loc("uModel"), 1, GL_FALSE, glm::value_ptr(id));
+            glUniformMatrix3fv(lit.loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(id3));
+            glUniform4f(lit.loc("uColor"), 1, 1, 1, 1);
+            glUniform1i(lit.loc("uKind"), 1);
+            glUniform1i(lit.loc("uUseTex"), 1);
+            glUniform4f(lit.loc("uUvST"), 1, 1, 0, 0);
+            glUniform1i(lit.loc("uShadows"), 0);
+            glBindTexture(GL_TEXTURE_2D, puffTex);
+            glBindVertexArray(particleVao);
+            glVertexAttrib3f(1, 0, 1, 0);
+            glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+        }
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particleVertices.size() * sizeof(ParticleVertex)),
+                     particleVertices.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(particleIndices.size() * 4), particleIndices.data(),
+                     GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, GLsizei(particleIndices.size()), GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+        stats.triangles += (long long)particleIndices.size() / 3;
+    }
+    if (started) glBindVertexArray(0);
 }
 
 GpuMesh* GlRenderer::Impl::upload(const Mesh& m) {
@@ -628,6 +744,8 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
         for (const DrawItem& d : transparent)
             drawItem(d, stats);
     }
+
+    drawParticles(cam, stats);
 
     if (drawWorldOverlays) {
         glDisable(GL_CULL_FACE);

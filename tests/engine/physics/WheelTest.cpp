@@ -2,7 +2,12 @@
 
 #include "engine/physics/WheelCollider.h"
 
+#include <btBulletDynamicsCommon.h>
+
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 using namespace eng;
 
@@ -124,4 +129,41 @@ TEST_F(PhysicsTest, MotorTorqueAcceleratesAndRpmFollowsSpin) {
     glm::quat rot;
     car.wheels[0]->getWorldPose(pos, rot);
     EXPECT_NEAR(pos.y, 0.4f, 0.05f) << "wheel centre one radius above the ground";
+}
+
+namespace {
+// Counts every allocation in this test binary while armed.
+std::atomic<long> gAllocations{0};
+std::atomic<bool> gCounting{false};
+} // namespace
+
+// The replacements pair malloc with free; the compiler cannot see that they match.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    if (gCounting) ++gAllocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+
+TEST_F(PhysicsTest, WheelStepAllocatesNothing) {
+    ground();
+    Car car = makeCar({0, 0.6f, 0}, glm::quat(1, 0, 0, 0));
+    for (WheelCollider* w : car.wheels)
+        w->setMotorTorque(300);
+    steps(20); // rolling, every wheel on the ground
+    ASSERT_TRUE(car.wheels[0]->isGrounded());
+    gAllocations = 0;
+    gCounting = true;
+    for (int i = 0; i < 100; ++i)
+        WheelCollider::solveWheels(*car.body, PhysicsWorld::get().bullet(), 0.02f);
+    gCounting = false;
+    EXPECT_EQ(gAllocations.load(), 0);
 }

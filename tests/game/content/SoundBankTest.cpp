@@ -37,8 +37,9 @@ TEST(SoundBankTest, EveryClipIsAudibleUnclippedAndShort) {
 
 TEST(SoundBankTest, OneShotsStartAndEndInSilence) {
     const SoundBank& bank = SoundBank::get();
-    const eng::AudioClipPtr loops[] = {bank.musicClip, bank.nightSoundClip, bank.engineClip, bank.walkClip,
-                                       bank.nitroClip, bank.skidClip,       bank.rollClip};
+    const eng::AudioClipPtr loops[] = {
+        bank.musicClip,      bank.nightSoundClip, bank.engineClip, bank.engineIdleClip, bank.engineLowClip,
+        bank.engineHighClip, bank.walkClip,       bank.nitroClip,  bank.skidClip,       bank.rollClip};
     for (const auto& c : bank.all()) {
         if (std::find(std::begin(loops), std::end(loops), c) != std::end(loops)) continue;
         SCOPED_TRACE(c->name());
@@ -49,8 +50,9 @@ TEST(SoundBankTest, OneShotsStartAndEndInSilence) {
 
 TEST(SoundBankTest, LoopsJoinWithoutAJump) {
     const SoundBank& bank = SoundBank::get();
-    for (const auto& c : {bank.musicClip, bank.nightSoundClip, bank.engineClip, bank.nitroClip, bank.skidClip,
-                          bank.rollClip}) {
+    for (const auto& c :
+         {bank.musicClip, bank.nightSoundClip, bank.engineClip, bank.engineIdleClip, bank.engineLowClip,
+          bank.engineHighClip, bank.nitroClip, bank.skidClip, bank.rollClip}) {
         SCOPED_TRACE(c->name());
         // The step across the seam is no larger than the clip's ordinary steps.
         float largest = 0;

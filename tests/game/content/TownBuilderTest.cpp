@@ -6,6 +6,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
+#include "game/core/Layers.h"
 
 #include <gtest/gtest.h>
 
@@ -150,4 +151,41 @@ TEST_F(TownBuilderTest, WallsStandWhereTheGroundEnds) {
         ASSERT_TRUE(eng::Physics::raycast(p, d, hit, 20.0f));
         EXPECT_NEAR(hit.normal.y, 0.0f, 0.01f);
     }
+}
+
+TEST_F(TownBuilderTest, GroundHasItsOwnLayerAndTheCarriagewayIsTaggedStreet) {
+    TownBuilder::Options headless;
+    headless.meshes = false;
+    const TownScene town = TownBuilder::build(layout, headless);
+    ASSERT_FALSE(layout.roads.empty());
+    const glm::vec2 road = layout.roads[0].center();
+    eng::RaycastHit hit;
+    ASSERT_TRUE(groundBelow({road.x, 0, road.y}, hit));
+    EXPECT_EQ(hit.collider->gameObject()->layer(), kGroundLayer);
+    EXPECT_TRUE(hit.collider->gameObject()->compareTag(kStreetTag));
+
+    const glm::vec3 spawn = town.point("player.spawn")->transform().position();
+    ASSERT_TRUE(groundBelow(spawn, hit));
+    EXPECT_EQ(hit.collider->gameObject()->layer(), kGroundLayer) << "sidewalks are ground";
+    EXPECT_FALSE(hit.collider->gameObject()->compareTag(kStreetTag)) << "but not street";
+
+    // Every ground piece on the ground layer, no obstacle on it.
+    int grounds = 0, obstacles = 0;
+    std::vector<eng::Transform*> open{&town.root->transform()};
+    while (!open.empty()) {
+        eng::Transform* t = open.back();
+        open.pop_back();
+        for (eng::Transform* c : t->children())
+            open.push_back(c);
+        const eng::GameObject* go = t->gameObject();
+        if (go->name() == "Suolo") {
+            ++grounds;
+            EXPECT_EQ(go->layer(), kGroundLayer);
+        } else if (go->name() == "Ostacolo") {
+            ++obstacles;
+            EXPECT_NE(go->layer(), kGroundLayer);
+        }
+    }
+    EXPECT_GT(grounds, 5);
+    EXPECT_GT(obstacles, 100);
 }

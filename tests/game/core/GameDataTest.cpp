@@ -11,9 +11,9 @@ const CarColor kWhite{};
 struct ExposureHook {
     int calls = 0;
     ExposureHook() {
-        GameData::onExposureRemoved = [this] { ++calls; };
+        GameData::OnExposureRemoved.add(this, 0, [this] { ++calls; });
     }
-    ~ExposureHook() { GameData::onExposureRemoved = nullptr; }
+    ~ExposureHook() { GameData::OnExposureRemoved.remove(this, 0); }
 };
 
 } // namespace
@@ -124,7 +124,7 @@ TEST(GameData, ExposureRemovalByValueTakesOnlyTheEarlierEqualCar) {
 }
 
 TEST(GameData, ExposureRemovalWithoutHookIsSafe) {
-    GameData::onExposureRemoved = nullptr;
+    GameData::OnExposureRemoved.clear();
     GameData d;
     d.AddCarFromCarsOnExposureAt(CarGeneratedItem(1, 0, 1, 1, 1, kWhite));
     d.RemoveCarFromCarsOnExposureAt(std::size_t{0});

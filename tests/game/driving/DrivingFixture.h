@@ -6,6 +6,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Runtime.h"
+#include "game/core/Layers.h"
 #include "game/core/PersCarScripObj.h"
 #include "game/driving/DrivableCar.h"
 #include "game/driving/VehicleControl.h"
@@ -65,6 +66,7 @@ class DrivingTest : public ::testing::Test {
                 idx.insert(idx.end(), {a, b, b + 1, a, b + 1, a + 1});
             }
         auto* go = eng::GameObject::create("ground");
+        go->setLayer(kGroundLayer);
         go->addComponent<eng::MeshCollider>()->setMesh(std::move(pos), std::move(idx));
         return go;
     }

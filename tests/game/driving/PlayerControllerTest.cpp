@@ -7,12 +7,12 @@
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Time.h"
 #include "engine/ui/Button.h"
+#include "game/core/MessageHandler.h"
 #include "game/core/PersCarScripObj.h"
 #include "game/driving/DrivableCar.h"
 #include "game/driving/FixedJoystick.h"
 #include "game/driving/VehicleCamera.h"
 #include "game/driving/VehicleControl.h"
-#include "game/ui/MessageHandler.h"
 
 using eng::Input;
 using eng::Key;
@@ -122,8 +122,7 @@ TEST_F(PlayerControllerTest, LookAtDealershipPauseFreezesFigureAndCamera) {
     auto* view = eng::GameObject::create("DealershipView");
     view->transform().setPosition({30, 12, -20});
     player->AnimateLookingAtDealership(view);
-    ASSERT_TRUE(MessageHandler::lookAtDealershipPause);
-    EXPECT_TRUE(MessageHandler::lookAtDealershipPause());
+    EXPECT_TRUE(PlayerController::LookAtDealershipHold()->Holding());
     const glm::vec3 at = feet();
     frame([&] { Input::keyDown(Key::W); });
     input->mouseX = 120;
@@ -132,7 +131,7 @@ TEST_F(PlayerControllerTest, LookAtDealershipPauseFreezesFigureAndCamera) {
     EXPECT_NEAR(player->transform().eulerAngles().y, 0, 1e-3f) << "does not turn";
     EXPECT_EQ(player->cameraT->transform().position(), glm::vec3(30, 12, -20));
     frames(5 * 60 - 120 + 5);
-    EXPECT_FALSE(MessageHandler::lookAtDealershipPause());
+    EXPECT_FALSE(PlayerController::LookAtDealershipHold()->Holding());
     frames(30);
     EXPECT_GT(glm::distance(feet(), at), 0.3f) << "walks again";
 }

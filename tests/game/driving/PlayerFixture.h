@@ -12,10 +12,10 @@
 #include "engine/ui/RectTransform.h"
 #include "game/content/SoundBank.h"
 #include "game/core/DataHandler.h"
+#include "game/core/SoundHandler.h"
 #include "game/driving/InputHandler.h"
 #include "game/driving/PlayerController.h"
 #include "game/driving/PlayerPrefab.h"
-#include "game/ui/SoundHandler.h"
 
 #include <functional>
 #include <gtest/gtest.h>

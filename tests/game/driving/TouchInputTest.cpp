@@ -182,6 +182,7 @@ TEST_F(ControlMappingTest, KeysDriveTheSameCarValuesAsTheCarButtons) {
     // Driving as far as the controls are concerned; the player's own update stays out of it.
     player->setEnabled(false);
     player->isDriving = true;
+    input->SetPlayerState(true, false);
     input->EnableCarUI();
     frame();
     EXPECT_FALSE(input->joystick->gameObject()->activeInHierarchy())

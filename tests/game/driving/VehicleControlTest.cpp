@@ -1,6 +1,7 @@
 #include "DrivingFixture.h"
 
 #include "engine/math/Mathf.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/scene/Time.h"
 #include "game/core/Catalogue.h"
@@ -236,4 +237,21 @@ TEST_F(DrivingTest, EveryPersonalCarDrivesStraightToASaneTopSpeedAndBrakesToASto
         EXPECT_LT(glm::length(car->transform().position() - held), 0.05f) << "stays put once released";
         EXPECT_LE(car->speed_KM_H, 1);
     }
+}
+
+// The flip check looks for ground at the roof: people and props beside the car are no ground.
+TEST_F(DrivingTest, FlipCheckRightsAnUpturnedCarButNotOneBesideThePlayer) {
+    ground();
+    VehicleControl* parked = spawn(hatch(), {0, 0.3f, 0});
+    auto* player = GameObject::create("player"); // layer 0, as the player's capsule
+    player->transform().setPosition({1.3f, 1.0f, 0});
+    player->addComponent<CapsuleCollider>();
+    const glm::quat upsideDown = glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 0, 1));
+    VehicleControl* upturned = spawn(hatch(), {20, 1.6f, 0}, upsideDown);
+    steps(100);
+    const float parkedY = parked->transform().position().y;
+    ASSERT_LT(upturned->transform().up().y, -0.9f) << "lies on its roof";
+    steps(600); // two flip checks
+    EXPECT_NEAR(parked->transform().position().y, parkedY, 0.05f) << "no hop beside the player";
+    EXPECT_GT(upturned->transform().up().y, 0.9f) << "back on its wheels";
 }

@@ -2,8 +2,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
 #include "game/core/DataHandler.h"
+#include "game/core/MessageHandler.h"
 #include "game/online/InternetHandler.h"
-#include "game/ui/MessageHandler.h"
 
 #include <gtest/gtest.h>
 

@@ -139,6 +139,58 @@ TEST_F(MarketScreen, ConfirmedPurchasePaysMovesTheCarAndSaves) {
     EXPECT_EQ(ui->bankBalanceText->text(), "11.000$");
 }
 
+// A trial must leave everything as it was, and each refusal must name its reason and
+// change nothing even when executed; wallet 20,000 and the exposers at level 1.
+TEST_F(MarketScreen, BuyingAnOfferIsACommandThatCanBeTriedFirst) {
+    struct Case {
+        const char* name;
+        ShopHandler::ShopType page;
+        std::int32_t index;
+        CommandError error;
+        std::int64_t cost;
+    } cases[] = {
+        {"affordable new offer", ShopHandler::ShopType::New, 1, CommandError::None, 15000},
+        {"model above the exposers", ShopHandler::ShopType::New, 0, CommandError::LevelTooLow, 0},
+        {"dearer than the wallet", ShopHandler::ShopType::Used, 0, CommandError::NotEnoughMoney, 0},
+        {"position past the list", ShopHandler::ShopType::Used, 1, CommandError::NotFound, 0},
+        {"negative position", ShopHandler::ShopType::New, -1, CommandError::NotFound, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data().moneyInWallet = 20000;
+        data().carsInInventory.clear();
+        data().newCarsInShop = {Offer(3, 0, 12000), Offer(2, 0, 15000)};
+        data().usedCarsInShop = {Offer(1, 4000, 25000)};
+        const GameData before = data();
+        int redraws = 0;
+        ShopHandler::OnMarketChanged.add(this, 7, [&](MarketEvent e) { redraws += e == MarketEvent::Shown; });
+
+        const CommandResult tried = shop->BuyOffer(c.page, c.index, CommandMode::Try);
+        EXPECT_EQ(tried.error, c.error);
+        EXPECT_EQ(tried.cost, c.cost);
+        EXPECT_TRUE(data() == before) << "a trial changes nothing";
+        EXPECT_EQ(redraws, 0);
+
+        const int savesBefore = saves;
+        const CommandResult done = shop->BuyOffer(c.page, c.index, CommandMode::Execute);
+        ShopHandler::OnMarketChanged.remove(this, 7);
+        EXPECT_EQ(done.error, c.error);
+        EXPECT_EQ(done.cost, c.cost);
+        if (!done) {
+            EXPECT_TRUE(data() == before) << "a refusal changes nothing";
+            EXPECT_EQ(saves, savesBefore);
+            EXPECT_EQ(c.error == CommandError::NotFound, done.message.empty());
+            continue;
+        }
+        EXPECT_EQ(data().moneyInWallet, 5000);
+        ASSERT_EQ(data().carsInInventory.size(), 1u);
+        EXPECT_EQ(data().carsInInventory[0], before.newCarsInShop[1]);
+        EXPECT_EQ(data().newCarsInShop.size(), 1u);
+        EXPECT_EQ(saves, savesBefore + 1);
+        EXPECT_EQ(redraws, 1) << "the screen is told once to draw the market again";
+    }
+}
+
 TEST_F(MarketScreen, TabsSwitchMarketsAndColours) {
     data().usedCarsInShop = {Offer(1, 1000, 5000)};
     data().newCarsInShop = {Offer(2, 0, 15000), Offer(1, 0, 8000)};

@@ -10,10 +10,10 @@
 #include "game/core/DateText.h"
 #include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
+#include "game/core/MessageHandler.h"
 #include "game/dealership/SpecialDropHandler.h"
 #include "game/market/ShopHandler.h"
 #include "game/online/InternetHandler.h"
-#include "game/ui/MessageHandler.h"
 #include "tests/game/market/MarketFixture.h"
 
 #include <httplib.h>

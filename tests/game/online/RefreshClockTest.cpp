@@ -213,13 +213,13 @@ TEST_F(ClockTest, SecondNetworkComponentRemovesItself) {
 
 TEST_F(ClockTest, SaveStoreArmsAndResetsTheClock) {
     MakeShop();
-    ASSERT_TRUE(DataHandler::onInizialize);
-    DataHandler::onInizialize({2024, 3, 1, 10, 0, 0});
+    ASSERT_TRUE(DataHandler::OnInizialize.hasHandlers());
+    DataHandler::OnInizialize.raise({2024, 3, 1, 10, 0, 0});
     EXPECT_TRUE(net->IsInizialised());
     EXPECT_EQ(net->lastDateShopRefreshed, (LocalDateTime{2024, 3, 1, 10, 0, 0}));
-    DataHandler::onResetRefreshTime();
+    DataHandler::OnResetRefreshTime.raise();
     EXPECT_EQ(net->lastDateShopRefreshed, net->nullDateTime);
     eng::destroy(net->gameObject());
     frames(1);
-    EXPECT_FALSE(DataHandler::onInizialize) << "a destroyed clock must not be called";
+    EXPECT_FALSE(DataHandler::OnInizialize.hasHandlers()) << "a destroyed clock must not be called";
 }

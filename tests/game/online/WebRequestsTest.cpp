@@ -10,11 +10,11 @@
 #include "game/content/PngWrite.h"
 #include "game/content/SoundBank.h"
 #include "game/core/DataHandler.h"
+#include "game/core/MessageHandler.h"
+#include "game/core/SoundHandler.h"
 #include "game/dealership/SpecialDropHandler.h"
 #include "game/online/FilePicker.h"
 #include "game/online/InternetHandler.h"
-#include "game/ui/MessageHandler.h"
-#include "game/ui/SoundHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,6 @@ class WebTest : public ::testing::Test {
         InternetHandler::links.internetReachable = [] { return true; };
         InternetHandler::links.startTimeRequest = nullptr;
         InternetHandler::links.startPageRequest = [this](const std::string& u) { return page.Start(u); };
-        MessageHandler::lookAtDealershipPause = [] { return true; };
 
         dir = fs::temp_directory_path() / ("autosalone-web-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -99,6 +98,10 @@ class WebTest : public ::testing::Test {
         auto* drop = eng::GameObject::create("SpecialDrop");
         drop->addComponent<SpecialDropHandler>();
         panel = drop->addComponent<MessageHandler>();
+        struct Always final : MessageHold {
+            bool Holding() const override { return true; }
+        };
+        panel->hold = std::make_shared<Always>();
         panel->panelAnimator = drop->addComponent<eng::Animator>();
         sound = eng::GameObject::create("Sound")->addComponent<SoundHandler>();
         SoundBank::get().applyTo(*sound);
@@ -113,7 +116,6 @@ class WebTest : public ::testing::Test {
     }
     void TearDown() override {
         eng::Runtime::reset();
-        MessageHandler::lookAtDealershipPause = nullptr;
         InternetHandler::ResetLinks();
         DataHandler::ForgetRecord();
         fs::remove_all(dir);

@@ -8,11 +8,11 @@
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
+#include "game/core/MessageHandler.h"
 #include "game/driving/PlayerController.h"
 #include "game/online/InternetHandler.h"
 #include "game/scene_utils/WalkableWorld.h"
 #include "game/scenes/GameScenes.h"
-#include "game/ui/MessageHandler.h"
 #include "game/ui/UIHandler.h"
 
 #include <filesystem>

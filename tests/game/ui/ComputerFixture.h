@@ -17,17 +17,23 @@
 #include "game/core/CarScripObj.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameData.h"
+#include "game/core/MessageHandler.h"
+#include "game/core/SoundHandler.h"
 #include "game/dealership/ExposerHandler.h"
 #include "game/dealership/ShopExposersHandler.h"
 #include "game/market/CurrencyHandler.h"
 #include "game/market/ShopHandler.h"
 #include "game/ui/ComputerBuilder.h"
-#include "game/ui/MessageHandler.h"
-#include "game/ui/SoundHandler.h"
 #include "game/ui/UIHandler.h"
 
 class ComputerTest : public ::testing::Test {
   protected:
+    /// The player is the pose the test sets.
+    struct TestPlayer final : PlayerView {
+        const ComputerTest* test;
+        explicit TestPlayer(const ComputerTest* t) : test(t) {}
+        bool PlayerPose(glm::vec3& p, glm::vec3& f) const override;
+    };
     static constexpr glm::vec3 kLaptop{0, 1, 0};
 
     std::vector<CarScripObj> catalogue;
@@ -80,11 +86,6 @@ class ComputerTest : public ::testing::Test {
         l.saveGame = [this] { ++saves; };
         UIHandler::links.randomInt = [](std::int32_t a, std::int32_t) { return a; };
         UIHandler::links.internetReachable = [] { return true; };
-        UIHandler::playerPose = [this](glm::vec3& p, glm::vec3& f) {
-            p = playerPosition;
-            f = playerForward;
-            return true;
-        };
 
         eng::GameObject* managers = eng::GameObject::create("Managers");
         managers->addComponent<CurrencyHandler>();
@@ -96,6 +97,7 @@ class ComputerTest : public ::testing::Test {
 
         stands = ShopExposersHandler::Build(nullptr, 8, pictures)->getComponent<ShopExposersHandler>();
         ui = computer::BuildComputer(kLaptop, pictures);
+        ui->playerView = std::make_shared<TestPlayer>(this);
 
         eng::GameObject* cam = eng::GameObject::create("Main Camera");
         cam->setTag("MainCamera");
@@ -123,3 +125,9 @@ class ComputerTest : public ::testing::Test {
     bool EffectPlaying() const { return sound->gameSource->isPlaying(); }
     std::string LaptopMessage() const { return ui->laptopMessageHandler->PanelText(); }
 };
+
+inline bool ComputerTest::TestPlayer::PlayerPose(glm::vec3& p, glm::vec3& f) const {
+    p = test->playerPosition;
+    f = test->playerForward;
+    return true;
+}

@@ -1,4 +1,4 @@
-#include "game/ui/MessageHandler.h"
+#include "game/core/MessageHandler.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
@@ -19,10 +19,7 @@ class Panel : public ::testing::Test {
         panel->panelAnimator = anim;
         eng::Runtime::get().step(0.1);
     }
-    void TearDown() override {
-        MessageHandler::lookAtDealershipPause = nullptr;
-        eng::Runtime::reset();
-    }
+    void TearDown() override { eng::Runtime::reset(); }
     void seconds(double s) {
         for (int i = 0; i < static_cast<int>(s * 10 + 0.5); ++i)
             eng::Runtime::get().step(0.1);
@@ -84,8 +81,13 @@ TEST_F(Panel, MessageSentDuringFadeWaitsForTheFadeToEnd) {
 }
 
 TEST_F(Panel, LookAtPauseHoldsMessagesFiveSeconds) {
+    struct Pause final : MessageHold {
+        const bool* on;
+        explicit Pause(const bool* p) : on(p) {}
+        bool Holding() const override { return *on; }
+    };
     bool pausing = true;
-    MessageHandler::lookAtDealershipPause = [&] { return pausing; };
+    panel->hold = std::make_shared<Pause>(&pausing);
     send("attesa", 4);
     EXPECT_EQ(panel->PanelText(), " _ ");
     send("dietro", 4);

@@ -8,7 +8,7 @@
 #include "engine/scene/Object.h"
 #include "engine/ui/Sprite.h"
 
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,8 +33,20 @@ enum class MittenteMessaggio {
     Bug = 6
 };
 
+/// Whether a message panel holds new messages back for a while.
+class MessageHold {
+  public:
+    virtual ~MessageHold() = default;
+    virtual bool Holding() const = 0;
+};
+/// Never holds: a panel with no player character to wait for.
+std::shared_ptr<const MessageHold> NeverHold();
+
 class MessageHandler : public eng::Component {
   public:
+    /// The tag of the object holding the screen-space panel (the reward wheel's object).
+    static constexpr const char* kScreenPanelTag = "ScreenMessagePanel";
+
     eng::Ref<eng::Animator> panelAnimator;
     std::vector<eng::Color32> coloriAvvisi;     ///< text colour by message type (4)
     std::vector<eng::ui::Sprite> iconeMittenti; ///< icon by sender (7)
@@ -48,9 +60,9 @@ class MessageHandler : public eng::Component {
     eng::Ref<eng::ui::Canvas> thisCanvasRenderer;
     eng::Ref<InterationCanvasHandler> interationCanvasHandler;
 
-    /// True while the player character's look-at-dealership pause runs; the
-    /// player character installs it. Messages sent meanwhile wait 5 seconds.
-    static std::function<bool()> lookAtDealershipPause;
+    /// Asked when a message arrives at a free panel: while it holds, the message waits
+    /// 5 seconds. The game scene hands in the player character's look-at-dealership pause.
+    std::shared_ptr<const MessageHold> hold = NeverHold();
 
     void awake() override;
     void start() override;

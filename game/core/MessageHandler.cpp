@@ -1,12 +1,18 @@
-#include "game/ui/MessageHandler.h"
+#include "game/core/MessageHandler.h"
 
 #include "engine/scene/Animator.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/ui/SoundHandler.h"
+#include "game/core/SoundHandler.h"
 
-std::function<bool()> MessageHandler::lookAtDealershipPause;
+std::shared_ptr<const MessageHold> NeverHold() {
+    struct Never final : MessageHold {
+        bool Holding() const override { return false; }
+    };
+    static const auto never = std::make_shared<const Never>();
+    return never;
+}
 
 namespace {
 constexpr const char* kIsAnimating = "IsAnimating";
@@ -55,7 +61,7 @@ void MessageHandler::SendMessageToUser(MittenteMessaggio mittenteMessaggio, Tipi
     tipiDiMessaggiInCoda.push_back(tipoMessaggio);
     tempoVisibileMessaggiInCoda.push_back(tempoDiVisibilita);
     if (IsAnimating() || !panelText_.empty()) return;
-    if (lookAtDealershipPause && lookAtDealershipPause()) {
+    if (hold && hold->Holding()) {
         SetPanelText(kWaiting);
         invoke("ShowNextMessage", 5, [this] { ShowNextMessage(); });
         return;

@@ -1,4 +1,4 @@
-#include "game/ui/UiFactory.h"
+#include "game/content/UiFactory.h"
 
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"

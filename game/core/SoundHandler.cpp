@@ -1,4 +1,4 @@
-#include "game/ui/SoundHandler.h"
+#include "game/core/SoundHandler.h"
 
 #include "engine/math/Random.h"
 #include "engine/scene/GameObject.h"
