@@ -677,14 +677,23 @@ TownRoute loopRoute(std::string name, std::vector<glm::vec2> centre, float radiu
             const glm::vec2 p = (1 - t) * (1 - t) * a + 2 * (1 - t) * t * cur + t * t * b;
             r.points.push_back({p.x, 0, p.y});
         }
+        // Points every 10 m along the straight to the next corner: a spline span much
+        // longer than its neighbours bows sideways out of the lane.
+        const glm::vec2 nextA = next - dOut * radius; // where the next corner's arc begins
+        const float run = glm::length(nextA - b);
+        const int parts = static_cast<int>(run / 10.0f);
+        for (int k = 1; k < parts; ++k) {
+            const glm::vec2 p = b + (nextA - b) * (static_cast<float>(k) / static_cast<float>(parts));
+            r.points.push_back({p.x, 0, p.y});
+        }
     }
     return r;
 }
 
 void makeRoutes(TownLayout& t) {
-    t.routes.push_back(loopRoute("route.east", {{0, -100}, {0, 80}, {100, 80}, {100, -100}}, 5));
-    t.routes.push_back(loopRoute("route.west", {{0, 80}, {0, -100}, {-100, -100}, {-100, 80}}, 5));
-    t.routes.push_back(loopRoute("route.north", {{-100, 80}, {-100, 200}, {100, 200}, {100, 80}}, 5));
+    t.routes.push_back(loopRoute("route.east", {{0, -100}, {0, 80}, {100, 80}, {100, -100}}, 7));
+    t.routes.push_back(loopRoute("route.west", {{0, 80}, {0, -100}, {-100, -100}, {-100, 80}}, 7));
+    t.routes.push_back(loopRoute("route.north", {{-100, 80}, {-100, 200}, {100, 200}, {100, 80}}, 7));
 }
 
 } // namespace

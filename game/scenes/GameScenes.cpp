@@ -319,7 +319,8 @@ void BuildGameScene(eng::SceneBuild& build) {
     // Traffic of the catalogue's models on the town's routes.
     static const auto models = LoadCarCatalogue(eng::Paths::dataPath() / "cars.json");
     traffic::SpawnTraffic(traffic::BuildRoutes(layout.routes), models.value,
-                          std::clamp(GameConfig().getInt("traffic.cars", 20), 0, 40), traffic::ObstacleMask());
+                          std::clamp(GameConfig().getInt("traffic.cars", 20), 0, 40),
+                          traffic::ObstacleMask());
 
     auto* economy = eng::GameObject::create("Economy");
     economy->addComponent<CurrencyHandler>();

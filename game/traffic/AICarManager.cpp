@@ -98,10 +98,12 @@ float AICarManager::RayCastHitDistance(glm::vec3 origin, glm::vec3 direction, fl
     if (!eng::Physics::raycast(origin, direction, hit, distance, notGroundMask)) return -1;
     const eng::Rigidbody* own = vehicleControl ? vehicleControl->body() : nullptr;
     if (own && hit.rigidbody == own) return -1;
+    lastHitIsSomeone_ = isMovingThing(hit) && !(hit.rigidbody && hit.rigidbody->getComponent<AICarManager>());
     if (bodiesOnly) {
         if (!isMovingThing(hit)) return -1;
-        // Oncoming traffic passing in its own lane is no obstacle to swerve from.
-        if (hit.rigidbody && glm::dot(hit.rigidbody->velocity(), transform().forward()) < -1.0f) return -1;
+        // Other traffic keeps to its lanes: cars queue behind it on the forward rays, and
+        // swerving from (or backing away from) oncoming and queued cars only tangles them.
+        if (hit.rigidbody && hit.rigidbody->getComponent<AICarManager>()) return -1;
     }
     return hit.distance;
 }
@@ -116,6 +118,7 @@ void AICarManager::CheckForObstacleOnDirection(float distance, ObstacleDirection
 void AICarManager::CheckForObstacles() {
     obstacle.direction = ObstacleDirection::None;
     obstacle.onFront = false;
+    frontIsSomeone_ = false;
     const float v = vehicleControl->speed_KM_H;
     const float L = brakeTime + v + 5;
     float S = L;
@@ -123,6 +126,7 @@ void AICarManager::CheckForObstacles() {
         const eng::Transform& f = carFrontPoint->transform();
         if (v > 10) {
             if (RayCastHits(f.position(), f.forward(), L)) {
+                frontIsSomeone_ = lastHitIsSomeone_;
                 obstacle.direction = ObstacleDirection::Front;
                 obstacle.onFront = true;
                 Decellerate();
@@ -133,12 +137,16 @@ void AICarManager::CheckForObstacles() {
             }
             S = L * 0.25f;
         } else if (RayCastHits(f.position(), f.forward(), 2 * safeDistance)) {
+            frontIsSomeone_ = lastHitIsSomeone_;
             obstacle.direction = ObstacleDirection::Front;
             Brake();
             S = L * 0.5f;
         }
     }
-    // The last hit in this order wins: right beats left.
+    // What the forward rays see is in front: the car stops for it rather than swerve round
+    // it (a person crossing, a bus at its stop). The side rays look for the rest; the last
+    // hit in their order wins, so right beats left.
+    if (obstacle.direction == ObstacleDirection::Front) return;
     struct SideRay {
         const eng::Ref<eng::GameObject>* origin;
         float side;
@@ -154,23 +162,35 @@ void AICarManager::CheckForObstacles() {
         {&carRightPoint, 0.0f, ObstacleDirection::Right, 1.0f},
     };
     for (const SideRay& r : rays) {
-        if (!*r.origin || !sideEnabled) continue;
+        if (!*r.origin) continue;
         const eng::Transform& t = (*r.origin)->transform();
         const glm::vec3 dir = t.forward() + r.side * t.right();
-        CheckForObstacleOnDirection(RayCastHitDistance(t.position(), dir, S, sideRaysSeeOnlyBodies), r.direction, r.priority);
+        CheckForObstacleOnDirection(RayCastHitDistance(t.position(), dir, S, sideRaysSeeOnlyBodies),
+                                    r.direction, r.priority);
     }
 }
 
 bool AICarManager::Unblock(float now) {
     if (now < backUpUntil_) {
-        // Straight back, steering away from the target so the nose swings toward it.
-        Accellerate(-1);
-        const glm::vec3 local = transform().inverseTransformPoint(target ? target->transform().position() : transform().position());
-        Steer(local.x > 0 ? -1.0f : 1.0f);
+        // Back up slowly, steering away from the target so the nose swings toward it.
+        const glm::vec3 local = transform().inverseTransformPoint(target ? target->transform().position()
+                                                                         : transform().position());
+        Steer(local.x > 0 ? -0.5f : 0.5f);
+        if (vehicleControl->speed_KM_H < 8)
+            Accellerate(-1);
+        else
+            Decellerate();
         return true;
     }
-    const bool blocked = obstacle.direction == ObstacleDirection::Front && vehicleControl->speed_KM_H < 2;
-    if (!blocked) {
+    // Stuck: a wall or a car in front, or the wheels pushing against a kerb.
+    // Someone in front (a person, the bus, a car the player left) is waited for.
+    if (obstacle.direction == ObstacleDirection::Front && frontIsSomeone_) {
+        blockedSince_ = -1;
+        return false;
+    }
+    const bool stuck = vehicleControl->speed_KM_H < 2 &&
+                       (obstacle.direction == ObstacleDirection::Front || vehicleControl->accel > 0.1f);
+    if (!stuck || !target) {
         blockedSince_ = -1;
         return false;
     }
@@ -198,7 +218,7 @@ void AICarManager::fixedUpdate() {
     goal->transform().setPosition(tp);
 
     CheckForObstacles();
-    if (unblockEnabled && Unblock(eng::Time::timeSinceLevelLoad())) return;
+    if (Unblock(eng::Time::timeSinceLevelLoad())) return;
 
     const float d = glm::length(tp - pos);
     if (d < targetStopDistance) {

@@ -11,7 +11,6 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace eng {
 class BoxCollider;
@@ -24,8 +23,8 @@ class AICarManager : public eng::Component {
 
     struct ObstacleData {
         ObstacleDirection direction = ObstacleDirection::None;
-        float distance = 0; ///< metres to the hit
-        float priority = 0; ///< the steering used to swerve
+        float distance = 0;   ///< metres to the hit
+        float priority = 0;   ///< the steering used to swerve
         bool onFront = false; ///< the long forward ray hit while faster than 10 km/h
     };
 
@@ -36,8 +35,8 @@ class AICarManager : public eng::Component {
     std::uint32_t notGroundMask = ~0u;
     /// The six side rays count only moving things (bodies and walkers): on the town's
     /// narrow streets the kerb-side lamps and trees are always within their reach and
-    /// would keep every car at a crawl. Oncoming cars passing in their lane do not count
-    /// either.
+    /// would keep every car at a crawl. Other traffic cars do not count either: they keep
+    /// to their lanes, and the forward rays queue behind them.
     bool sideRaysSeeOnlyBodies = true;
     eng::Ref<eng::BoxCollider> carCollider; ///< its size along the car's forward axis is the car length
     eng::Ref<eng::GameObject> carFrontPoint, carRightPoint, carLeftPoint;
@@ -45,12 +44,11 @@ class AICarManager : public eng::Component {
     std::int32_t chachedMaxSpeed = 40;
     /// km/h: a further cap the route follower sets for the road ahead (bends).
     float routeSpeed = 1000;
-    /// s a car stands blocked in front before it backs up a little (random in this range),
-    /// so two cars nose to nose in a junction do not wait for each other for good.
+    /// s a car stands blocked (a wall or a car in front, or a kerb under the wheels) before
+    /// it backs up a little; random in this range, so two cars nose to nose in a junction
+    /// do not wait for each other for good.
     float minBlockedWait = 3, maxBlockedWait = 7;
-    float backUpTime = 1.5f; ///< s of reversing when unblocking
-    bool unblockEnabled = getenv("UNBLOCK") != nullptr;
-    bool sideEnabled = getenv("NOSIDE") == nullptr;
+    float backUpTime = 2; ///< s of reversing when unblocking
 
     eng::Ref<VehicleControl> vehicleControl;
     eng::Ref<eng::GameObject> vehicleTransform;
@@ -63,7 +61,7 @@ class AICarManager : public eng::Component {
     float brakeMultiplier = 1;
     float carLength = 4;
     float safeDistance = 4;
-    float brakeTime = 5; ///< a distance scale in metres, despite its name
+    float brakeTime = 5;       ///< a distance scale in metres, despite its name
     float reverseTime = 0;     ///< seconds since the scene loaded: reverse until then
     float speedChangeTime = 0; ///< seconds since the scene loaded: end of the slow-down window
     ObstacleData obstacle;
@@ -72,7 +70,9 @@ class AICarManager : public eng::Component {
     void fixedUpdate() override;
 
     void SetDestination(bool stopOnReach, eng::GameObject* newTarget, std::int32_t newTargetIndex);
-    void SetDestination(bool stopOnReach, eng::GameObject* newTarget) { SetDestination(stopOnReach, newTarget, -1); }
+    void SetDestination(bool stopOnReach, eng::GameObject* newTarget) {
+        SetDestination(stopOnReach, newTarget, -1);
+    }
     std::int32_t GetLastTargetIndex() const { return targetIndex; }
     glm::vec3 GetCurrentPosition() const;
     float GetSpeed() const;
@@ -93,11 +93,13 @@ class AICarManager : public eng::Component {
 
   private:
     void LateStart();
-    /// Backs up when the car has stood blocked in front for too long; true while it does.
+    /// Backs up when the car has stood blocked for too long; true while it does.
     bool Unblock(float now);
     float blockedSince_ = -1;
     float blockedWait_ = 5;
     float backUpUntil_ = -1;
+    bool frontIsSomeone_ = false;           ///< the forward ray's hit is a person or a non-traffic body
+    mutable bool lastHitIsSomeone_ = false; ///< of the last ray that hit
     void Steer(float amount);
     void Accellerate(float amount);
     void Brake();

@@ -4,11 +4,10 @@
 #include "game/driving/VehicleControl.h"
 #include "game/traffic/AICarManager.h"
 #include "game/traffic/AIPathFollower.h"
-#include "game/driving/VehicleLights.h"
 
 void AICarSignals::update() {
-    if (!driver || !lights || !driver->vehicleControl) return;
-    const VehicleControl& vc = *driver->vehicleControl;
+    if (!driver || !driver->vehicleControl) return;
+    VehicleControl& vc = *driver->vehicleControl;
     const float now = eng::Time::timeSinceLevelLoad();
     const bool pulledOver = follower && follower->pulledOver;
     if (wasPulledOver_ && !pulledOver) pullOutUntil_ = now + pullOutTime;
@@ -16,7 +15,7 @@ void AICarSignals::update() {
     const bool moving = vc.speed_KM_H > 3;
     const bool right = pulledOver || (moving && vc.steer > turnSteer);
     const bool left = !right && (now < pullOutUntil_ || (moving && vc.steer < -turnSteer));
-    lights->ToggleBrake(vc.brake || vc.accel < 0);
-    lights->ToggleLeftBlinker(left);
-    lights->ToggleRightBlinker(right);
+    vc.blinker = right  ? VehicleControl::Blinker::Right
+                 : left ? VehicleControl::Blinker::Left
+                        : VehicleControl::Blinker::Off;
 }

@@ -57,7 +57,8 @@ void AIPathFollower::CarReachedDestination() {
     if (pulledOver) {
         cancelInvoke("GoOnRoad"); // the give-up timer: the car did get to the kerb
         if (isInvoking()) return;
-        invoke("PullOver", eng::Random::range(25.0f, std::max(25.0f, maxRandomPullOver)) + 10, [this] { PullOver(); });
+        invoke("PullOver", eng::Random::range(25.0f, std::max(25.0f, maxRandomPullOver)) + 10,
+               [this] { PullOver(); });
         invoke("GoOnRoad", 10, [this] { GoOnRoad(); });
         return;
     }
@@ -94,7 +95,9 @@ void AIPathFollower::PullOver() {
 void AIPathFollower::GoOnRoad() {
     if (!pulledOver) return;
     pulledOver = false;
-    if (path && carAI) currentDistance = path->path.wrap(path->GetClosestDistanceAlongPath(carAI->GetCurrentPosition()) + 10);
+    if (path && carAI)
+        currentDistance =
+            path->path.wrap(path->GetClosestDistanceAlongPath(carAI->GetCurrentPosition()) + 10);
     CarReachedDestination();
     if (carAI) carAI->SpeedDown();
 }

@@ -17,14 +17,14 @@ class AIPathFollower : public eng::Component {
     eng::Ref<eng::GameObject> waypointInstance;
     eng::Ref<AICarManager> carAI;
     eng::Ref<RoutePath> path;
-    glm::vec3 pathOffset{0.0f}; ///< not used
-    float pathStifness = 2;     ///< divides the look-ahead step
-    float minXOffset = 1.75f;   ///< m: the lane, right of the route's centre line
-    float currentDistance = 0;  ///< m along the route where the current waypoint was taken
+    glm::vec3 pathOffset{0.0f};   ///< not used
+    float pathStifness = 2;       ///< divides the look-ahead step
+    float minXOffset = 1.75f;     ///< m: the lane, right of the route's centre line
+    float currentDistance = 0;    ///< m along the route where the current waypoint was taken
     float maxRandomPullOver = 90; ///< s: upper bound of the time between pull-overs (lower 25 s)
     bool pulledOver = false;
     float pathOffsetMultiplier = 1.75f; ///< m: the current sideways offset
-    float bendSpeed = 18; ///< km/h through the route's corners
+    float bendSpeed = 18;               ///< km/h through the route's corners
 
     void start() override;
     void onDestroy() override;
@@ -37,7 +37,7 @@ class AIPathFollower : public eng::Component {
 
     /// The route turns within kBendLookAhead metres of `distance`.
     bool InBend(float distance) const;
-    static constexpr float kBendLookAhead = 20; ///< m
+    static constexpr float kBendLookAhead = 20;  ///< m
     static constexpr float kPullOverGiveUp = 20; ///< s to reach the kerb before driving on
 
   private:

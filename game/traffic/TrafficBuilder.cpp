@@ -4,13 +4,11 @@
 #include "engine/math/Rotation.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
-#include "engine/render/Material.h"
-#include "engine/render/Mesh.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "game/content/CarModels.h"
 #include "game/content/TownLayout.h"
 #include "game/core/CarScripObj.h"
+#include "game/core/Layers.h"
 #include "game/core/PersCarScripObj.h"
 #include "game/driving/DrivableCar.h"
 #include "game/driving/VehicleControl.h"
@@ -18,7 +16,6 @@
 #include "game/traffic/AICarSignals.h"
 #include "game/traffic/AIPathFollower.h"
 #include "game/traffic/RoutePath.h"
-#include "game/driving/VehicleLights.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,27 +27,6 @@ namespace {
 // Town traffic: a steady pace that takes the corners of the street grid without skidding.
 constexpr int kCruiseSpeed = 40; // km/h
 constexpr float kRayHeight = 0.6f;
-
-// The blinker lamps, front and rear on one side, hidden until the lights blink them.
-eng::GameObject* addBlinker(eng::GameObject* car, const char* name, float side, const PersCarScripObj& e) {
-    static const auto mesh = eng::Mesh::box({0.16f, 0.1f, 0.08f});
-    static const auto amber = [] {
-        auto m = eng::Material::lit({1.0f, 0.55f, 0.1f, 1}, 0.5f);
-        m->kind = eng::MaterialKind::Emissive;
-        m->emission = {1.0f, 0.5f, 0.05f};
-        return m;
-    }();
-    auto* group = eng::GameObject::create(name, &car->transform());
-    for (float end : {1.0f, -1.0f}) {
-        auto* lamp = eng::GameObject::create("Lamp", &group->transform());
-        lamp->transform().setLocalPosition({side * (e.width * 0.5f - 0.12f), e.height * 0.45f, end * e.length * 0.5f});
-        auto* r = lamp->addComponent<eng::MeshRenderer>();
-        r->mesh = mesh;
-        r->setMaterial(amber);
-    }
-    group->setActive(false);
-    return group;
-}
 
 eng::GameObject* addPoint(eng::GameObject* car, const char* name, glm::vec3 local) {
     auto* p = eng::GameObject::create(name, &car->transform());
@@ -76,13 +52,13 @@ PersCarScripObj drivable(const CarScripObj& model) {
 } // namespace
 
 std::uint32_t ObstacleMask() {
-    return eng::Physics::kDefaultRaycastLayers;
+    return eng::Physics::kDefaultRaycastLayers & ~(1u << kGroundLayer);
 }
 
 const std::vector<eng::Color32>& TrafficColors() {
     static const std::vector<eng::Color32> colors{
-        {236, 236, 232, 255}, {30, 30, 34, 255},  {160, 164, 170, 255}, {178, 28, 34, 255},
-        {28, 64, 140, 255},   {22, 92, 60, 255},  {210, 170, 40, 255},  {96, 50, 30, 255},
+        {236, 236, 232, 255}, {30, 30, 34, 255},   {160, 164, 170, 255}, {178, 28, 34, 255},
+        {28, 64, 140, 255},   {22, 92, 60, 255},   {210, 170, 40, 255},  {96, 50, 30, 255},
         {70, 120, 170, 255},  {120, 124, 128, 255}};
     return colors;
 }
@@ -94,13 +70,10 @@ eng::Prefab AICarPrefab(const CarScripObj& model, eng::Color32 color, std::uint3
                 eng::GameObject* car = body.build();
                 car->setName("AICar " + e.carName);
                 SetCarColor(car, color);
-                auto* vc = car->getComponent<VehicleControl>();
-                // The lights component owns the brake lamps of a car driven by code.
-                eng::Ref<eng::GameObject> brakeLamps;
-                if (vc && !vc->carLights.brakeLights.empty()) brakeLamps = vc->carLights.brakeLights.front();
-                if (vc) vc->carLights.brakeLights.clear();
-
                 const float front = e.length * 0.5f + 0.15f; // just ahead of the shell
+                // A tighter lock than the player's cars: the lanes turn on a 5 m radius at the
+                // junctions, inside a 25-degree car's turning circle.
+                if (auto* vc = car->getComponent<VehicleControl>()) vc->carSetting.maxSteerAngle = 38;
                 auto* ai = car->addComponent<AICarManager>();
                 ai->carCollider = car->getComponent<eng::BoxCollider>();
                 ai->carFrontPoint = addPoint(car, "FrontPoint", {0, kRayHeight, front});
@@ -115,15 +88,9 @@ eng::Prefab AICarPrefab(const CarScripObj& model, eng::Color32 color, std::uint3
                 follower->pathStifness = 4;
                 follower->maxRandomPullOver = 120;
 
-                auto* lights = car->addComponent<VehicleLights>();
-                lights->brakeLights = brakeLamps;
-                lights->blinkerLeft = addBlinker(car, "BlinkerLeft", -1, e);
-                lights->blinkerRight = addBlinker(car, "BlinkerRight", 1, e);
-
                 auto* signals = car->addComponent<AICarSignals>();
                 signals->driver = ai;
                 signals->follower = follower;
-                signals->lights = lights;
                 for (eng::Transform* c : car->transform().children())
                     c->gameObject()->setLayer(car->layer());
                 return car;
@@ -147,7 +114,8 @@ AICarManager* SpawnAICar(const CarScripObj& model, eng::Color32 color, RoutePath
     const glm::vec3 at = route ? route->GetPointAtDistance(distance) : glm::vec3(0.0f);
     const glm::vec3 f = route ? route->GetDirectionAtDistance(distance) : glm::vec3(0, 0, 1);
     const glm::quat heading = eng::math::quatFromEuler({0, glm::degrees(std::atan2(f.x, f.z)), 0});
-    eng::GameObject* car = eng::instantiate(AICarPrefab(model, color, notGroundMask), at + glm::vec3(0, 1, 0), heading);
+    eng::GameObject* car =
+        eng::instantiate(AICarPrefab(model, color, notGroundMask), at + glm::vec3(0, 1, 0), heading);
     auto* follower = car->getComponent<AIPathFollower>();
     follower->path = route;
     follower->currentDistance = distance;
@@ -177,9 +145,10 @@ std::vector<AICarManager*> SpawnTraffic(const std::vector<RoutePath*>& routes,
         const CarScripObj& model =
             catalogue[static_cast<size_t>(eng::Random::range(0, static_cast<int>(catalogue.size())))];
         const auto& palette = TrafficColors();
-        const eng::Color32 color = model.canChangeColor
-                                       ? palette[static_cast<size_t>(eng::Random::range(0, static_cast<int>(palette.size())))]
-                                       : palette[0];
+        const eng::Color32 color =
+            model.canChangeColor
+                ? palette[static_cast<size_t>(eng::Random::range(0, static_cast<int>(palette.size())))]
+                : palette[0];
         cars.push_back(SpawnAICar(model, color, routes[route], at - routeStart, notGroundMask));
     }
     return cars;
