@@ -12,6 +12,7 @@
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
+#include "game/content/IconArt.h"
 #include "game/core/Catalogue.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
@@ -23,7 +24,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -46,7 +49,7 @@ int main(int argc, char** argv) {
     bool printSave = false;
     std::string scriptPath;
     cli.add_flag("--headless", app.headless, "No window, sound or GPU; fixed 1/60 s frames");
-    cli.add_option("--seconds", app.seconds, "Quit after this many seconds of game time")
+    cli.add_option("--seconds", app.seconds, "Quit after this many seconds of play (paused time counts)")
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--seed", seed, "Seed the random generator")->check(CLI::Range(0LL, 4294967295LL));
     cli.add_option("--data-dir", dataDir, "Persistent data folder (default $XDG_DATA_HOME/autosalone)");
@@ -54,7 +57,26 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", app.screenshotPath, "Write the last frame to this PNG, then quit");
     cli.add_flag("--print-save", printSave, "Decrypt the save file and print its JSON");
     cli.add_option("--script", scriptPath, "Play the touches and keys of this input script (see README)");
+    std::string windowSize;
+    cli.add_option("--window", windowSize, "Window size in pixels, WIDTHxHEIGHT (default 1280x720)");
     CLI11_PARSE(cli, argc, argv);
+    if (!windowSize.empty()) {
+        int w = 0, h = 0;
+        char x = 0, rest = 0;
+        if (std::sscanf(windowSize.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
+            w < 160 || h < 120 || w > 16384 || h > 16384) {
+            std::fprintf(stderr, "autosalone: --window expects WIDTHxHEIGHT (at least 160x120), got '%s'\n",
+                         windowSize.c_str());
+            return 2;
+        }
+        app.width = w;
+        app.height = h;
+    }
+    // The window's icon is the game's own emblem.
+    const Image2D icon = CarEmblem(128);
+    app.iconWidth = icon.width;
+    app.iconHeight = icon.height;
+    app.iconRgba = icon.rgba;
 
     if (app.headless && !app.screenshotPath.empty()) {
         std::fprintf(stderr, "autosalone: --screenshot needs rendering; it cannot be used with --headless\n");
@@ -81,7 +103,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     eng::Paths::setPersistentDataPath(data);
-    eng::Paths::setDataPath(std::filesystem::path(AUTOSALONE_SOURCE_DIR) / "data");
+    // The designer data: beside the program in a build tree, under the install prefix once installed.
+    const std::vector<std::filesystem::path> candidates = eng::Paths::dataFolderCandidates(
+        eng::Paths::executablePath(argv[0]), "autosalone", AUTOSALONE_INSTALLED_DATA_DIR);
+    const std::optional<std::filesystem::path> gameData =
+        eng::Paths::findDataFolder(candidates, "config.json");
+    if (!gameData) {
+        std::string looked;
+        for (const std::filesystem::path& c : candidates)
+            looked += (looked.empty() ? "" : ", ") + c.string();
+        std::fprintf(stderr, "autosalone: cannot find the game's data folder (looked in %s)\n",
+                     looked.c_str());
+        return 1;
+    }
+    eng::Paths::setDataPath(*gameData);
 
     // Settings: data/config.json, then the --set overrides in order.
     Config& config = GameConfig();
@@ -115,6 +150,9 @@ int main(int argc, char** argv) {
     if (!application.init()) return 1;
     // The renderer draws whatever canvases the UI layer has this frame.
     eng::RenderSystem::get().setOverlaySource(eng::ui::Canvas::collectBatches);
+    // Screen canvases follow the window as it is resized or goes full screen.
+    eng::ui::Canvas::setScreenSizeSource(
+        [] { return glm::vec2(float(eng::Screen::width()), float(eng::Screen::height())); });
 
     std::unique_ptr<eng::AudioSystem> audio;
     if (!app.headless) {

@@ -5,9 +5,9 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Runtime.h"
-#include "game/core/PersCarScripObj.h"
 #include "game/driving/DrivableCar.h"
 #include "game/driving/VehicleControl.h"
+#include "tests/testsupport/TestCars.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -32,18 +32,7 @@ static void BM_DrivingStep20Cars(benchmark::State& state) {
         }
     GameObject::create("ground")->addComponent<MeshCollider>()->setMesh(std::move(pos), std::move(idx));
 
-    PersCarScripObj e;
-    e.carIndex = 2;
-    e.carName = "Scoiattolo";
-    e.style = "hatch";
-    e.length = 4.05f;
-    e.width = 1.74f;
-    e.height = 1.47f;
-    e.wheelbase = 2.55f;
-    e.power = 120;
-    e.capacity = 5;
-    e.mass = 1150;
-    const Prefab prefab = DrivableCarPrefab(e);
+    const Prefab prefab = DrivableCarPrefab(testsupport::TestHatchback());
     std::vector<VehicleControl*> cars;
     std::vector<glm::vec3> starts;
     for (int c = 0; c < 20; ++c) {

@@ -8,6 +8,7 @@
 #include "game/core/GameData.h"
 #include "game/market/ShopHandler.h"
 #include "game/online/InternetHandler.h"
+#include "tests/testsupport/MarketServicesFake.h"
 
 static void BM_MarketRefresh(benchmark::State& state) {
     eng::Runtime::reset();
@@ -24,17 +25,13 @@ static void BM_MarketRefresh(benchmark::State& state) {
     data.carsInInventory.assign(10, CarGeneratedItem(12, 40000, 30000, 60, 25, {}));
     data.carsOnExposure.assign(5, CarGeneratedItem(20, 0, 139000, 30, 25, {}));
 
-    ShopHandler::ResetLinks();
-    ShopHandler::links.record = [&data] { return &data; };
-    ShopHandler::links.catalogueSize = [&catalogue] { return static_cast<std::int32_t>(catalogue.size()); };
-    ShopHandler::links.catalogueAt = [&catalogue](std::int32_t i) -> const CarScripObj& {
-        return catalogue[static_cast<size_t>(i)];
-    };
-    ShopHandler::links.saveGame = [] {}; // the disk write is the save store's own cost
+    // The fake's save only counts: the disk write is the save store's own cost.
+    auto market = testsupport::FakeMarket([&data] { return &data; }, catalogue);
 
     eng::GameObject* go = eng::GameObject::create("Market");
     go->addComponent<InternetHandler>();
     ShopHandler* shop = go->addComponent<ShopHandler>();
+    shop->services = market;
     eng::Runtime::get().run(1);
 
     for (auto _ : state) {
@@ -43,7 +40,6 @@ static void BM_MarketRefresh(benchmark::State& state) {
     }
     state.counters["offers"] = static_cast<double>(data.newCarsInShop.size() + data.usedCarsInShop.size());
     eng::Runtime::reset();
-    ShopHandler::ResetLinks();
 }
 BENCHMARK(BM_MarketRefresh);
 

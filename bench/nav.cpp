@@ -1,6 +1,7 @@
 // Navigation mesh of a town-sized test layout: a 200 m ground, 7 x 7 city blocks of
 // 22 m with 0.15 m sidewalks around 18 m buildings, 6 m streets between them.
 #include "engine/nav/NavMesh.h"
+#include "tests/testsupport/NavGeometry.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,26 +9,17 @@
 
 namespace {
 
-eng::NavGeometry box(glm::vec3 lo, glm::vec3 hi) {
-    eng::NavGeometry g;
-    for (int i = 0; i < 8; ++i)
-        g.vertices.push_back({(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z});
-    const uint32_t quads[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
-                                  {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
-    for (auto& q : quads)
-        g.indices.insert(g.indices.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
-    return g;
-}
+using testsupport::NavBox;
 
 std::vector<eng::NavGeometry> town() {
     std::vector<eng::NavGeometry> geo;
-    geo.push_back(box({-100, -0.5f, -100}, {100, 0, 100}));
+    geo.push_back(NavBox({-100, -0.5f, -100}, {100, 0, 100}));
     const float block = 22, street = 6;
     for (int i = 0; i < 7; ++i)
         for (int j = 0; j < 7; ++j) {
             const float x = -98 + i * (block + street), z = -98 + j * (block + street);
-            geo.push_back(box({x, 0, z}, {x + block, 0.15f, z + block}));                  // sidewalk
-            geo.push_back(box({x + 2, 0.15f, z + 2}, {x + block - 2, 12, z + block - 2})); // building
+            geo.push_back(NavBox({x, 0, z}, {x + block, 0.15f, z + block}));                  // sidewalk
+            geo.push_back(NavBox({x + 2, 0.15f, z + 2}, {x + block - 2, 12, z + block - 2})); // building
         }
     return geo;
 }

@@ -18,12 +18,12 @@
 #include "game/core/GameData.h"
 #include "game/dealership/ShopExposersHandler.h"
 #include "game/market/ShopHandler.h"
+#include "tests/testsupport/MarketServicesFake.h"
 
 static void BM_FrameWithAllShopCameras(benchmark::State& state) {
     const int standsCount = static_cast<int>(state.range(0));
     eng::Runtime::reset();
     eng::RenderSystem::install();
-    ShopHandler::ResetLinks();
     DataHandler::data = std::make_unique<GameData>();
     std::vector<CarScripObj> catalogue;
     for (int i = 0; i < 8; ++i) {
@@ -35,13 +35,8 @@ static void BM_FrameWithAllShopCameras(benchmark::State& state) {
         c.height = 1.4f;
         catalogue.push_back(c);
     }
-    ShopHandler::links.record = [] { return DataHandler::data.get(); };
-    ShopHandler::links.catalogueSize = [&] { return static_cast<std::int32_t>(catalogue.size()); };
-    ShopHandler::links.catalogueAt = [&](std::int32_t i) -> const CarScripObj& {
-        return catalogue[static_cast<size_t>(i)];
-    };
-    ShopHandler::links.saveGame = [] {};
     auto* shop = eng::GameObject::create("Market")->addComponent<ShopHandler>();
+    shop->services = testsupport::FakeMarket([] { return DataHandler::data.get(); }, catalogue);
     std::vector<std::shared_ptr<eng::Texture>> pictures;
     ShopExposersHandler::Build(nullptr, standsCount, pictures);
 
@@ -69,7 +64,6 @@ static void BM_FrameWithAllShopCameras(benchmark::State& state) {
     state.counters["cameras"] = static_cast<double>(eng::RenderSystem::activeCameras().size());
     state.counters["visible"] = static_cast<double>(eng::RenderSystem::get().visibleCount());
     eng::Runtime::reset();
-    ShopHandler::ResetLinks();
     DataHandler::data.reset();
 }
 BENCHMARK(BM_FrameWithAllShopCameras)->Arg(0)->Arg(8)->Unit(benchmark::kMicrosecond);

@@ -13,6 +13,9 @@ struct State {
     glm::vec2 mouse{0};
     float scroll = 0;
     std::string text;
+    bool pad = false;
+    std::array<bool, static_cast<size_t>(GamepadButton::Count)> padButtons{}, padDown{}, padUp{};
+    std::array<float, static_cast<size_t>(GamepadAxis::Count)> padAxes{};
 };
 
 State& st() {
@@ -28,6 +31,9 @@ Touch* findTouch(int id) {
 
 size_t idx(Key k) {
     return static_cast<size_t>(k);
+}
+size_t idx(GamepadButton b) {
+    return static_cast<size_t>(b);
 }
 
 } // namespace
@@ -69,6 +75,22 @@ const std::string& Input::inputString() {
     return st().text;
 }
 
+bool Input::gamepadConnected() {
+    return st().pad;
+}
+float Input::gamepadAxis(GamepadAxis a) {
+    return st().padAxes[static_cast<size_t>(a)];
+}
+bool Input::getGamepadButton(GamepadButton b) {
+    return st().padButtons[idx(b)];
+}
+bool Input::getGamepadButtonDown(GamepadButton b) {
+    return st().padDown[idx(b)];
+}
+bool Input::getGamepadButtonUp(GamepadButton b) {
+    return st().padUp[idx(b)];
+}
+
 void Input::beginFrame() {
     auto& s = st();
     std::erase_if(s.touches, [](const Touch& t) {
@@ -84,6 +106,8 @@ void Input::beginFrame() {
     s.buttonUp.fill(false);
     s.scroll = 0;
     s.text.clear();
+    s.padDown.fill(false);
+    s.padUp.fill(false);
 }
 
 void Input::touchDown(int id, glm::vec2 pos) {
@@ -141,8 +165,30 @@ void Input::scroll(float d) {
 void Input::text(const std::string& utf8) {
     st().text += utf8;
 }
+void Input::gamepadButton(GamepadButton b, bool isDown) {
+    auto& s = st();
+    if (isDown && !s.padButtons[idx(b)]) s.padDown[idx(b)] = true;
+    if (!isDown && s.padButtons[idx(b)]) s.padUp[idx(b)] = true;
+    s.padButtons[idx(b)] = isDown;
+}
+void Input::gamepadAxisValue(GamepadAxis a, float value) {
+    const bool trigger = a == GamepadAxis::LeftTrigger || a == GamepadAxis::RightTrigger;
+    st().padAxes[static_cast<size_t>(a)] = std::clamp(value, trigger ? 0.0f : -1.0f, 1.0f);
+}
+void Input::setGamepadConnected(bool connected) {
+    auto& s = st();
+    if (!connected) {
+        for (size_t i = 0; i < s.padButtons.size(); ++i)
+            gamepadButton(static_cast<GamepadButton>(i), false);
+        s.padAxes.fill(0.0f);
+    }
+    s.pad = connected;
+}
 void Input::reset() {
+    // A pad stays plugged in when the window loses focus; only its state goes.
+    const bool pad = st().pad;
     st() = State{};
+    st().pad = pad;
 }
 
 } // namespace eng

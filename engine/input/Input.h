@@ -44,6 +44,26 @@ enum class Key {
     Count
 };
 
+/// A game controller's buttons, by position on an Xbox-style pad (A at the bottom).
+enum class GamepadButton {
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Start,
+    LeftStick,
+    RightStick,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+    Count
+};
+enum class GamepadAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
+
 class Input {
   public:
     static int touchCount();
@@ -62,6 +82,14 @@ class Input {
     /// Text typed this frame (UTF-8), for text fields.
     static const std::string& inputString();
 
+    /// Whether a game controller is plugged in (the platform plays the first one).
+    static bool gamepadConnected();
+    /// Sticks in -1..1 with right and up positive, triggers in 0..1; 0 without a pad.
+    static float gamepadAxis(GamepadAxis a);
+    static bool getGamepadButton(GamepadButton b);
+    static bool getGamepadButtonDown(GamepadButton b); ///< pressed this frame
+    static bool getGamepadButtonUp(GamepadButton b);   ///< released this frame
+
     // --- fed by the platform (or a test), once per frame ---
     /// Ages the previous frame: ended touches go, others become Stationary, key edges clear.
     static void beginFrame();
@@ -74,7 +102,12 @@ class Input {
     static void mouseButton(int button, bool down);
     static void scroll(float delta);
     static void text(const std::string& utf8);
-    /// Forgets every touch, key and button (focus loss, tests).
+    static void gamepadButton(GamepadButton b, bool down);
+    /// Already in the ranges gamepadAxis reports (dead zones are the platform's).
+    static void gamepadAxisValue(GamepadAxis a, float value);
+    /// A pad unplugged lets go of every button and stick.
+    static void setGamepadConnected(bool connected);
+    /// Forgets every touch, key, button and stick (focus loss, tests); a pad stays connected.
     static void reset();
 };
 

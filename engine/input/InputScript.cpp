@@ -1,5 +1,6 @@
 #include "engine/input/InputScript.h"
 
+#include "engine/scene/Runtime.h"
 #include "engine/scene/Time.h"
 
 #include <algorithm>
@@ -148,8 +149,8 @@ void InputScript::input() {
         }
     }
     pendingUps_.clear();
-    // The frame about to run reaches this time.
-    const double now = Time::timeAsDouble() + Time::unscaledDeltaTime();
+    // The frame about to run reaches this time. Unscaled, so a script can pause the game and go on.
+    const double now = Runtime::get().realTime() + Time::unscaledDeltaTime();
     while (next_ < events_.size() && events_[next_].time <= now + 1e-6) {
         const Event& e = events_[next_++];
         const glm::vec2 p = pixels(e.at);

@@ -1,8 +1,8 @@
 #pragma once
-// Plays touches and keys at set moments of game time, as if a player made
+// Plays touches and keys at set moments of play, as if a player made
 // them: for demos, screenshots of any screen and end-to-end runs.
 //
-// One command a line; '#' starts a comment. Times are seconds of game time,
+// One command a line; '#' starts a comment. Times are seconds of play (unscaled, a pause counts),
 // positions are fractions of the screen from its top-left corner.
 //   1.5  key down W          press (and hold) a key
 //   3.0  key up W

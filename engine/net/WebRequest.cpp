@@ -15,7 +15,7 @@ struct WebRequest::Access {
         auto* r = static_cast<WebRequest*>(self);
         const size_t bytes = size * n;
         // Returning less than given makes curl stop with CURLE_WRITE_ERROR.
-        if (r->body_.size() + bytes > maxBodyBytes) {
+        if (r->body_.size() + bytes > r->maxBody_) {
             r->tooLarge_ = true;
             return 0;
         }
@@ -58,6 +58,9 @@ struct WebRequest::Access {
         switch (code) {
         case CURLE_WRITE_ERROR:
             r.finish(Result::DataProcessingError, r.tooLarge_ ? "Reply body too large" : std::move(why));
+            break;
+        case CURLE_FILESIZE_EXCEEDED: // the declared length is over the cap: not even started
+            r.finish(Result::DataProcessingError, "Reply body too large");
             break;
         case CURLE_BAD_CONTENT_ENCODING:
             r.finish(Result::DataProcessingError, std::move(why));
@@ -110,9 +113,10 @@ const char* resultName(WebRequest::Result r) {
     return "?";
 }
 
-std::shared_ptr<WebRequest> WebRequest::get(const std::string& url, double timeoutSeconds) {
+std::shared_ptr<WebRequest> WebRequest::get(const std::string& url, double timeoutSeconds, size_t maxBody) {
     std::shared_ptr<WebRequest> r(new WebRequest());
     r->url_ = url;
+    r->maxBody_ = std::min(maxBody, maxBodyBytes);
     if (!plausibleUrl(url)) {
         r->finish(Result::ConnectionError, "Malformed URL");
         return r;
@@ -136,6 +140,7 @@ std::shared_ptr<WebRequest> WebRequest::get(const std::string& url, double timeo
     const long ms = timeoutSeconds > 0 ? static_cast<long>(timeoutSeconds * 1000.0) : 0L;
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, ms);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, ms > 0 ? std::min(ms, 15000L) : 15000L);
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r->maxBody_));
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r->curlError_);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Access::onBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, r.get());

@@ -9,7 +9,8 @@
 //       use(req->getResponseHeader("date"));
 //
 // Only http and https are fetched (redirects too, at most 5). A reply body is
-// capped at maxBodyBytes; a larger one fails as a data processing error.
+// capped (maxBodyBytes unless the caller asks for less); a larger one stops its
+// download and fails as a data processing error.
 #include "engine/scene/Task.h"
 
 #include <memory>
@@ -30,7 +31,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     /// Starts a GET. The request keeps running while the returned handle lives or
     /// until it finishes, whichever is later. `timeoutSeconds` bounds the whole
     /// transfer (0 or less: no bound beyond a 15 s connect limit).
-    static std::shared_ptr<WebRequest> get(const std::string& url, double timeoutSeconds = kDefaultTimeout);
+    static std::shared_ptr<WebRequest> get(const std::string& url, double timeoutSeconds = kDefaultTimeout,
+                                           size_t maxBody = maxBodyBytes);
 
     const std::string& url() const { return url_; }
     bool isDone() const { return result_ != Result::InProgress; }
@@ -70,6 +72,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     std::vector<std::pair<std::string, std::string>> headers_;
     char curlError_[256] = {};
     bool tooLarge_ = false;
+    size_t maxBody_ = maxBodyBytes;
 };
 
 /// The name of a result kind as the game shows it ("ConnectionError", ...).

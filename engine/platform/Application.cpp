@@ -1,6 +1,7 @@
 #include "engine/platform/Application.h"
 
 #include "engine/input/Input.h"
+#include "engine/platform/Gamepads.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlRenderer.h"
@@ -10,6 +11,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -134,6 +136,7 @@ struct Application::Window {
 Application::Application(ApplicationOptions options) : options_(std::move(options)) {}
 
 Application::~Application() {
+    gamepads_.reset(); // before SDL_Quit
     RenderSystem::get().setBackend(nullptr);
     renderer_.reset(); // needs the context still alive
     window_.reset();
@@ -174,12 +177,22 @@ bool Application::init() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    window_->window = SDL_CreateWindow("Autosalone", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window_->window = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                        options_.width, options_.height,
                                        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_->window) {
         std::fprintf(stderr, "autosalone: cannot open a window: %s\n", SDL_GetError());
         return false;
+    }
+    const size_t iconBytes =
+        size_t(std::max(options_.iconWidth, 0)) * size_t(std::max(options_.iconHeight, 0)) * 4;
+    if (iconBytes > 0 && options_.iconRgba.size() == iconBytes) {
+        if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+                options_.iconRgba.data(), options_.iconWidth, options_.iconHeight, 32, options_.iconWidth * 4,
+                SDL_PIXELFORMAT_RGBA32)) {
+            SDL_SetWindowIcon(window_->window, icon);
+            SDL_FreeSurface(icon);
+        }
     }
     window_->context = SDL_GL_CreateContext(window_->window);
     if (!window_->context) {
@@ -194,13 +207,24 @@ bool Application::init() {
     window_->updateScreen();
     renderer_ = std::make_unique<GlRenderer>();
     RenderSystem::get().setBackend(renderer_.get());
+    gamepads_ = std::make_unique<Gamepads>();
+    if (!gamepads_->init()) gamepads_.reset();
     return true;
+}
+
+void Application::toggleFullscreen() {
+    if (!window_ || !window_->window) return;
+    const bool full = (SDL_GetWindowFlags(window_->window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (SDL_SetWindowFullscreen(window_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        logWarning("autosalone: cannot switch to ", full ? "a window" : "full screen", ": ", SDL_GetError());
+    window_->updateScreen();
 }
 
 void Application::pumpEvents() {
     Window& w = *window_;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (gamepads_) gamepads_->handleEvent(e);
         switch (e.type) {
         case SDL_QUIT:
             g_quit = true;
@@ -230,6 +254,13 @@ void Application::pumpEvents() {
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+            const SDL_Keycode sym = e.key.keysym.sym;
+            const bool altEnter =
+                (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT);
+            if (sym == SDLK_F11 || altEnter) {
+                if (e.type == SDL_KEYDOWN && !e.key.repeat) toggleFullscreen();
+                break; // the window's, not the game's
+            }
             Key k;
             if (e.key.repeat || !mapKey(e.key.keysym.sym, k)) break;
             if (e.type == SDL_KEYDOWN)
@@ -289,6 +320,7 @@ void Application::pumpEvents() {
             break;
         }
     }
+    if (gamepads_) gamepads_->update();
 }
 
 int Application::run() {
@@ -299,25 +331,26 @@ int Application::run() {
     totalSeconds_ = 0;
 
     if (options_.headless) {
-        while (!g_quit && (!limited || Time::timeAsDouble() < options_.seconds - 1e-9)) {
+        while (!g_quit && !rt.quitRequested() && (!limited || rt.realTime() < options_.seconds - 1e-9)) {
             Input::beginFrame();
             rt.step(1.0 / 60.0);
             ++frames_;
         }
+        rt.applicationQuit();
         return 0;
     }
 
     auto last = Clock::now();
     double dt = 1.0 / 60.0;
     int exitCode = 0;
-    while (!g_quit) {
+    while (!g_quit && !rt.quitRequested()) {
         const auto frameStart = Clock::now();
         Input::beginFrame();
         pumpEvents();
         if (g_quit) break;
         rt.step(dt);
         ++frames_;
-        const bool timeUp = limited && Time::timeAsDouble() >= options_.seconds - 1e-9;
+        const bool timeUp = limited && rt.realTime() >= options_.seconds - 1e-9;
         if (!options_.screenshotPath.empty() && (limited ? timeUp : frames_ >= kScreenshotFrames)) {
             exitCode = renderer_->saveScreenshot(options_.screenshotPath) ? 0 : 1;
             g_quit = true;
@@ -329,6 +362,8 @@ int Application::run() {
         dt = std::chrono::duration<double>(now - last).count();
         last = now;
     }
+    // The window's close button, the game's own quit and the end of --seconds all leave here.
+    rt.applicationQuit();
     logInfo("autosalone: ", frames_, " frames, ", averageFrameMs(), " ms a frame on average");
     return exitCode;
 }

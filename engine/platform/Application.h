@@ -1,22 +1,30 @@
 #pragma once
 // The desktop frame loop on SDL2: window, GL context, events to eng::Input, and
 // Runtime::step per frame. Headless mode opens nothing and steps 1/60 s frames.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace eng {
 
 struct ApplicationOptions {
     bool headless = false;
-    /// Quit once this much game time has passed; < 0 runs until the window closes.
+    /// Quit once this many seconds have been played (paused ones too); < 0 runs until the window closes.
     double seconds = -1;
     /// Write the last frame here as PNG, then quit (needs a window; not headless).
     std::string screenshotPath;
     int width = 1280;
     int height = 720;
+    std::string title = "Autosalone";
+    /// The window's icon, RGBA rows from the top; none when empty.
+    int iconWidth = 0;
+    int iconHeight = 0;
+    std::vector<std::uint8_t> iconRgba;
 };
 
 class GlRenderer;
+class Gamepads;
 
 class Application {
   public:
@@ -33,6 +41,8 @@ class Application {
 
     /// Asks the running loop to stop after the current frame.
     static void quit();
+    /// Switches between a window and the whole screen (F11, Alt+Enter).
+    void toggleFullscreen();
 
     /// Mean wall time of a frame over the run, in milliseconds (after run()).
     double averageFrameMs() const { return frames_ ? totalSeconds_ * 1000.0 / double(frames_) : 0.0; }
@@ -44,6 +54,7 @@ class Application {
     ApplicationOptions options_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<GlRenderer> renderer_;
+    std::unique_ptr<Gamepads> gamepads_;
     long long frames_ = 0;
     double totalSeconds_ = 0;
 };

@@ -66,6 +66,8 @@ class Component : public Object {
     virtual void onBecameInvisible() {}
     virtual void onApplicationPause(bool paused) {}
     virtual void onApplicationFocus(bool focused) {}
+    /// The program is ending (window closed, the game's quit, a signal); the scene is still whole.
+    virtual void onApplicationQuit() {}
 
   private:
     friend class GameObject;

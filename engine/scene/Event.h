@@ -1,10 +1,17 @@
 #pragma once
 // A multicast notification whose handlers are added and removed by identity:
 // the owner plus the member function, or the owner plus a key for lambdas.
+// A handler whose owner is a scene Object ends with it: once the owner is
+// freed the handler is skipped and dropped, so a forgotten remove in
+// onDestroy cannot call into freed memory.
 #include <array>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <type_traits>
 #include <vector>
+
+#include "engine/scene/Object.h"
 
 namespace eng {
 
@@ -13,13 +20,14 @@ template <class... Args> class Event {
     /// Adds `owner->method` as a handler. Adding the same pair twice calls it twice,
     /// as a multicast delegate does.
     template <class T> void add(T* owner, void (T::*method)(Args...)) {
-        handlers_.push_back({owner, keyOf(method), [owner, method](Args... a) { (owner->*method)(a...); }});
+        handlers_.push_back(
+            {owner, keyOf(method), [owner, method](Args... a) { (owner->*method)(a...); }, lifeOf(owner)});
     }
     template <class T> void remove(T* owner, void (T::*method)(Args...)) { removeKey(owner, keyOf(method)); }
 
     /// Lambda handlers are told apart by owner and a small integer key.
-    void add(const void* owner, int key, std::function<void(Args...)> fn) {
-        handlers_.push_back({owner, intKey(key), std::move(fn)});
+    template <class T> void add(const T* owner, int key, std::function<void(Args...)> fn) {
+        handlers_.push_back({owner, intKey(key), std::move(fn), lifeOf(owner)});
     }
     void remove(const void* owner, int key) { removeKey(owner, intKey(key)); }
     /// Removes every handler of this owner.
@@ -36,7 +44,7 @@ template <class... Args> class Event {
 
     bool hasHandlers() const {
         for (auto& h : handlers_)
-            if (!h.removed) return true;
+            if (h.live()) return true;
         return false;
     }
 
@@ -46,7 +54,7 @@ template <class... Args> class Event {
         ++raising_;
         const size_t n = handlers_.size();
         for (size_t i = 0; i < n; ++i) {
-            if (handlers_[i].removed) continue;
+            if (!handlers_[i].live()) continue;
             auto fn = handlers_[i].fn; // the vector may grow while it runs
             fn(args...);
         }
@@ -61,8 +69,18 @@ template <class... Args> class Event {
         const void* owner;
         Key key;
         std::function<void(Args...)> fn;
+        /// The owner's slot when it is a scene Object; its object reads null once freed.
+        std::shared_ptr<detail::ObjectSlot> life;
         bool removed = false;
+        bool live() const { return !removed && (!life || life->object); }
     };
+
+    template <class T> static std::shared_ptr<detail::ObjectSlot> lifeOf(const T* owner) {
+        if constexpr (std::is_base_of_v<Object, T>)
+            return owner ? static_cast<const Object*>(owner)->slot() : nullptr;
+        else
+            return nullptr;
+    }
 
     template <class M> static Key keyOf(M method) {
         static_assert(sizeof(M) + 1 <= sizeof(Key), "member pointer too large for the key");
@@ -81,7 +99,7 @@ template <class... Args> class Event {
         // Like a delegate's -=, removes the last matching subscription only.
         for (size_t i = handlers_.size(); i-- > 0;) {
             auto& h = handlers_[i];
-            if (!h.removed && h.owner == owner && h.key == key) {
+            if (h.live() && h.owner == owner && h.key == key) {
                 h.removed = true;
                 break;
             }
@@ -90,7 +108,7 @@ template <class... Args> class Event {
     }
     void compact() {
         if (raising_ > 0) return;
-        std::erase_if(handlers_, [](const Handler& h) { return h.removed; });
+        std::erase_if(handlers_, [](const Handler& h) { return !h.live(); });
     }
 
     std::vector<Handler> handlers_;

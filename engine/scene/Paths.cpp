@@ -1,6 +1,7 @@
 #include "engine/scene/Paths.h"
 
 #include <cstdlib>
+#include <system_error>
 
 namespace eng {
 namespace {
@@ -31,6 +32,33 @@ const std::filesystem::path& Paths::dataPath() {
 }
 void Paths::setDataPath(std::filesystem::path p) {
     data() = std::move(p);
+}
+
+std::vector<std::filesystem::path> Paths::dataFolderCandidates(const std::filesystem::path& executable,
+                                                               const std::string& program,
+                                                               const std::filesystem::path& installedData) {
+    const std::filesystem::path bin = executable.parent_path();
+    std::vector<std::filesystem::path> candidates{
+        bin / "data", (bin / ".." / "share" / program / "data").lexically_normal()};
+    if (!installedData.empty()) candidates.push_back(installedData);
+    return candidates;
+}
+
+std::optional<std::filesystem::path>
+Paths::findDataFolder(const std::vector<std::filesystem::path>& candidates,
+                      const std::filesystem::path& marker) {
+    for (const std::filesystem::path& folder : candidates) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(folder / marker, ec)) return folder;
+    }
+    return std::nullopt;
+}
+
+std::filesystem::path Paths::executablePath(const std::filesystem::path& fallback) {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec && !self.empty()) return self;
+    return std::filesystem::absolute(fallback, ec);
 }
 
 } // namespace eng

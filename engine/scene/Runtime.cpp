@@ -424,6 +424,15 @@ void Runtime::applicationPause(bool paused) {
     }
 }
 
+void Runtime::applicationQuit() {
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        GameObject* o = objects_[i].get();
+        if (!o) continue;
+        for (size_t k = 0; k < o->components_.size(); ++k)
+            if (o->components_[k]->live_) o->components_[k]->onApplicationQuit();
+    }
+}
+
 void Runtime::applicationFocus(bool focused) {
     for (size_t i = 0; i < objects_.size(); ++i) {
         GameObject* o = objects_[i].get();

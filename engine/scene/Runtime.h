@@ -43,6 +43,11 @@ class Runtime {
 
     void applicationPause(bool paused);
     void applicationFocus(bool focused);
+    /// Tells every live component the program is about to end (onApplicationQuit).
+    void applicationQuit();
+    /// Asks the frame loop to end after the current frame (the game's own "quit").
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
 
     /// Every object, in creation order of survivors (destroyed ones removed).
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
@@ -106,6 +111,7 @@ class Runtime {
 
   private:
     Runtime() = default;
+    bool quitRequested_ = false;
     struct Invoke {
         Component* owner;
         std::shared_ptr<detail::ObjectSlot> alive;

@@ -106,6 +106,8 @@ float Canvas::effectiveScale() const {
     if (scaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1.0f;
     const glm::vec2 s = screenSize();
     if (s.x <= 0 || s.y <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
+    if (screenMatchMode == ScreenMatchMode::Expand)
+        return std::min(s.x / referenceResolution.x, s.y / referenceResolution.y);
     // Blend in log space so that doubling one side and halving the other cancel out.
     const float lw = std::log2(s.x / referenceResolution.x);
     const float lh = std::log2(s.y / referenceResolution.y);

@@ -20,6 +20,9 @@ class RectTransform;
 
 enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
 enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+/// How ScaleWithScreenSize meets a screen of another shape than the reference: blend the two
+/// ratios, or Expand, so the whole reference rectangle always fits and the canvas grows the other way.
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand };
 
 class Canvas : public Component {
   public:
@@ -31,7 +34,8 @@ class Canvas : public Component {
     ScaleMode scaleMode = ScaleMode::ConstantPixelSize;
     float scaleFactor = 1.0f;                  ///< ConstantPixelSize
     glm::vec2 referenceResolution{1920, 1080}; ///< ScaleWithScreenSize
-    float matchWidthOrHeight = 0.0f;           ///< 0 follows the width, 1 the height
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+    float matchWidthOrHeight = 0.0f; ///< MatchWidthOrHeight: 0 follows the width, 1 the height
 
     // World space.
     glm::vec2 worldSize{1000, 600}; ///< canvas pixels

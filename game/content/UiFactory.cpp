@@ -14,7 +14,8 @@ Canvas* ScreenCanvas(const std::string& name, int sortOrder) {
     c->renderMode = RenderMode::ScreenSpaceOverlay;
     c->scaleMode = ScaleMode::ScaleWithScreenSize;
     c->referenceResolution = {1920, 1080};
-    c->matchWidthOrHeight = 0.5f;
+    // Every control laid out for 1920x1080 stays on screen in a window of any shape.
+    c->screenMatchMode = eng::ui::ScreenMatchMode::Expand;
     c->sortOrder = sortOrder;
     return c;
 }

@@ -35,7 +35,7 @@ inline constexpr glm::vec4 good{0.30f, 0.80f, 0.40f, 1.0f};
 inline constexpr glm::vec4 bad{0.92f, 0.30f, 0.28f, 1.0f};
 } // namespace colors
 
-/// A screen-space canvas scaled from a 1920x1080 reference, half width, half height.
+/// A screen-space canvas scaled from a 1920x1080 reference that always fits the window whole.
 eng::ui::Canvas* ScreenCanvas(const std::string& name, int sortOrder = 0);
 /// A world-space canvas of `pixels` size placed by its object's Transform.
 eng::ui::Canvas* WorldCanvas(const std::string& name, glm::vec2 pixels, float pixelsPerUnit);

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -54,6 +55,32 @@ class EntryReader {
             std::fabs(v->get<double>()) > std::numeric_limits<float>::max())
             return Fail(std::string(name) + " must be a number");
         out = static_cast<float>(v->get<double>());
+    }
+    /// A number that may be left out; `out` keeps its default then.
+    void OptionalFloat(const char* name, float& out) {
+        if (!failed() && entry_.find(name) == entry_.end()) {
+            known_.insert(name);
+            return;
+        }
+        Float(name, out);
+    }
+    /// A list of numbers that may be left out; `out` keeps its default then.
+    void OptionalFloatList(const char* name, std::vector<float>& out) {
+        if (!failed() && entry_.find(name) == entry_.end()) {
+            known_.insert(name);
+            return;
+        }
+        const Json* v = Find(name);
+        if (!v) return;
+        if (!v->is_array()) return Fail(std::string(name) + " must be a list of numbers");
+        std::vector<float> values;
+        for (const Json& x : *v) {
+            if (!x.is_number() || !std::isfinite(x.get<double>()) ||
+                std::fabs(x.get<double>()) > std::numeric_limits<float>::max())
+                return Fail(std::string(name) + " must be a list of numbers");
+            values.push_back(static_cast<float>(x.get<double>()));
+        }
+        out = std::move(values);
     }
     void Bool(const char* name, bool& out) {
         const Json* v = Find(name);
@@ -143,10 +170,21 @@ void ReadEntry(EntryReader& r, PersCarScripObj& e) {
     r.Float("power", e.power);
     r.Int("capacity", e.capacity);
     r.Float("mass", e.mass);
+    r.OptionalFloat("topSpeed", e.topSpeed);
+    r.OptionalFloat("brakePower", e.brakePower);
+    r.OptionalFloatList("gears", e.gears);
     ReadBody(r, e);
     r.Check(e.power > 0 && e.power <= 10000, "power must lie within 0..10000");
     r.Check(e.capacity >= 1 && e.capacity <= 9, "capacity must be 1 to 9 seats");
     r.Check(e.mass >= 300 && e.mass <= 10000, "mass must lie within 300..10000 kg");
+    r.Check(e.topSpeed == 0 || (e.topSpeed >= 30 && e.topSpeed <= 500),
+            "topSpeed must lie within 30..500 km/h");
+    r.Check(e.brakePower >= 0 && e.brakePower <= 100000, "brakePower must lie within 0..100000 N m");
+    // Reverse first, then forward gears; an automatic needs reverse and at least one forward gear.
+    r.Check(e.gears.empty() ||
+                (e.gears.size() >= 2 && e.gears.size() <= 10 && e.gears[0] < 0 &&
+                 std::all_of(e.gears.begin() + 1, e.gears.end(), [](float g) { return g > 0; })),
+            "gears must be a reverse ratio below 0, then 1 to 9 forward ratios above 0");
 }
 
 template <class Entry>

@@ -157,6 +157,10 @@ std::optional<GameData> DataHandler::LoadGame(const fs::path& path) const {
     return SaveCodec::DecodeSave(*text, hash);
 }
 
+void DataHandler::onApplicationQuit() {
+    if (SINGLETON == this) SaveGame();
+}
+
 void DataHandler::SaveGame() {
     if (!data || isSaving) return;
     isSaving = true;

@@ -29,6 +29,8 @@ class DataHandler : public eng::Component {
 
     void awake() override;
     void onDestroy() override;
+    /// The last moment to keep the record: the window closes or the game quits.
+    void onApplicationQuit() override;
 
     /// Creates the save folder and starts the load task.
     void GetUserData();

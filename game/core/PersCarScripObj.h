@@ -2,6 +2,7 @@
 // Catalogue entry of a drivable personal car (data/personal_cars.json).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct PersCarScripObj {
     std::int32_t carIndex = 0;    ///< personal-car id, stored in PersonalCar::ID
@@ -24,6 +25,12 @@ struct PersCarScripObj {
     float power = 0;
     std::int32_t capacity = 0;
     float mass = 0;
+    /// km/h the engine is governed to; 0 keeps the controller's limit.
+    float topSpeed = 0;
+    /// Brake torque per wheel (N m); 0 lets the template derive it from the mass.
+    float brakePower = 0;
+    /// Gear ratios, reverse first; empty keeps the controller's gearbox.
+    std::vector<float> gears;
 
     /// Fills carPower, carCapacity and carWeight from the vehicle settings,
     /// truncating the floats toward zero.

@@ -15,13 +15,21 @@ void SoundHandler::awake() {
     SINGLETON = this;
     gameSource = gameObject()->addComponent<eng::AudioSource>();
     musicSource = gameObject()->addComponent<eng::AudioSource>();
-    // The save store sets the volumes when it loads the record, but that happens
-    // once, in the first scene; a later scene's fresh sources would otherwise
-    // ignore the player's setting until the slider moves.
-    if (DataHandler::data) {
-        gameSource->volume = DataHandler::data->gameVolume;
-        musicSource->volume = DataHandler::data->musicVolume;
-    }
+    // Each scene makes fresh sources; they take the record's volumes as soon as
+    // there is a record (at once in later scenes, on the loading screen once the
+    // save store has read it).
+    ApplyRecordVolumes();
+}
+
+void SoundHandler::update() {
+    if (!volumesApplied) ApplyRecordVolumes();
+}
+
+void SoundHandler::ApplyRecordVolumes() {
+    if (!DataHandler::data || !gameSource || !musicSource) return;
+    gameSource->volume = DataHandler::data->gameVolume;
+    musicSource->volume = DataHandler::data->musicVolume;
+    volumesApplied = true;
 }
 
 void SoundHandler::start() {

@@ -36,6 +36,7 @@ class SoundHandler : public eng::Component {
 
     void awake() override;
     void start() override;
+    void update() override;
 
     // Effects: each draws a new pitch in [0.9, 1.1] for the effects source and
     // plays its clip once over whatever is still sounding there.
@@ -61,4 +62,7 @@ class SoundHandler : public eng::Component {
 
   private:
     void PlayEffect(const eng::AudioClipPtr& clip);
+    /// The record's volumes onto the two sources, once a record exists.
+    void ApplyRecordVolumes();
+    bool volumesApplied = false;
 };

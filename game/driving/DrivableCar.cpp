@@ -65,7 +65,8 @@ eng::Prefab WheelDustPrefab() {
 }
 
 struct Tuning {
-    float mass, power, length, width, height;
+    float mass, power, length, width, height, topSpeed, brakePower;
+    std::vector<float> gears;
     std::int32_t capacity;
 };
 
@@ -80,6 +81,9 @@ eng::Prefab DrivableCarPrefab(const PersCarScripObj& entry) {
     t.width = std::clamp(positiveOr(entry.width, 1.8f), 1.2f, 2.6f);
     t.height = std::clamp(positiveOr(entry.height, 1.45f), 0.9f, 2.8f);
     t.capacity = entry.capacity > 0 ? entry.capacity : 4;
+    t.topSpeed = std::isfinite(entry.topSpeed) && entry.topSpeed > 0 ? entry.topSpeed : 0;
+    t.brakePower = std::isfinite(entry.brakePower) && entry.brakePower > 0 ? entry.brakePower : 0;
+    t.gears = entry.gears;
 
     return {look.name, [look, t] {
                 eng::GameObject* car = look.build();
@@ -116,7 +120,10 @@ eng::Prefab DrivableCarPrefab(const PersCarScripObj& entry) {
                 cs.dampers = 2 * 0.35f * std::sqrt(cs.springs * t.mass / 4);
                 cs.carPower = t.power;
                 cs.shiftPower = t.power * 1.25f;
-                cs.brakePower = 8000 * std::max(1.0f, massScale);
+                cs.brakePower = t.brakePower > 0 ? t.brakePower : 8000 * std::max(1.0f, massScale);
+                // The controller's speeds are m/s times 2.7.
+                if (t.topSpeed > 0) cs.LimitForwardSpeed = t.topSpeed / 3.6f * 2.7f;
+                if (t.gears.size() >= 2) cs.gears = t.gears;
                 cs.carCapacity = t.capacity;
                 cs.shiftCentre = {0, wheelRadius * 0.5f, 0};
                 cs.roofPoint = roof;
@@ -156,6 +163,7 @@ eng::Prefab DrivableCarPrefab(const PersCarScripObj& entry) {
                 if (eng::Transform* body = car->transform().find("Body"))
                     if (auto* r = body->gameObject()->getComponent<eng::MeshRenderer>())
                         damage->optionalMeshList.push_back(r);
+                damage->damageCar = true;            // a display copy switches it off
                 damage->impactDirManipulator = 0.5f; // push the panel in, not only aside
                 damage->crashSound = addLoop(car, bank.crashClip, false);
 

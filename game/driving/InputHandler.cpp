@@ -3,6 +3,7 @@
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
+#include "engine/scene/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 
+using eng::GamepadAxis;
+using eng::GamepadButton;
 using eng::Input;
 using eng::Key;
 
@@ -70,6 +73,12 @@ void InputHandler::start() {
 }
 
 void InputHandler::update() {
+    // Stopped game time (the pause menu) takes no orders for the player.
+    if (eng::Time::timeScale() <= 0) {
+        move = glm::vec2(0.0f);
+        handBrake = boost = false;
+        return;
+    }
     HandleTouches();
     const bool driving = isDriving();
     const bool moving = glm::dot(move, move) >= 1e-10f;
@@ -89,11 +98,45 @@ void InputHandler::update() {
                             Input::getKey(Key::D) || Input::getKey(Key::Right));
         const int ky = axis(Input::getKey(Key::S) || Input::getKey(Key::Down),
                             Input::getKey(Key::W) || Input::getKey(Key::Up));
-        move = (kx != 0 || ky != 0) ? glm::vec2(static_cast<float>(kx), static_cast<float>(ky)) : stick;
+        const glm::vec2 pad(Input::gamepadAxis(GamepadAxis::LeftX), Input::gamepadAxis(GamepadAxis::LeftY));
+        if (kx != 0 || ky != 0)
+            move = glm::vec2(static_cast<float>(kx), static_cast<float>(ky));
+        else if (pad != glm::vec2(0.0f))
+            move = pad;
+        else
+            move = stick;
     } else {
         driveFromControls();
     }
+    lookWithGamepad();
     pressShownButtonsFromKeys(driving);
+    pressShownButtonsFromGamepad(driving);
+}
+
+// The right stick turns the view as a finger drag would, at a rate that follows the same sensitivity.
+void InputHandler::lookWithGamepad() {
+    const float scale = gamepadLookSpeed * mouseSensibility / 0.2f * eng::Time::deltaTime();
+    mouseX += Input::gamepadAxis(GamepadAxis::RightX) * scale;
+    mouseY -= Input::gamepadAxis(GamepadAxis::RightY) * scale;
+    mouseY = std::clamp(mouseY, -10.0f, 45.0f);
+}
+
+// A: get in near the car, else jump; B: get out; the left stick's click: walk/run.
+void InputHandler::pressShownButtonsFromGamepad(bool driving) {
+    if (driving) {
+        if (Input::getGamepadButtonDown(GamepadButton::B) && (!exitOfCarButton || shown(exitOfCarButton)))
+            ChangeDriveState();
+        return;
+    }
+    if (Input::getGamepadButtonDown(GamepadButton::A)) {
+        if (carIsInRange())
+            ChangeDriveState();
+        else if (!jumpButton || shown(jumpButton))
+            Jump();
+    }
+    if (Input::getGamepadButtonDown(GamepadButton::LeftStick) &&
+        (!changeWalkStateButton || shown(changeWalkStateButton)))
+        ChangeWalkState();
 }
 
 // A key presses the on-screen button it stands for, and only while that button is shown.
@@ -115,8 +158,14 @@ void InputHandler::driveFromControls() {
     const bool stop = held(brakeButton) || Input::getKey(Key::S) || Input::getKey(Key::Down);
     Steer(axis(left, right));
     Accellerate(axis(stop, gas));
-    handBrake = held(handBrakeButton) || Input::getKey(Key::Space);
-    boost = held(boostButton) || Input::getKey(Key::LeftShift) || Input::getKey(Key::RightShift);
+    // A pad steers and presses the pedals by degrees, where the buttons and keys leave off.
+    if (move.x == 0) move.x = Input::gamepadAxis(GamepadAxis::LeftX);
+    if (move.y == 0)
+        move.y = Input::gamepadAxis(GamepadAxis::RightTrigger) - Input::gamepadAxis(GamepadAxis::LeftTrigger);
+    handBrake =
+        held(handBrakeButton) || Input::getKey(Key::Space) || Input::getGamepadButton(GamepadButton::X);
+    boost = held(boostButton) || Input::getKey(Key::LeftShift) || Input::getKey(Key::RightShift) ||
+            Input::getGamepadButton(GamepadButton::RightShoulder);
 }
 
 void InputHandler::HandleTouches() {

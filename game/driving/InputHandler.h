@@ -6,7 +6,9 @@
 //
 // On the desktop the mouse is finger 0 and the keyboard presses the same
 // controls: WASD/arrows the stick and the pedals, Shift walk/run (boost while
-// driving), Space jump (hand-brake while driving), E enter and leave.
+// driving), Space jump (hand-brake while driving), E enter and leave. A game
+// controller plays too: left stick walks or steers, right stick looks, the
+// triggers are the pedals, A jumps or gets in, B gets out, X hand-brake, RB boost.
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
 #include "engine/scene/Object.h"
@@ -32,6 +34,8 @@ class InputHandler : public eng::Component {
     glm::vec2 move{0.0f};
     /// Degrees of look per pixel of finger travel.
     float mouseSensibility = 0.2f;
+    /// Degrees per second of look with the pad's right stick fully over, at the default sensitivity.
+    float gamepadLookSpeed = 150.0f;
 
     eng::Ref<FixedJoystick> joystick; ///< found in the scene at start when not set
     glm::vec2 lastTouchPos{0.0f};
@@ -91,6 +95,8 @@ class InputHandler : public eng::Component {
     bool isDriving() const;
     bool carIsInRange() const;
     void pressShownButtonsFromKeys(bool driving);
+    void pressShownButtonsFromGamepad(bool driving);
+    void lookWithGamepad();
     void driveFromControls();
     void showWalkStateSprite();
 

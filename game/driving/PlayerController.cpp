@@ -177,8 +177,21 @@ void PlayerController::UpdateCameraToPlayerPos() {
     const float pitch = input ? input->mouseY : 0.0f;
     ct.setLocalEulerAngles({pitch, transform().eulerAngles().y, ct.localEulerAngles().z});
     const eng::Transform& nt = n->transform();
-    ct.setPosition(nt.position() + nt.up() * cameraOffset.z + nt.forward() * cameraOffset.x -
-                   nt.right() * cameraOffset.y);
+    const glm::vec3 head = nt.position();
+    const glm::vec3 wanted =
+        head + nt.up() * cameraOffset.z + nt.forward() * cameraOffset.x - nt.right() * cameraOffset.y;
+    ct.setPosition(PullCameraIn(head, wanted));
+}
+
+// A sphere as wide as the near plane's corner keeps the view from cutting into the wall.
+glm::vec3 PlayerController::PullCameraIn(glm::vec3 head, glm::vec3 wanted) const {
+    const glm::vec3 offset = wanted - head;
+    const float reach = glm::length(offset);
+    if (reach < 1e-4f) return wanted;
+    const glm::vec3 dir = offset / reach;
+    eng::RaycastHit hit;
+    if (!eng::Physics::sphereCast(head, cameraRadius, dir, hit, reach, cameraBlockMask)) return wanted;
+    return head + dir * std::max(hit.distance - cameraWallMargin, 0.0f);
 }
 
 void PlayerController::OnSprintStartListener() {

@@ -4,9 +4,11 @@
 // figure's animation parameters, keeps the main camera behind its neck while
 // walking, and gets in and out of the personal car. While driving it hands the
 // input to the car and lets the chase camera place the main camera.
+#include "engine/physics/Physics.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
 
@@ -39,13 +41,18 @@ class PlayerController : public eng::Component {
     float walkSpeed = 2.0f;   ///< m/s
     float sprintSpeed = 5.5f; ///< m/s
     float moveSpeed = 2.0f;   ///< the current one of the two
-    float JumpHeight = 4.0f;
-    float characterMass = 3.0f; ///< gravity is characterMass x 9.81 m/s^2
-    float jumpFinalHeight = 0;  ///< initial upward speed of a jump, sqrt(JumpHeight x characterMass)
-    float jumpDelay = 0.8f;     ///< s between two jumps
-    float fallDelay = 0.25f;    ///< s in the air before the figure counts as falling
+    // About a metre high and 0.85 s in the air: v = sqrt(21 x 1.15) = 4.9 m/s under 11.3 m/s^2.
+    float JumpHeight = 21.0f;
+    float characterMass = 1.15f; ///< gravity is characterMass x 9.81 m/s^2
+    float jumpFinalHeight = 0;   ///< initial upward speed of a jump, sqrt(JumpHeight x characterMass)
+    float jumpDelay = 0.9f;  ///< s between two jumps; longer than the airtime, so no jump starts in the air
+    float fallDelay = 0.25f; ///< s in the air before the figure counts as falling
     /// Camera position from the neck: x along its forward axis, y along its left, z along its up.
     glm::vec3 cameraOffset{-4.0f, -0.6f, 0.85f};
+    /// The walking camera keeps this far (m) from what stands between it and the head.
+    float cameraRadius = 0.35f;
+    float cameraWallMargin = 0.05f;
+    std::uint32_t cameraBlockMask = eng::Physics::kDefaultRaycastLayers;
     glm::vec3 moveDirection{0.0f};
     glm::vec3 characterGravity{0.0f}; ///< only y is used: vertical speed, m/s
     float animationBlend = 0;
@@ -91,6 +98,8 @@ class PlayerController : public eng::Component {
     static glm::vec3 FindExitPosition(glm::vec3 roofPoint, glm::vec3 carRight, glm::vec3 carForward,
                                       glm::vec3 carUp, glm::vec3 carRoot, glm::vec3 fallback);
     void UpdateCameraToPlayerPos();
+    /// `wanted`, or the nearest point toward `head` with nothing between them.
+    glm::vec3 PullCameraIn(glm::vec3 head, glm::vec3 wanted) const;
 
   private:
     void AnimateWalk(bool animate);

@@ -97,7 +97,8 @@ void Skidmarks::RebuildMesh() {
     };
     for (std::int32_t i = 0; i < count; ++i) {
         const markSection& cur = skidmarks[static_cast<size_t>(i)];
-        if (cur.lastIndex == -1 || cur.lastIndex <= numMarks - ring) continue;
+        // A quad needs its previous point still in the ring: the oldest kept is numMarks - ring.
+        if (cur.lastIndex == -1 || cur.lastIndex < numMarks - ring) continue;
         const markSection& prev = skidmarks[static_cast<size_t>(cur.lastIndex % ring)];
         const float a0 = alpha(prev), a1 = alpha(cur);
         if (a0 <= 0 && a1 <= 0) continue; // faded out

@@ -19,16 +19,41 @@
 
 eng::Ref<ShopHandler> ShopHandler::SINGLETON;
 eng::Event<MarketEvent> ShopHandler::OnMarketChanged;
-ShopHandler::Links ShopHandler::links;
 
 namespace {
+struct GameServices final : MarketServices {
+    GameData* Record() override { return DataHandler::data.get(); }
+    std::vector<const CarScripObj*> Catalogue() override {
+        std::vector<const CarScripObj*> cars;
+        if (const GameManager* gm = GameManager::SINGLETON.get())
+            for (int i = 0; i < gm->GetExistingCarsNumber(); ++i)
+                cars.push_back(&gm->GetExistingCarAtIndex(i));
+        return cars;
+    }
+    void SaveGame() override {
+        if (DataHandler::SINGLETON) DataHandler::SINGLETON->SaveGame();
+    }
+    std::int32_t RandomInt(std::int32_t a, std::int32_t b) override { return eng::Random::range(a, b); }
+    float RandomFloat(float a, float b) override { return eng::Random::range(a, b); }
+};
+struct NullServices final : MarketServices {
+    GameData* Record() override { return nullptr; }
+    std::vector<const CarScripObj*> Catalogue() override { return {}; }
+    void SaveGame() override {}
+    std::int32_t RandomInt(std::int32_t a, std::int32_t) override { return a; }
+    float RandomFloat(float a, float) override { return a; }
+};
+} // namespace
 
-std::int32_t DefaultRandomInt(std::int32_t a, std::int32_t b) {
-    return eng::Random::range(a, b);
+std::shared_ptr<MarketServices> GameMarketServices() {
+    return std::make_shared<GameServices>();
 }
-float DefaultRandomFloat(float a, float b) {
-    return eng::Random::range(a, b);
+
+std::shared_ptr<MarketServices> NullMarketServices() {
+    return std::make_shared<NullServices>();
 }
+
+namespace {
 
 // Float to int truncating toward zero; a value that does not fit (an infinite
 // ratio from a broken catalogue) would be undefined behaviour, so it saturates.
@@ -45,12 +70,6 @@ std::int32_t ClampToInt32(std::int64_t v) {
 }
 
 } // namespace
-
-void ShopHandler::ResetLinks() {
-    links = Links{};
-    links.randomInt = DefaultRandomInt;
-    links.randomFloat = DefaultRandomFloat;
-}
 
 void ShopHandler::awake() {
     SINGLETON = this;
@@ -69,15 +88,11 @@ void ShopHandler::start() {
     // manager's DealershipShopStruct.shopRefreshTime for currentDealership - 2);
     // that list is not in the game yet, so every building keeps the scene value.
 
-    // The game manager's catalogue, unless a test feeds its own.
-    GameManager* gm = GameManager::SINGLETON.get();
-    const std::int32_t count = links.catalogueSize ? links.catalogueSize()
-                               : gm                ? gm->GetExistingCarsNumber()
-                                                   : 0;
-    std::vector<const CarScripObj*> catalogue;
-    catalogue.reserve(static_cast<std::size_t>(std::max(count, 0)));
-    for (std::int32_t i = 0; i < count; ++i)
-        catalogue.push_back(links.catalogueAt ? &links.catalogueAt(i) : &gm->GetExistingCarAtIndex(i));
+    if (!services) {
+        eng::logError("ShopHandler: no services handed in; the market runs on none");
+        services = NullMarketServices();
+    }
+    const std::vector<const CarScripObj*> catalogue = services->Catalogue();
 
     highestCarCost = 0;
     for (const CarScripObj* car : catalogue)
@@ -111,15 +126,15 @@ void ShopHandler::start() {
 }
 
 GameData* ShopHandler::Record() const {
-    return links.record ? links.record() : DataHandler::data.get();
+    return services ? services->Record() : nullptr;
 }
 
 std::int32_t ShopHandler::DrawInt(std::int32_t a, std::int32_t b) const {
-    return links.randomInt ? links.randomInt(a, b) : DefaultRandomInt(a, b);
+    return services ? services->RandomInt(a, b) : a;
 }
 
 float ShopHandler::DrawFloat(float a, float b) const {
-    return links.randomFloat ? links.randomFloat(a, b) : DefaultRandomFloat(a, b);
+    return services ? services->RandomFloat(a, b) : a;
 }
 
 // The exposer components (CarDealerHandler.GetHighestLevelExposerInDealership)
@@ -250,10 +265,7 @@ void ShopHandler::RefreshShop(bool offline) {
 }
 
 void ShopHandler::Save() const {
-    if (links.saveGame)
-        links.saveGame();
-    else if (DataHandler::SINGLETON)
-        DataHandler::SINGLETON->SaveGame();
+    if (services) services->SaveGame();
 }
 
 void ShopHandler::CheckIfIsNeededToRefreshShop() {
@@ -262,7 +274,8 @@ void ShopHandler::CheckIfIsNeededToRefreshShop() {
     net->shopRefreshTimeInMinutes = shopRefreshTimeInMinutes;
     const std::string text = net->GetRemainingTimeForShopRefresh();
     if (text == net->responseIfShopRefreshed) RefreshShop(false);
-    if (links.showRefreshInfo) links.showRefreshInfo(text);
+    refreshInfoText = text;
+    OnMarketChanged.raise(MarketEvent::RefreshInfo);
 }
 
 const CarScripObj* ShopHandler::GetCarWhichIndexIs(std::int32_t index) const {

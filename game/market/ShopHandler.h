@@ -12,9 +12,9 @@
 //   CheckIfIsNeededToRefreshShop          the clock check
 //   MarketEvent, OnMarketChanged          what the computer screen and the stands draw from
 //   BuyOffer                              the purchase as a command
-//   Links                                 where the market reaches the rest of the game
+//   MarketServices                        where the market reaches the rest of the game
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,7 +39,27 @@ enum class MarketEvent {
     Refreshed,      ///< new offers: tell the player, close the confirmation, redraw if open
     ListToTop,      ///< scroll the list to its top
     ConfirmAsked,   ///< open the confirmation panel for the offer at selectedCarID
+    RefreshInfo,    ///< the clock's text (refreshInfoText) changed: show it on the market screen
 };
+
+/// What the market needs from the rest of the game.
+class MarketServices {
+  public:
+    virtual ~MarketServices() = default;
+    /// The live game record; nullptr before one is loaded (then the market does nothing).
+    virtual GameData* Record() = 0;
+    /// The tradeable catalogue in the asset loader's order; the entries outlive the game scene.
+    virtual std::vector<const CarScripObj*> Catalogue() = 0;
+    /// Writes the record.
+    virtual void SaveGame() = 0;
+    /// Uniform draws: integers in [a, b), floats in [a, b].
+    virtual std::int32_t RandomInt(std::int32_t a, std::int32_t b) = 0;
+    virtual float RandomFloat(float a, float b) = 0;
+};
+/// The save store's record and save, the game manager's catalogue, the engine's random source.
+std::shared_ptr<MarketServices> GameMarketServices();
+/// No record, no catalogue, saves nothing, every draw its lower bound.
+std::shared_ptr<MarketServices> NullMarketServices();
 
 class ShopHandler : public eng::Component {
   public:
@@ -102,6 +122,8 @@ class ShopHandler : public eng::Component {
 
     /// Run once a second: asks the clock for its text and refreshes when it is due.
     void CheckIfIsNeededToRefreshShop();
+    /// The clock's text of the last check, for the market screen.
+    std::string refreshInfoText;
 
     // The market screen of the computer (widgets on UIHandler, stands on ShopExposersHandler).
     /// Fills the rows and stands with that market's offers and drops rows left from a longer list.
@@ -134,25 +156,9 @@ class ShopHandler : public eng::Component {
     /// Anchored vertical position of the list content at its top.
     static constexpr float kListTop = 0.1595302f;
 
-    /// The components the market talks to that live elsewhere. Each defaults to
-    /// the real one where it exists; the rest are wired by the scene (and by tests).
-    struct Links {
-        /// The live game record; unset means the save store's DataHandler::data. Nothing happens without one.
-        std::function<GameData*()> record;
-        /// The tradeable catalogue in the asset loader's order (the game manager's existingCars).
-        std::function<std::int32_t()> catalogueSize;
-        std::function<const CarScripObj&(std::int32_t)> catalogueAt;
-        /// Writes the record; unset means DataHandler::SaveGame.
-        std::function<void()> saveGame;
-        /// Shows the clock's text on the market screen (UIHandler.shopRefreshInfoText).
-        std::function<void(const std::string&)> showRefreshInfo;
-        /// Uniform draws, integers in [a, b), floats in [a, b]; unset means eng::Random.
-        std::function<std::int32_t(std::int32_t, std::int32_t)> randomInt;
-        std::function<float(float, float)> randomFloat;
-    };
-    static Links links;
-    /// Puts every link back to its default (tests call this between cases).
-    static void ResetLinks();
+    /// Where the record, the catalogue, the save and the draws come from; the game's own
+    /// unless a test or a benchmark hands in another before the market starts.
+    std::shared_ptr<MarketServices> services = GameMarketServices();
 
     std::int32_t HighestExposerLevel() const;
 

@@ -4,11 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <ctime>
+#include <sstream>
 #include <vector>
 
-#include "engine/net/Network.h"
+#include <nlohmann/json.hpp>
+
 #include "engine/net/TextureLoader.h"
-#include "engine/net/WebRequest.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Log.h"
 #include "engine/scene/Prefab.h"
@@ -19,13 +20,16 @@
 #include "game/core/SoundHandler.h"
 
 eng::Ref<InternetHandler> InternetHandler::SINGLETON;
-InternetHandler::Links InternetHandler::links = InternetHandler::DefaultLinks();
 
 namespace {
 
 constexpr std::string_view kVersionMarker = "\u24e5"; // circled small letter v
-// A slow time server gets a new request every second; this bounds how many pile up.
-constexpr double kTimeRequestTimeout = 10.0;
+// The network's dates are trusted only within these years: a server that sends
+// year 9999 must not become the last refresh of the record.
+constexpr int kFirstPlausibleYear = 2001;
+constexpr int kLastPlausibleYear = 2200;
+// While the device clock stands in, the network is asked again this often.
+constexpr std::int32_t kNetworkRetryChecksOnDevice = 30;
 
 std::string_view TrimBlanks(std::string_view s) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -68,6 +72,37 @@ std::vector<std::string_view> SplitAtBlanks(std::string_view text) {
     return parts;
 }
 
+std::vector<std::string> ServerList(const std::string& setting) {
+    // A JSON array of addresses (as data/config.json has it), or addresses separated by blanks.
+    std::vector<std::string> servers;
+    if (const nlohmann::json list = nlohmann::json::parse(setting, nullptr, false); list.is_array()) {
+        for (const nlohmann::json& entry : list)
+            if (entry.is_string() && !entry.get<std::string>().empty())
+                servers.push_back(entry.get<std::string>());
+        return servers;
+    }
+    std::istringstream words(setting);
+    for (std::string word; words >> word;)
+        servers.push_back(word);
+    return servers;
+}
+
+// The predicate holds no owner: GCC 12 can destroy a co_await operand's
+// temporaries twice, which would release a shared owner too often. The
+// awaiting task keeps the reply alive.
+eng::detail::WaitAwaiter UntilDone(const NetworkService::Reply* reply) {
+    return eng::until([reply] { return reply->isDone(); });
+}
+
+std::optional<std::string> PageText(const NetworkService::Reply& reply) {
+    if (!reply.succeeded()) return std::nullopt;
+    return reply.text();
+}
+
+std::string DateHeader(const NetworkService::Reply& reply) {
+    return reply.succeeded() ? reply.header("date") : std::string();
+}
+
 } // namespace
 
 void InternetHandler::awake() {
@@ -77,9 +112,13 @@ void InternetHandler::awake() {
     }
     SINGLETON = this;
     nullDateTime = ParseDayFirstDateTime("01/01/2001 1:11:11").value_or(kNullDateTime);
-    timeServer = GameConfig().getString("net.timeServer", timeServer);
-    versionPage = GameConfig().getString("net.versionPage", versionPage);
-    eng::Network::setReachabilityOverride(GameConfig().getString("net.reachable", "auto"));
+    timeServers = ServerList(GameConfig().getString("net.timeServer"));
+    versionPage = GameConfig().getString("net.versionPage");
+    const std::string clock = GameConfig().getString("net.clock", "auto");
+    if (clock == "network")
+        clockMode = ClockMode::Network;
+    else if (clock != "auto")
+        eng::logWarning("InternetHandler: unknown net.clock '", clock, "', using auto");
     // The save store arms the clock with the stored last refresh at the start
     // of the game, and forgets it when the tutorial resets the market.
     DataHandler::OnInizialize.add(this, 0, [this](LocalDateTime when) { Inizialize(when); });
@@ -107,18 +146,78 @@ void InternetHandler::Inizialize(const LocalDateTime& lastDateShopRefreshed_) {
     Inizialised = true;
 }
 
-std::string InternetHandler::GetRemainingTimeForShopRefresh() {
-    if (networkTime == nullDateTime) {
-        const bool reachable = links.internetReachable ? links.internetReachable() : true;
-        if (!reachable) return "Connettiti ad internet per aggiornare il mercato";
-        if (latestVersion == 0) startCoroutine(GetGameVersion());
-        startCoroutine(GetInternetTime());
-        return "Sto prendendo l'ora...";
+void InternetHandler::UseNetwork(std::shared_ptr<NetworkService> service) {
+    network = std::move(service);
+}
+
+NetworkService& InternetHandler::Network() {
+    if (!network) {
+        // Said out loud: a clock without a network must not look like a silent server.
+        eng::logWarning("InternetHandler: no network service was handed in; working without a network");
+        network = MakeNullNetworkService();
     }
+    return *network;
+}
+
+InternetHandler::ClockSource InternetHandler::CurrentClockSource() const {
+    return networkTime == nullDateTime ? ClockSource::Unknown : clockSource;
+}
+
+std::string InternetHandler::RefreshInfoForScreen(const std::string& clockText) const {
+    switch (CurrentClockSource()) {
+    case ClockSource::Network:
+        return clockText + " (ora di internet)";
+    case ClockSource::Device:
+        return clockText + " (ora del dispositivo)";
+    case ClockSource::Unknown:
+        break;
+    }
+    return clockText;
+}
+
+void InternetHandler::TakeDeviceTime() {
+    const std::int64_t period = std::int64_t{shopRefreshTimeInMinutes} * 60;
+    const LocalDateTime now = Network().deviceTime();
+    // Never earlier than the last refresh, so setting the clock back does not
+    // stretch the wait. A last refresh more than a period ahead is no real
+    // refresh (a bad date); that one the countdown treats as due.
+    const bool implausible = WallSecondsBetween(lastDateShopRefreshed, now) > period;
+    networkTime = (implausible || lastDateShopRefreshed < now) ? now : lastDateShopRefreshed;
+    clockSource = ClockSource::Device;
+    checksOnDevice = 0;
+    eng::logInfo("InternetHandler: counting from the device's clock");
+}
+
+std::string InternetHandler::GetRemainingTimeForShopRefresh() {
+    const bool reachable = InternetReachable();
+    if (networkTime == nullDateTime) {
+        ++checksWaiting;
+        const bool useDevice =
+            clockMode == ClockMode::Auto && (!reachable || checksWaiting > secondsBeforeDeviceClock);
+        if (useDevice) {
+            TakeDeviceTime();
+        } else if (!reachable) {
+            return "Connettiti ad internet per aggiornare il mercato";
+        } else {
+            // One request of each kind at a time: a slow server is waited for, not piled on.
+            if (latestVersion == 0 && !VersionRequestInFlight()) startCoroutine(GetGameVersion());
+            if (!TimeRequestInFlight()) startCoroutine(GetInternetTime());
+            return "Sto prendendo l'ora...";
+        }
+    } else if (clockSource == ClockSource::Device && reachable && !TimeRequestInFlight() &&
+               ++checksOnDevice >= kNetworkRetryChecksOnDevice) {
+        // The network's time replaces the device's as soon as a server answers.
+        checksOnDevice = 0;
+        startCoroutine(GetInternetTime());
+    }
+    checksWaiting = 0;
+
     const std::int64_t period = std::int64_t{shopRefreshTimeInMinutes} * 60;
     const std::int64_t remaining =
         WallSecondsBetween(AddWallSeconds(lastDateShopRefreshed, period), networkTime);
-    if (remaining <= 0) return responseIfShopRefreshed;
+    // A last refresh more than a period ahead of now came from a bad date: due,
+    // so the next good time heals it.
+    if (remaining <= 0 || remaining > 2 * period) return responseIfShopRefreshed;
 
     networkTime = AddWallSeconds(networkTime, 1);
     // Whole days are dropped: a 25-hour wait shows as 0:59:59 left.
@@ -127,24 +226,33 @@ std::string InternetHandler::GetRemainingTimeForShopRefresh() {
 }
 
 eng::Task InternetHandler::GetInternetTime() {
-    if (!links.startTimeRequest) co_return; // no network layer: the time stays unknown
-    TimeRequest request = links.startTimeRequest(timeServer);
-    if (request.done) co_await eng::until([&request] { return request.done(); });
-    const std::optional<std::string> header = request.dateHeader ? request.dateHeader() : std::nullopt;
-    if (!header) {
-        // Retried every second while offline: say it once per run of failures.
-        if (!timeFailureLogged)
-            eng::logInfo("InternetHandler: no date from the time server (retrying every second)");
+    const std::shared_ptr<void> running = std::make_shared<char>();
+    timeTask = running;
+    if (timeServers.empty()) {
+        if (!timeFailureLogged) eng::logWarning("InternetHandler: no time server is set (net.timeServer)");
         timeFailureLogged = true;
         co_return;
     }
-    timeFailureLogged = false;
-    const std::optional<LocalDateTime> time = ParseDateHeader(*header);
-    if (!time) {
-        eng::logInfo("InternetHandler: unusable date header \"", *header, "\"");
+    // The servers in turn: the first that gives a usable date wins.
+    for (const std::string& server : timeServers) {
+        const std::shared_ptr<NetworkService::Reply> reply = Network().get(server, timeRequestLimits);
+        if (!reply->isDone()) co_await UntilDone(reply.get());
+        const std::string header = DateHeader(*reply);
+        if (header.empty()) continue;
+        const std::optional<LocalDateTime> time = ParseDateHeader(header);
+        if (!time) {
+            eng::logInfo("InternetHandler: unusable date header \"", header.substr(0, 80), "\" from ",
+                         server);
+            continue;
+        }
+        timeFailureLogged = false;
+        networkTime = *time;
+        clockSource = ClockSource::Network;
         co_return;
     }
-    networkTime = *time;
+    // Retried every second while it fails: say it once per run of failures.
+    if (!timeFailureLogged) eng::logInfo("InternetHandler: no time server gave a date (retrying)");
+    timeFailureLogged = true;
 }
 
 std::int32_t InternetHandler::FromMonthToNumber(std::string_view month) {
@@ -165,7 +273,7 @@ std::optional<LocalDateTime> InternetHandler::ParseDateHeader(std::string_view h
     const std::string composed = std::string(parts[1]) + "/" + std::to_string(FromMonthToNumber(month)) +
                                  "/" + std::string(parts[3]) + " " + std::string(parts[4]);
     const std::optional<LocalDateTime> utc = ParseDayFirstDateTime(composed);
-    if (!utc) return std::nullopt;
+    if (!utc || utc->year < kFirstPlausibleYear || utc->year > kLastPlausibleYear) return std::nullopt;
     return UtcToLocal(*utc);
 }
 
@@ -177,42 +285,8 @@ std::int64_t InternetHandler::WallSecondsBetween(const LocalDateTime& a, const L
     return ToWallSeconds(a) - ToWallSeconds(b);
 }
 
-// --- where the component meets the platform ---
-
-InternetHandler::Links InternetHandler::DefaultLinks() {
-    Links l;
-    l.internetReachable = [] { return eng::Network::internetReachable(); };
-    l.startTimeRequest = [](const std::string& url) {
-        std::shared_ptr<eng::WebRequest> r = eng::WebRequest::get(url, kTimeRequestTimeout);
-        return TimeRequest{[r] { return r->isDone(); },
-                           [r]() -> std::optional<std::string> {
-                               if (r->result() != eng::WebRequest::Result::Success) return std::nullopt;
-                               std::string date = r->getResponseHeader("date");
-                               if (date.empty()) return std::nullopt;
-                               return date;
-                           }};
-    };
-    l.startPageRequest = [](const std::string& url) {
-        std::shared_ptr<eng::WebRequest> r = eng::WebRequest::get(url);
-        return PageRequest{[r] { return r->isDone(); },
-                           [r]() -> std::optional<std::string> {
-                               if (r->result() != eng::WebRequest::Result::Success) return std::nullopt;
-                               return r->text();
-                           }};
-    };
-    // On the desktop the game reads files with the player's own rights: there
-    // is no storage permission to ask for, so it is always granted.
-    l.storagePermission = [] { return StoragePermission::Granted; };
-    l.requestStoragePermission = [] { return std::function<bool()>([] { return true; }); };
-    l.openFilePicker = [](const FilePicker::Options& options) {
-        std::shared_ptr<const FilePicker::Result> result = FilePicker::Show(options)->Outcome();
-        return PickRequest{[result] { return result->done; }, [result] { return result->paths; }};
-    };
-    return l;
-}
-
-InternetHandler::StoragePermission InternetHandler::CheckStoragePermission() const {
-    return links.storagePermission ? links.storagePermission() : StoragePermission::Granted;
+InternetHandler::StoragePermission InternetHandler::CheckStoragePermission() {
+    return Network().storagePermission();
 }
 
 // --- message panel ---
@@ -278,9 +352,11 @@ std::optional<std::vector<std::string>> InternetHandler::BannedPlayersFromPage(s
 }
 
 eng::Task InternetHandler::GetGameVersion() {
-    PageRequest request = links.startPageRequest ? links.startPageRequest(versionPage) : PageRequest{};
-    if (request.done) co_await eng::until(request.done);
-    const std::optional<std::string> page = request.text ? request.text() : std::nullopt;
+    const std::shared_ptr<void> running = std::make_shared<char>();
+    versionTask = running;
+    const std::shared_ptr<NetworkService::Reply> reply = Network().get(versionPage, pageRequestLimits);
+    if (!reply->isDone()) co_await UntilDone(reply.get());
+    const std::optional<std::string> page = PageText(*reply);
     if (!page) {
         if (!versionFailureLogged)
             eng::logInfo("InternetHandler: the version page did not load (retrying with the clock)");
@@ -309,9 +385,9 @@ eng::Task InternetHandler::GetGameVersion() {
 }
 
 eng::Task InternetHandler::GetBannedPlayers() {
-    PageRequest request = links.startPageRequest ? links.startPageRequest(versionPage) : PageRequest{};
-    if (request.done) co_await eng::until(request.done);
-    const std::optional<std::string> page = request.text ? request.text() : std::nullopt;
+    const std::shared_ptr<NetworkService::Reply> reply = Network().get(versionPage, pageRequestLimits);
+    if (!reply->isDone()) co_await UntilDone(reply.get());
+    const std::optional<std::string> page = PageText(*reply);
     if (!page) {
         eng::logInfo("InternetHandler: the version page did not load; no ban list");
         co_return;
@@ -338,9 +414,8 @@ eng::Task InternetHandler::GetTexture(std::string path, bool savePath) {
     if (path.empty()) {
         StoragePermission permission = CheckStoragePermission();
         if (permission == StoragePermission::ShouldAsk) {
-            std::function<bool()> answered =
-                links.requestStoragePermission ? links.requestStoragePermission() : std::function<bool()>{};
-            if (answered) co_await eng::until(answered);
+            const std::function<bool()> answered = Network().requestStoragePermission();
+            if (answered && !answered()) co_await eng::until(answered);
             permission = CheckStoragePermission();
             if (permission != StoragePermission::Granted) {
                 NotifyUserAboutError();
@@ -357,9 +432,9 @@ eng::Task InternetHandler::GetTexture(std::string path, bool savePath) {
         options.allowMultiSelection = false;
         options.title = "Scegli un'immagine a piacere";
         options.loadButtonText = "Load";
-        PickRequest pick = links.openFilePicker ? links.openFilePicker(options) : PickRequest{};
-        if (pick.done) co_await eng::until(pick.done);
-        const std::vector<std::string> picked = pick.paths ? pick.paths() : std::vector<std::string>{};
+        const std::shared_ptr<const FilePicker::Result> pick = Network().openFilePicker(options);
+        if (!pick->done) co_await eng::until([p = pick.get()] { return p->done; });
+        const std::vector<std::string> picked = pick->paths;
         if (picked.empty() || picked.front().empty()) {
             RaiseTextureGot(nullptr, "Errore nella selezione di un'immagine tramite il navigatore di files!");
             co_return;

@@ -5,6 +5,11 @@
 // check; the version page (latest version and banned players); and the
 // computer's background picture, from a saved path or the file picker.
 //
+// Where no server answers, the `Auto` clock counts from the device's clock so
+// an offline player still gets a market. A server never gets a second request
+// while one is in flight, and a date outside 2001..2200 is no date; a last
+// refresh more than a period ahead of now (a bad date stored earlier) is due.
+//
 // The version page carries its pieces between U+24E5 markers:
 //   <ignored> ⓥ 1.6 ⓥ Banned:abc;def ⓥ <ignored>
 // A version is read as a decimal number with "." as separator: the first two
@@ -14,7 +19,6 @@
 // done on the wall clock, as the record stores it: a summer-time change does
 // not add or remove an hour from a running countdown.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +32,7 @@
 #include "game/core/DateText.h"
 #include "game/core/GameVersion.h"
 #include "game/online/FilePicker.h"
+#include "game/online/NetworkService.h"
 
 class MessageHandler;
 
@@ -50,9 +55,28 @@ class InternetHandler : public eng::Component {
     std::string responseIfShopRefreshed; ///< the text that means "refresh now"; set at start
     eng::Ref<MessageHandler> screenSpaceMessageHandler;
 
-    // Scene values from data/config.json (net.timeServer, net.versionPage).
-    std::string timeServer = "http://127.0.0.1:8080/";
-    std::string versionPage = "http://127.0.0.1:8080/version.txt";
+    // Scene values from data/config.json, read at creation.
+    /// net.timeServer: the time servers, tried in turn until one gives a date.
+    std::vector<std::string> timeServers;
+    /// net.versionPage
+    std::string versionPage;
+    /// net.clock: `Network` waits for a server however long it takes; `Auto`
+    /// counts from the device's clock while offline or after
+    /// secondsBeforeDeviceClock of waiting, never earlier than the last refresh.
+    enum class ClockMode { Auto, Network };
+    ClockMode clockMode = ClockMode::Auto;
+    std::int32_t secondsBeforeDeviceClock = 15;
+    /// Bounds of one time request (only the headers matter) and of one version-page request.
+    NetworkService::Limits timeRequestLimits{10, 1u << 20}; // a home page is the usual time server
+    NetworkService::Limits pageRequestLimits{10, 1u << 20};
+
+    /// Where the clock's current time came from.
+    enum class ClockSource { Unknown, Network, Device };
+    /// Unknown while networkTime is the null date.
+    ClockSource CurrentClockSource() const;
+    /// The market screen's line: the clock's text, and which clock it counts on.
+    std::string RefreshInfoForScreen(const std::string& clockText) const;
+
     /// This build's version text, compared with the page's latest version.
     std::string gameVersion = game_version::kVersion;
 
@@ -111,45 +135,31 @@ class InternetHandler : public eng::Component {
     /// a - b in wall-clock seconds.
     static std::int64_t WallSecondsBetween(const LocalDateTime& a, const LocalDateTime& b);
 
-    /// A time request in flight: polled once per frame until done.
-    struct TimeRequest {
-        std::function<bool()> done;
-        /// The reply's "date" header (name matched without regard to case); nullopt on failure.
-        std::function<std::optional<std::string>()> dateHeader;
-    };
-    /// A page request in flight; text() is the reply body after a success, nullopt after a failure.
-    struct PageRequest {
-        std::function<bool()> done;
-        std::function<std::optional<std::string>()> text;
-    };
-    enum class StoragePermission { Granted, ShouldAsk, Denied };
-    /// An open file picker; paths() is empty when the player cancelled.
-    struct PickRequest {
-        std::function<bool()> done;
-        std::function<std::vector<std::string>()> paths;
-    };
-    /// Where this component meets the platform. The defaults are the engine's
-    /// network layer and the game's own file picker; tests replace them. An
-    /// empty link means: reachable, requests fail at once, permission granted,
-    /// permission answered at once, picker cancelled.
-    struct Links {
-        std::function<bool()> internetReachable;
-        std::function<TimeRequest(const std::string& url)> startTimeRequest;
-        std::function<PageRequest(const std::string& url)> startPageRequest;
-        std::function<StoragePermission()> storagePermission;
-        /// Asks the player; the returned function tells when they answered.
-        std::function<std::function<bool()>()> requestStoragePermission;
-        std::function<PickRequest(const FilePicker::Options&)> openFilePicker;
-    };
-    static Links links;
-    static Links DefaultLinks();
-    static void ResetLinks() { links = DefaultLinks(); }
+    using StoragePermission = NetworkService::StoragePermission;
+
+    /// Hands in the platform (the scene builder's real one, or a test's).
+    void UseNetwork(std::shared_ptr<NetworkService> service);
+    NetworkService& Network();
+    /// Whether the device can reach the internet, through the network service.
+    bool InternetReachable() { return Network().internetReachable(); }
+    /// Whether a time request, or a version-page request, is in flight (at most one of each).
+    bool TimeRequestInFlight() const { return !timeTask.expired(); }
+    bool VersionRequestInFlight() const { return !versionTask.expired(); }
 
   private:
-    StoragePermission CheckStoragePermission() const;
+    StoragePermission CheckStoragePermission();
     void RaiseTextureGot(std::shared_ptr<const Picture> picture, std::optional<std::string> error);
 
   private:
+    /// Sets networkTime from the device's clock (see ClockMode::Auto).
+    void TakeDeviceTime();
+
+    std::shared_ptr<NetworkService> network;
+    ClockSource clockSource = ClockSource::Unknown;
+    std::int32_t checksWaiting = 0; // checks in a row without a known time
+    std::int32_t checksOnDevice = 0;
+    // Alive while the task runs: a task stopped with its component lets go of it too.
+    std::weak_ptr<void> timeTask, versionTask;
     bool timeFailureLogged = false;
     bool versionFailureLogged = false;
 };

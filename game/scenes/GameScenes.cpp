@@ -42,6 +42,7 @@
 #include "game/ui/ComputerBuilder.h"
 #include "game/ui/ComputerViewCamera.h"
 #include "game/ui/MessagePanelAnimator.h"
+#include "game/ui/PauseMenuHandler.h"
 #include "game/ui/UIHandler.h"
 
 #include <algorithm>
@@ -99,7 +100,8 @@ void addPersistentSystems() {
     data->hash = GameConfig().getString("save.passphrase");
     auto* manager = sys->addComponent<GameManager>();
     manager->saveInterval = std::max(1, GameConfig().getInt("game.saveInterval", 60));
-    sys->addComponent<InternetHandler>();
+    sys->addComponent<InternetHandler>()->UseNetwork(
+        MakeRealNetworkService(GameConfig().getString("net.reachable", "auto")));
     eng::dontDestroyOnLoad(sys);
 }
 
@@ -353,4 +355,5 @@ void BuildGameScene(eng::SceneBuild& build) {
     auto* messages = eng::GameObject::create("ScreenMessageCenter");
     messages->addComponent<SpecialDropHandler>();
     addScreenMessagePanel(messages);
+    BuildPauseMenu();
 }

@@ -4,6 +4,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Time.h"
+#include "engine/ui/Canvas.h"
 #include "game/ui/UIHandler.h"
 
 #include <algorithm>
@@ -21,9 +22,23 @@ void ComputerViewCamera::lateUpdate() {
     const glm::vec3 centre = screen.position();
     // A world canvas is read looking along its +z, from the side its -z faces.
     const glm::vec3 along = glm::normalize(screen.forward());
-    const glm::vec3 eye = centre - along * viewDistance;
+    glm::vec2 size(1.0f);
+    if (const eng::ui::Canvas* canvas = computer->CanvasRenderer.get(); canvas && canvas->pixelsPerUnit > 0) {
+        const glm::vec3 scale = screen.lossyScale();
+        size = canvas->worldSize / canvas->pixelsPerUnit * glm::vec2(std::abs(scale.x), std::abs(scale.y));
+    }
+    const float distance = FillDistance(size, cam->fieldOfView, cam->aspect(), screenFill);
+    const glm::vec3 eye = centre - along * distance;
     const glm::quat look = eng::math::lookRotation(along);
     eng::Transform& t = cam->transform();
     t.setPosition(glm::mix(t.position(), eye, blend_));
     t.setRotation(glm::slerp(t.rotation(), look, blend_));
+}
+
+float ComputerViewCamera::FillDistance(glm::vec2 size, float verticalFov, float aspect, float fill) {
+    const float tanHalf = std::tan(glm::radians(std::clamp(verticalFov, 1.0f, 170.0f)) * 0.5f);
+    const float share = std::clamp(fill, 0.05f, 1.0f);
+    const float forHeight = size.y / (2.0f * tanHalf * share);
+    const float forWidth = size.x / (2.0f * tanHalf * std::max(aspect, 0.05f) * share);
+    return std::max(forHeight, forWidth);
 }

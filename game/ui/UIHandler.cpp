@@ -212,6 +212,13 @@ void UIHandler::OnMarketChanged(MarketEvent change) {
             list && shop->selectedCarID >= 0 && shop->selectedCarID < static_cast<std::int32_t>(list->size()))
             SetupShopConfirmPanel((*list)[static_cast<size_t>(shop->selectedCarID)]);
         break;
+    case MarketEvent::RefreshInfo:
+        if (shopRefreshInfoText) {
+            const InternetHandler* net = InternetHandler::SINGLETON.get();
+            shopRefreshInfoText->setText(net ? net->RefreshInfoForScreen(shop->refreshInfoText)
+                                             : shop->refreshInfoText);
+        }
+        break;
     case MarketEvent::StandsNeeded:
     case MarketEvent::StandsReleased:
         break; // the stands' own
@@ -283,6 +290,22 @@ bool UIHandler::LaptopSeen() const {
 }
 
 bool UIHandler::IsInUse() const {
+    if (!PlayerAtComputer()) {
+        leftByPlayer_ = false;
+        return false;
+    }
+    return !leftByPlayer_;
+}
+
+void UIHandler::LeaveComputer() {
+    leftByPlayer_ = true;
+    DisableAllPanels();
+    if (links.toggleSpecialDropPanel) links.toggleSpecialDropPanel(false);
+    if (CanvasRenderer) CanvasRenderer->setEnabled(false);
+    if (ShopHandler::SINGLETON) ShopHandler::SINGLETON->DisableAllExposers();
+}
+
+bool UIHandler::PlayerAtComputer() const {
     glm::vec3 pos(0), forward(0);
     if (!playerView || !playerView->PlayerPose(pos, forward)) return false;
     const glm::vec3 me = transform().position();
@@ -299,8 +322,8 @@ bool UIHandler::IsInUse() const {
 
 bool UIHandler::InternetReachable() const {
     if (links.internetReachable) return links.internetReachable();
-    if (InternetHandler::links.internetReachable) return InternetHandler::links.internetReachable();
-    return true;
+    if (InternetHandler* net = InternetHandler::SINGLETON.get()) return net->InternetReachable();
+    return false; // no network component, no network
 }
 
 void UIHandler::UpdateState() {

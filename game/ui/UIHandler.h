@@ -135,8 +135,12 @@ class UIHandler : public eng::Component {
     void DisableAllPanels();
     /// Once a second: turns the computer on while in use, off (closing everything) when left.
     void UpdateState();
-    /// Whether the player is within kUseDistance (ground plane) and the laptop is seen.
+    /// Whether the player is within kUseDistance (ground plane) and the laptop is seen,
+    /// and has not just stepped away from it with LeaveComputer.
     bool IsInUse() const;
+    /// Closes every screen and switches the computer off until the player has walked or
+    /// looked away from it once (Esc on the desktop).
+    void LeaveComputer();
 
     // --- bank ---
     void UpdateDealershipValueText();
@@ -214,6 +218,8 @@ class UIHandler : public eng::Component {
     void RequestTexture(const std::string& path, bool savePath);
     eng::Ref<InternetHandler> textureSource; ///< whose OnTextureGot this screen listens to
     bool LaptopSeen() const;
+    bool PlayerAtComputer() const;
+    mutable bool leftByPlayer_ = false; // cleared by IsInUse once the player is no longer at it
     bool InternetReachable() const;
     void SetPanel(eng::GameObject* panel, bool on);
 };

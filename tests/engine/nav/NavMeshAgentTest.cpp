@@ -1,4 +1,4 @@
-#include "Geometry.h"
+#include "tests/testsupport/NavGeometry.h"
 
 #include "engine/nav/NavCrowd.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -13,6 +13,8 @@
 
 using eng::NavMeshAgent;
 using eng::NavMeshPathStatus;
+using testsupport::FloorPlate;
+using testsupport::NavBox;
 
 namespace {
 
@@ -26,7 +28,7 @@ class AgentTest : public ::testing::Test {
         eng::Runtime::reset();
         // Main floor, a wall to walk around, and an island out of reach.
         mesh = eng::NavMesh::bake(
-            {floorPlate({0, 0, 0}, 20), box({-0.3f, 0, -10}, {0.3f, 3, 6}), floorPlate({30, 0, 0}, 6)});
+            {FloorPlate({0, 0, 0}, 20), NavBox({-0.3f, 0, -10}, {0.3f, 3, 6}), FloorPlate({30, 0, 0}, 6)});
         ASSERT_TRUE(mesh);
         crowd = std::make_unique<eng::NavCrowd>(&eng::SceneManager::activeScene(), mesh);
     }

@@ -1,4 +1,6 @@
-#include "Geometry.h"
+#include "tests/testsupport/NavGeometry.h"
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/nav/NavMesh.h"
 
@@ -12,6 +14,8 @@
 using eng::NavMesh;
 using eng::NavMeshPath;
 using eng::NavMeshPathStatus;
+using testsupport::FloorPlate;
+using testsupport::NavBox;
 
 namespace {
 
@@ -24,13 +28,13 @@ std::shared_ptr<NavMesh> bakeOrDie(const std::vector<eng::NavGeometry>& geo,
 
 // A 20 m floor with a wall across x = 0 that leaves a gap at z in [6, 10].
 std::vector<eng::NavGeometry> walledFloor() {
-    return {floorPlate({0, 0, 0}, 20), box({-0.3f, 0, -10}, {0.3f, 3, 6})};
+    return {FloorPlate({0, 0, 0}, 20), NavBox({-0.3f, 0, -10}, {0.3f, 3, 6})};
 }
 
 } // namespace
 
 TEST(NavMesh, OpenFloorGivesStraightCompletePath) {
-    auto mesh = bakeOrDie({floorPlate({0, 0, 0}, 20)});
+    auto mesh = bakeOrDie({FloorPlate({0, 0, 0}, 20)});
     ASSERT_TRUE(mesh);
     NavMeshPath path;
     ASSERT_EQ(mesh->calculatePath({-8, 0, -8}, {8, 0, 8}, path), NavMeshPathStatus::Complete);
@@ -62,7 +66,7 @@ TEST(NavMesh, WallIsWalkedAroundAndBlocksRays) {
 }
 
 TEST(NavMesh, SeparateIslandIsNotReachedInFull) {
-    auto mesh = bakeOrDie({floorPlate({-6, 0, 0}, 10), floorPlate({10, 0, 0}, 10)});
+    auto mesh = bakeOrDie({FloorPlate({-6, 0, 0}, 10), FloorPlate({10, 0, 0}, 10)});
     ASSERT_TRUE(mesh);
     NavMeshPath path;
     const NavMeshPathStatus st = mesh->calculatePath({-8, 0, 0}, {10, 0, 0}, path);
@@ -74,7 +78,7 @@ TEST(NavMesh, SeparateIslandIsNotReachedInFull) {
 }
 
 TEST(NavMesh, OffMeshPointsGiveInvalidPaths) {
-    auto mesh = bakeOrDie({floorPlate({0, 0, 0}, 20)});
+    auto mesh = bakeOrDie({FloorPlate({0, 0, 0}, 20)});
     ASSERT_TRUE(mesh);
     NavMeshPath path;
     EXPECT_EQ(mesh->calculatePath({-8, 0, -8}, {60, 0, 60}, path), NavMeshPathStatus::Invalid);
@@ -83,7 +87,7 @@ TEST(NavMesh, OffMeshPointsGiveInvalidPaths) {
 }
 
 TEST(NavMesh, SamplePositionSnapsToTheSurface) {
-    auto mesh = bakeOrDie({floorPlate({0, 0, 0}, 20), box({3, 0, 3}, {7, 1, 7})});
+    auto mesh = bakeOrDie({FloorPlate({0, 0, 0}, 20), NavBox({3, 0, 3}, {7, 1, 7})});
     ASSERT_TRUE(mesh);
     struct Case {
         glm::vec3 p;
@@ -110,7 +114,7 @@ TEST(NavMesh, SamplePositionSnapsToTheSurface) {
 }
 
 TEST(NavMesh, FloorsOfEitherWindingAreWalkable) {
-    eng::NavGeometry flipped = floorPlate({0, 0, 0}, 10);
+    eng::NavGeometry flipped = FloorPlate({0, 0, 0}, 10);
     for (size_t i = 0; i < flipped.indices.size(); i += 3)
         std::swap(flipped.indices[i + 1], flipped.indices[i + 2]);
     auto mesh = bakeOrDie({flipped});
@@ -120,7 +124,7 @@ TEST(NavMesh, FloorsOfEitherWindingAreWalkable) {
 }
 
 TEST(NavMesh, TransformsPlaceTheGeometry) {
-    eng::NavGeometry g = floorPlate({0, 0, 0}, 10);
+    eng::NavGeometry g = FloorPlate({0, 0, 0}, 10);
     g.transform = glm::translate(glm::mat4(1.0f), glm::vec3(100, 2, 0));
     auto mesh = bakeOrDie({g});
     ASSERT_TRUE(mesh);
@@ -132,7 +136,8 @@ TEST(NavMesh, TransformsPlaceTheGeometry) {
 
 TEST(NavMesh, NothingWalkableGivesNoMesh) {
     EXPECT_EQ(NavMesh::bake({}), nullptr);
-    EXPECT_EQ(NavMesh::bake({box({0, 0, 0}, {0.2f, 5, 0.2f})}), nullptr); // a post is too small to stand on
+    EXPECT_EQ(NavMesh::bake({NavBox({0, 0, 0}, {0.2f, 5, 0.2f})}),
+              nullptr); // a post is too small to stand on
 }
 
 TEST(NavMesh, BakesAreCachedByContent) {

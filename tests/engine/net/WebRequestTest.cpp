@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -39,6 +40,18 @@ class WebRequestTest : public ::testing::Test {
         });
         server->Get("/big", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(WebRequest::maxBodyBytes + 1024, 'x'), "text/plain");
+        });
+        // 100 MB in chunks, without a length to refuse up front.
+        server->Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+                static const std::string chunk(64 * 1024, 'x');
+                if (offset >= (100u << 20)) {
+                    sink.done();
+                    return true;
+                }
+                endlessSent += chunk.size();
+                return sink.write(chunk.data(), chunk.size());
+            });
         });
         server->set_error_handler(
             [](const httplib::Request&, httplib::Response& res) { res.set_content("niente", "text/plain"); });
@@ -74,6 +87,7 @@ class WebRequestTest : public ::testing::Test {
     static inline httplib::Server* server = nullptr;
     static inline std::thread* thread = nullptr;
     static inline int port = 0;
+    static inline std::atomic<size_t> endlessSent{0};
 };
 
 int closedPort() {
@@ -208,4 +222,19 @@ TEST_F(WebRequestTest, DroppedAndAbortedRequestsAreSafe) {
     EXPECT_EQ(req->result(), Result::ConnectionError);
     EXPECT_EQ(eng::WebRequestSystem::get().inFlight(), 0);
     eng::Runtime::get().step(1.0 / 60.0);
+}
+
+TEST_F(WebRequestTest, AHugeReplyIsCutOffAtTheCallersCap) {
+    for (const char* path : {"/endless", "/big"}) {
+        SCOPED_TRACE(path);
+        endlessSent = 0;
+        auto req = WebRequest::get(url(path), 10, 256 * 1024);
+        runUntilDone(req, 3000);
+        ASSERT_TRUE(req->isDone());
+        EXPECT_EQ(req->result(), Result::DataProcessingError) << req->error();
+        EXPECT_EQ(req->error(), "Reply body too large");
+        EXPECT_LE(req->text().size(), 256u * 1024);
+    }
+    // The download stopped: the server was not made to send its 100 MB.
+    EXPECT_LT(endlessSent.load(), size_t{16} << 20);
 }

@@ -63,3 +63,41 @@ TEST(Event, HandlerAddedDuringRaiseWaitsForNextRaise) {
     ev.raise(1);
     EXPECT_EQ(total, 101);
 }
+
+namespace {
+// A component that subscribes and "forgets" to remove itself in onDestroy.
+struct Forgetful : eng::Component {
+    int* calls = nullptr;
+    void OnRaise() { ++*calls; }
+};
+} // namespace
+
+class EventOwnerTest : public SceneTest {};
+
+TEST_F(EventOwnerTest, HandlersOfADestroyedOwnerAreSkipped) {
+    // Freed components must not be called (ASan reports a use-after-free otherwise),
+    // whether they subscribed a member or a lambda; the others still run.
+    Event<> ev;
+    int calls = 0, kept = 0;
+    auto* gone = GameObject::create("Gone")->addComponent<Forgetful>();
+    auto* stays = GameObject::create("Stays")->addComponent<Forgetful>();
+    gone->calls = &calls;
+    stays->calls = &kept;
+    ev.add(gone, &Forgetful::OnRaise);
+    ev.add(gone, 7, [gone] { ++*gone->calls; });
+    ev.add(stays, &Forgetful::OnRaise);
+    ev.raise();
+    EXPECT_EQ(calls, 2);
+
+    eng::destroy(gone->gameObject());
+    frames(1); // freed at the end of the frame
+    ev.raise();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(kept, 2);
+
+    eng::destroy(stays->gameObject());
+    frames(1);
+    EXPECT_FALSE(ev.hasHandlers());
+    ev.raise();
+    EXPECT_EQ(kept, 2);
+}

@@ -73,6 +73,27 @@ TEST_F(UiTest, ScaleWithScreenSizeBlendsWidthAndHeightInLogSpace) {
     EXPECT_NEAR(canvas->effectiveScale(), 2.0f, 1e-5f);
 }
 
+// Expand keeps the whole reference rectangle on screen, however the window is shaped.
+TEST_F(UiTest, ExpandFitsTheReferenceInsideAnyScreen) {
+    canvas->scaleMode = ScaleMode::ScaleWithScreenSize;
+    canvas->screenMatchMode = eng::ui::ScreenMatchMode::Expand;
+    canvas->referenceResolution = {1920, 1080};
+    struct Case {
+        glm::vec2 screen;
+        float scale;
+    } cases[] = {{{1920, 1080}, 1.0f},
+                 {{1600, 700}, 700.0f / 1080},
+                 {{800, 800}, 800.0f / 1920},
+                 {{720, 1280}, 720.0f / 1920}};
+    for (auto c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y);
+        eng::ui::Canvas::setScreenSizeSource([c] { return c.screen; });
+        EXPECT_NEAR(canvas->effectiveScale(), c.scale, 1e-5f);
+        EXPECT_GE(canvas->size().x, 1920.0f - 1e-2f);
+        EXPECT_GE(canvas->size().y, 1080.0f - 1e-2f);
+    }
+}
+
 TEST_F(UiTest, GridLayoutPlacesCellsInRowsFromTheTopLeft) {
     RectTransform* grid = element(canvasGo, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {325, 400}, "grid");
     auto* g = grid->gameObject()->addComponent<GridLayoutGroup>();

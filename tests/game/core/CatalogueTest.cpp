@@ -159,6 +159,14 @@ TEST(Catalogue, BrokenPersonalCarFiles) {
     EXPECT_FLOAT_EQ(ok.value[0].power, 120.5f);
     EXPECT_EQ(ok.value[0].capacity, 4);
     EXPECT_FLOAT_EQ(ok.value[0].mass, 1000.0f);
+    EXPECT_EQ(ok.value[0].topSpeed, 0) << "the handling fields may be left out";
+    EXPECT_TRUE(ok.value[0].gears.empty());
+    const std::string tuned = good.substr(0, good.size() - 1) +
+                              R"(, "topSpeed": 180, "brakePower": 2500, "gears": [-10, 8, 5, 3.5]})";
+    const auto withHandling = ParsePersonalCarCatalogue("[" + tuned + "]", "p.json");
+    ASSERT_TRUE(withHandling.ok()) << withHandling.error;
+    EXPECT_FLOAT_EQ(withHandling.value[0].topSpeed, 180);
+    EXPECT_EQ(withHandling.value[0].gears, (std::vector<float>{-10, 8, 5, 3.5f}));
 
     auto with = [&](const std::string& field, const std::string& value) {
         std::string text = good;
@@ -174,6 +182,12 @@ TEST(Catalogue, BrokenPersonalCarFiles) {
         {with("capacity", "0"), "p.json: entry 1 (\"Prova\"): capacity must be 1 to 9 seats"},
         {with("capacity", "4.5"), "p.json: entry 1 (\"Prova\"): capacity must be a whole number"},
         {with("mass", "5"), "p.json: entry 1 (\"Prova\"): mass must lie within 300..10000 kg"},
+        {with("mass", "1000, \"gears\": [10, 5]"), "p.json: entry 1 (\"Prova\"): gears must be a reverse "
+                                                   "ratio below 0, then 1 to 9 forward ratios above 0"},
+        {with("mass", "1000, \"gears\": [-10, \"x\"]"),
+         "p.json: entry 1 (\"Prova\"): gears must be a list of numbers"},
+        {with("mass", "1000, \"topSpeed\": 5"),
+         "p.json: entry 1 (\"Prova\"): topSpeed must lie within 30..500 km/h"},
         {"[" + good + "," + good + "]", "p.json: entry 2 (\"Prova\"): carIndex 4 is already used by entry 1"},
     };
     for (const auto& [text, expected] : cases) {

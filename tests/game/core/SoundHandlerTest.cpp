@@ -139,3 +139,23 @@ TEST_F(SoundHandlerTest, SilentWithoutClipsOrRecord) {
 }
 
 } // namespace
+
+TEST_F(SoundHandlerTest, RecordVolumesApplyOnceTheRecordIsRead) {
+    // The loading screen's sound desk exists before the save store has read the
+    // record; the stored volumes must still reach its sources.
+    SoundHandler* h = make();
+    frames(2);
+    ASSERT_TRUE(h->musicSource);
+    const float before = h->musicSource->volume;
+    DataHandler::data = std::make_unique<GameData>();
+    DataHandler::data->musicVolume = 0.7f;
+    DataHandler::data->gameVolume = 0.3f;
+    ASSERT_NE(before, 0.7f);
+    frames(1);
+    EXPECT_FLOAT_EQ(h->musicSource->volume, 0.7f);
+    EXPECT_FLOAT_EQ(h->gameSource->volume, 0.3f);
+
+    h->SetMusicVolume(0.1f); // the slider wins from then on
+    frames(5);
+    EXPECT_FLOAT_EQ(h->musicSource->volume, 0.1f);
+}

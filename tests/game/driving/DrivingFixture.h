@@ -10,24 +10,11 @@
 #include "game/core/PersCarScripObj.h"
 #include "game/driving/DrivableCar.h"
 #include "game/driving/VehicleControl.h"
+#include "tests/testsupport/TestCars.h"
 
 #include <gtest/gtest.h>
 
-/// A mid-size hatchback, as a catalogue entry describes one.
-inline PersCarScripObj TestHatchback() {
-    PersCarScripObj e;
-    e.carIndex = 2;
-    e.carName = "Scoiattolo";
-    e.style = "hatch";
-    e.length = 4.05f;
-    e.width = 1.74f;
-    e.height = 1.47f;
-    e.wheelbase = 2.55f;
-    e.power = 120;
-    e.capacity = 5;
-    e.mass = 1150;
-    return e;
-}
+using testsupport::TestHatchback;
 
 // Empty runtime and default physics for every test; frames of one fixed step each.
 class DrivingTest : public ::testing::Test {

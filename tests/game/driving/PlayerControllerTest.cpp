@@ -3,6 +3,8 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Time.h"
@@ -13,6 +15,8 @@
 #include "game/driving/FixedJoystick.h"
 #include "game/driving/VehicleCamera.h"
 #include "game/driving/VehicleControl.h"
+
+#include <algorithm>
 
 using eng::Input;
 using eng::Key;
@@ -85,6 +89,24 @@ TEST_F(PlayerControllerTest, SecondJumpWithinTheDelayIsRefused) {
     EXPECT_FLOAT_EQ(player->characterGravity.y, player->jumpFinalHeight) << "allowed once the delay is over";
 }
 
+// A jump a player can see: about a metre up and most of a second in the air.
+TEST_F(PlayerControllerTest, JumpRisesAboutAMetreAndStaysUpAbout0point85Seconds) {
+    const float ground = feet().y;
+    player->OnJumpListener();
+    float top = ground;
+    int airborne = 0;
+    frame();
+    for (int i = 0; i < 180 && !player->controller->isGrounded(); ++i) {
+        top = std::max(top, feet().y);
+        ++airborne;
+        frame();
+    }
+    ASSERT_TRUE(player->controller->isGrounded()) << "lands again";
+    EXPECT_NEAR(top - ground, 1.0f, 0.12f);
+    EXPECT_NEAR((airborne + 1) / 60.0f, 0.85f, 0.06f);
+    EXPECT_GE(player->jumpDelay, (airborne + 1) / 60.0f) << "no second jump can start in the air";
+}
+
 TEST_F(PlayerControllerTest, FallingCountsAfterTheFallDelayAndLandingSoundsOnce) {
     player->transform().setPosition({0, 4, 0});
     player->jumpAndFallSource->stop();
@@ -116,6 +138,39 @@ TEST_F(PlayerControllerTest, CameraSitsBehindTheNeckWithThePitchOfTheLook) {
     const glm::vec3 neck = player->neck->transform().position();
     EXPECT_NEAR(cam.position().x, neck.x + player->cameraOffset.x, 1e-3f);
     EXPECT_NEAR(cam.position().y, neck.y + player->cameraOffset.z, 1e-3f);
+}
+
+// The walking camera never ends up inside a wall: it comes in along the line from the head.
+TEST_F(PlayerControllerTest, CameraPullsInFrontOfAWallBetweenItAndTheHead) {
+    input->mouseX = 90; // facing +x: the camera sits toward -x, a little to the right (-z)
+    input->mouseY = 0;
+    frame();
+    const glm::vec3 neck = player->neck->transform().position();
+    const glm::vec3 free = player->cameraT->transform().position();
+    struct Case {
+        const char* name;
+        glm::vec3 wallCentre, wallSize;
+    } cases[] = {
+        {"wall 1.2 m behind the back", {-1.3f, 2, 0}, {0.2f, 4, 8}},
+        {"wall just behind the back", {-0.5f, 2, 0}, {0.2f, 4, 8}},
+        {"wall on the camera's side", {-2, 2, -0.9f}, {8, 4, 0.2f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::GameObject* wall = box(c.wallCentre, c.wallSize, "wall");
+        frame();
+        const glm::vec3 cam = player->cameraT->transform().position();
+        EXPECT_LT(glm::distance(cam, neck), glm::distance(free, neck) - 0.5f) << "pulled in";
+        for (eng::Collider* touched : eng::Physics::overlapSphere(cam, player->cameraRadius * 0.9f))
+            EXPECT_NE(touched->gameObject(), wall) << "the view cuts into the wall";
+        // Still on the line from the head to where it would be.
+        const glm::vec3 along = glm::normalize(free - neck);
+        EXPECT_NEAR(glm::length(glm::cross(cam - neck, along)), 0.0f, 1e-3f);
+        eng::destroy(wall);
+        frame();
+        EXPECT_NEAR(glm::distance(player->cameraT->transform().position(), free), 0.0f, 1e-3f)
+            << "back out once the wall is gone";
+    }
 }
 
 TEST_F(PlayerControllerTest, LookAtDealershipPauseFreezesFigureAndCamera) {
@@ -249,6 +304,84 @@ TEST_F(PlayerCarTest, DrivingHandsTheControlsToTheCarAndLeavingWithAWallOnTheLef
     EXPECT_TRUE(player->transform().getChild(0)->gameObject()->activeSelf());
     EXPECT_TRUE(input->joystick->gameObject()->activeInHierarchy());
     EXPECT_FALSE(input->carUIContainer->activeSelf());
+}
+
+} // namespace
+
+namespace {
+
+using eng::GamepadAxis;
+using eng::GamepadButton;
+
+// The pad as the platform reports it: sticks and triggers held, buttons pressed for one frame.
+class GamepadPlayerTest : public PlayerCarTest {
+  protected:
+    void SetUp() override {
+        PlayerCarTest::SetUp();
+        Input::setGamepadConnected(true);
+    }
+    void TearDown() override {
+        Input::setGamepadConnected(false);
+        PlayerCarTest::TearDown();
+    }
+    void press(GamepadButton b) {
+        frame([b] { Input::gamepadButton(b, true); });
+        frame([b] { Input::gamepadButton(b, false); });
+    }
+};
+
+TEST_F(GamepadPlayerTest, LeftStickWalksRightStickLooksAJumpsStickClickRuns) {
+    input->mouseX = 0;
+    input->mouseY = 0;
+    Input::gamepadAxisValue(GamepadAxis::LeftY, 1);
+    frames(10);
+    const glm::vec3 a = feet();
+    frames(60);
+    EXPECT_NEAR(glm::distance(feet(), a), player->walkSpeed, player->walkSpeed * 0.03f)
+        << "walks forward (+z)";
+    EXPECT_GT(feet().z, a.z);
+
+    press(GamepadButton::LeftStick);
+    EXPECT_TRUE(input->IsSprinting());
+    press(GamepadButton::A);
+    EXPECT_GT(player->characterGravity.y, 0.0f) << "A jumps while walking";
+    Input::gamepadAxisValue(GamepadAxis::LeftY, 0);
+    frames(90);
+
+    Input::gamepadAxisValue(GamepadAxis::RightX, 1);
+    frames(60);
+    EXPECT_NEAR(input->mouseX, input->gamepadLookSpeed, 2.0f) << "a second at full tilt";
+    Input::gamepadAxisValue(GamepadAxis::RightX, 0);
+    Input::gamepadAxisValue(GamepadAxis::RightY, 1);
+    frames(60);
+    EXPECT_FLOAT_EQ(input->mouseY, -10.0f) << "up looks up, as far as the limit";
+    Input::gamepadAxisValue(GamepadAxis::RightY, 0);
+}
+
+TEST_F(GamepadPlayerTest, AGetsInTriggersAreThePedalsTheStickSteersBGetsOut) {
+    VehicleControl* vc = car({0, 0.1f, 6});
+    player->transform().setPosition(vc->transform().position() + glm::vec3(-2.2f, 0, 0));
+    frames(2);
+    ASSERT_TRUE(player->CarIsInRange());
+    press(GamepadButton::A);
+    ASSERT_TRUE(player->IsDriving()) << "A near the car gets in, rather than jumping";
+
+    Input::gamepadAxisValue(GamepadAxis::RightTrigger, 0.6f);
+    Input::gamepadAxisValue(GamepadAxis::LeftX, -0.5f);
+    frames(2);
+    EXPECT_FLOAT_EQ(input->move.y, 0.6f);
+    EXPECT_FLOAT_EQ(input->move.x, -0.5f) << "steers by degrees";
+    Input::gamepadAxisValue(GamepadAxis::RightTrigger, 0);
+    Input::gamepadAxisValue(GamepadAxis::LeftTrigger, 1);
+    frame([] { Input::gamepadButton(GamepadButton::X, true); });
+    EXPECT_FLOAT_EQ(input->move.y, -1.0f) << "the left trigger brakes and reverses";
+    EXPECT_TRUE(input->handBrake);
+    frame([] { Input::gamepadButton(GamepadButton::X, false); });
+    Input::gamepadAxisValue(GamepadAxis::LeftTrigger, 0);
+    Input::gamepadAxisValue(GamepadAxis::LeftX, 0);
+
+    press(GamepadButton::B);
+    EXPECT_FALSE(player->IsDriving());
 }
 
 } // namespace

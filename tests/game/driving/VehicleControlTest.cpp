@@ -215,12 +215,12 @@ TEST_F(DrivingTest, EveryPersonalCarDrivesStraightToASaneTopSpeedAndBrakesToASto
         EXPECT_LT(std::fabs(p.x), 2.5f) << "stays on its line over " << p.z + 900 << " m";
         EXPECT_LT(std::fabs(math::deltaAngle(0, car->transform().eulerAngles().y)), 3.0f);
         EXPECT_NEAR(p.y, 0, 0.5f) << "wheels on the road";
-        EXPECT_GT(maxKmh, 120);
+        EXPECT_GT(maxKmh, 80) << "a city car makes about 90 km/h in 10 s";
         EXPECT_LT(maxKmh, 320);
 
         // Until the gearbox would engage reverse (speed below 5, about 7 km/h).
         float stopTime = -1;
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < 600; ++i) {
             car->SetAccelleration(-1);
             steps(1);
             if (car->speed < 5) {
@@ -229,7 +229,7 @@ TEST_F(DrivingTest, EveryPersonalCarDrivesStraightToASaneTopSpeedAndBrakesToASto
             }
         }
         EXPECT_GE(stopTime, 0) << "stopped";
-        EXPECT_LT(stopTime, 5.0f);
+        EXPECT_LT(stopTime, maxKmh / 3.6f / (0.8f * 9.81f)) << "at no less than 0.8 g on average";
         car->SetAccelleration(0);
         steps(50);
         const glm::vec3 held = car->transform().position();

@@ -14,6 +14,8 @@
 #include "game/core/GameData.h"
 #include "game/market/ShopHandler.h"
 #include "game/online/InternetHandler.h"
+#include "tests/game/online/FakeNetwork.h"
+#include "tests/testsupport/MarketServicesFake.h"
 
 /// Answers the market's draws from a script and writes down every draw asked
 /// for, so a test can check both the arguments and the order. With the script
@@ -75,32 +77,27 @@ class MarketTest : public ::testing::Test {
     GameData data;
     std::vector<CarScripObj> catalogue;
     ScriptedRandom random;
-    int saves = 0;
+    std::shared_ptr<testsupport::MarketServicesFake> market;
+    int& saves() { return market->saves; }
     std::vector<std::string> shown; // texts the market screen was given
 
     void SetUp() override {
         eng::Runtime::reset();
-        ShopHandler::ResetLinks();
-        InternetHandler::ResetLinks();
-        // No real network in these tests: always reachable, and the version page never loads.
-        InternetHandler::links.internetReachable = [] { return true; };
-        InternetHandler::links.startPageRequest = nullptr;
+        // No real network in these tests: always reachable, every request fails
+        // unless the test answers it (the version page never loads).
+        network = std::make_shared<FakeNetwork>();
         data.hasToTutorial = false;
-        auto& l = ShopHandler::links;
-        l.record = [this] { return &data; };
-        l.catalogueSize = [this] { return static_cast<std::int32_t>(catalogue.size()); };
-        l.catalogueAt = [this](std::int32_t i) -> const CarScripObj& {
-            return catalogue[static_cast<size_t>(i)];
-        };
-        l.saveGame = [this] { ++saves; };
-        l.showRefreshInfo = [this](const std::string& t) { shown.push_back(t); };
-        l.randomInt = [this](std::int32_t a, std::int32_t b) { return random.Int(a, b); };
-        l.randomFloat = [this](float a, float b) { return random.Float(a, b); };
+        market = testsupport::FakeMarket([this] { return &data; }, catalogue);
+        market->randomInt = [this](std::int32_t a, std::int32_t b) { return random.Int(a, b); };
+        market->randomFloat = [this](float a, float b) { return random.Float(a, b); };
+        ShopHandler::OnMarketChanged.add(this, 0, [this](MarketEvent e) {
+            if (e == MarketEvent::RefreshInfo && ShopHandler::SINGLETON)
+                shown.push_back(ShopHandler::SINGLETON->refreshInfoText);
+        });
     }
     void TearDown() override {
         eng::Runtime::reset();
-        ShopHandler::ResetLinks();
-        InternetHandler::ResetLinks();
+        ShopHandler::OnMarketChanged.remove(this, 0);
     }
 
     void frames(int n) { eng::Runtime::get().run(n, 1.0 / 60.0); }
@@ -109,7 +106,11 @@ class MarketTest : public ::testing::Test {
     template <class F> ShopHandler* MakeShop(F setup) {
         eng::GameObject* go = eng::GameObject::create("Market");
         net = go->addComponent<InternetHandler>();
+        net->UseNetwork(network);
+        net->timeServers = {"http://time.test/"};
+        net->versionPage = "http://version.test/page.txt";
         ShopHandler* shop = go->addComponent<ShopHandler>();
+        shop->services = market;
         setup(*shop);
         frames(1);
         return shop;
@@ -119,4 +120,5 @@ class MarketTest : public ::testing::Test {
     }
 
     InternetHandler* net = nullptr;
+    std::shared_ptr<FakeNetwork> network;
 };

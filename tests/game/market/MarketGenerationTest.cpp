@@ -173,13 +173,13 @@ TEST_F(MarketTest, TutorialAndOfflineRefresh) {
     EXPECT_EQ(data.carsInInventory.size(), 1u);
     EXPECT_EQ(data.lastShopRefreshDate, "2020-05-05 10:00:00");
     EXPECT_FALSE(net->IsInizialised());
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(saves(), 1);
 
     shop->RefreshShop(false);
     EXPECT_EQ(data.lastShopRefreshDate, "2024-01-01 11:59:59");
     EXPECT_TRUE(net->IsInizialised());
     EXPECT_EQ(net->lastDateShopRefreshed, (LocalDateTime{2024, 1, 1, 11, 59, 59}));
-    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(saves(), 2);
 }
 
 TEST_F(MarketTest, EmptyCatalogueMakesNoOffers) {
@@ -196,8 +196,8 @@ TEST_F(MarketTest, ShippedCatalogueStartingPlayer) {
     const auto loaded = LoadCarCatalogue(std::string(AUTOSALONE_SOURCE_DIR) + "/data/cars.json");
     ASSERT_TRUE(loaded.ok()) << loaded.error;
     catalogue = loaded.value;
-    ShopHandler::links.randomInt = nullptr; // the real generator
-    ShopHandler::links.randomFloat = nullptr;
+    market->randomInt = nullptr; // the real generator
+    market->randomFloat = nullptr;
     GameData fresh;
     fresh.hasToTutorial = false;
     data = fresh;
@@ -230,8 +230,8 @@ TEST_F(MarketTest, ShippedCatalogueStartingPlayer) {
 TEST_F(MarketTest, SeededGeneratorReplaysTheDrawOrder) {
     // With the engine's generator seeded, replaying the draws by hand in the
     // order position, kilometres, red, green, blue must give the same offers.
-    ShopHandler::links.randomInt = nullptr;
-    ShopHandler::links.randomFloat = nullptr;
+    market->randomInt = nullptr;
+    market->randomFloat = nullptr;
     catalogue = {Car(1, 1000, 1, true), Car(2, 3000), Car(3, 6000, 1, true)};
     ShopHandler* shop = MakeShop([](ShopHandler& s) {
         s.minCarsThatShow = 2;

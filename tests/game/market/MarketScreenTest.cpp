@@ -6,6 +6,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/online/InternetHandler.h"
 
 namespace {
 
@@ -125,13 +126,13 @@ TEST_F(MarketScreen, ConfirmedPurchasePaysMovesTheCarAndSaves) {
     Open();
     Choose(1);
     ASSERT_TRUE(ui->shopConfirmPanel->activeSelf());
-    const int before = saves;
+    const int before = market->saves;
     ui->shopConfirmButton->onClick.invoke();
     EXPECT_FALSE(ui->shopConfirmPanel->activeSelf());
     EXPECT_EQ(data().moneyInWallet, 11000);
     ASSERT_EQ(data().carsInInventory.size(), 1u);
     EXPECT_EQ(data().carsInInventory[0], bought); // mark-up 25, colour and kilometres kept
-    EXPECT_EQ(saves, before + 1);
+    EXPECT_EQ(market->saves, before + 1);
     ASSERT_EQ(data().usedCarsInShop.size(), 3u);
     EXPECT_EQ(ui->ShopRowCount(), 3);
     EXPECT_EQ(RowText(1, "Info/KM")->text(), "2.000 KM"); // moved up one row
@@ -171,14 +172,14 @@ TEST_F(MarketScreen, BuyingAnOfferIsACommandThatCanBeTriedFirst) {
         EXPECT_TRUE(data() == before) << "a trial changes nothing";
         EXPECT_EQ(redraws, 0);
 
-        const int savesBefore = saves;
+        const int savesBefore = market->saves;
         const CommandResult done = shop->BuyOffer(c.page, c.index, CommandMode::Execute);
         ShopHandler::OnMarketChanged.remove(this, 7);
         EXPECT_EQ(done.error, c.error);
         EXPECT_EQ(done.cost, c.cost);
         if (!done) {
             EXPECT_TRUE(data() == before) << "a refusal changes nothing";
-            EXPECT_EQ(saves, savesBefore);
+            EXPECT_EQ(market->saves, savesBefore);
             EXPECT_EQ(c.error == CommandError::NotFound, done.message.empty());
             continue;
         }
@@ -186,7 +187,7 @@ TEST_F(MarketScreen, BuyingAnOfferIsACommandThatCanBeTriedFirst) {
         ASSERT_EQ(data().carsInInventory.size(), 1u);
         EXPECT_EQ(data().carsInInventory[0], before.newCarsInShop[1]);
         EXPECT_EQ(data().newCarsInShop.size(), 1u);
-        EXPECT_EQ(saves, savesBefore + 1);
+        EXPECT_EQ(market->saves, savesBefore + 1);
         EXPECT_EQ(redraws, 1) << "the screen is told once to draw the market again";
     }
 }
@@ -216,4 +217,15 @@ TEST_F(MarketScreen, RefreshClosesTheConfirmationAndRedrawsTheOpenMarket) {
     shop->RefreshShop(true);
     EXPECT_FALSE(ui->shopConfirmPanel->activeSelf());
     EXPECT_EQ(ui->ShopRowCount(), static_cast<int>(data().usedCarsInShop.size()));
+}
+
+// The clock's countdown reaches the market screen's own text, not only a test's hook.
+TEST_F(MarketScreen, RefreshCountdownShowsOnTheScreen) {
+    auto* net = eng::GameObject::create("Net")->addComponent<InternetHandler>();
+    frames(1);
+    shop->shopRefreshTimeInMinutes = 30;
+    net->Inizialize({2024, 3, 1, 10, 0, 0});
+    net->networkTime = {2024, 3, 1, 10, 10, 0};
+    shop->CheckIfIsNeededToRefreshShop();
+    EXPECT_EQ(ui->shopRefreshInfoText->text(), "Il mercato si aggiornera' in 0:20:0");
 }

@@ -1,6 +1,7 @@
 // The road from the time server to a refreshed, saved market, with the real
 // network layer against a local web server.
 #include "engine/net/Network.h"
+#include "engine/net/WebRequestSystem.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Paths.h"
@@ -25,6 +26,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -63,9 +65,10 @@ class MarketOverHttp : public ::testing::Test {
     void SetUp() override {
         eng::Runtime::reset();
         DataHandler::ForgetRecord();
-        ShopHandler::ResetLinks();
-        InternetHandler::ResetLinks(); // the real network layer
-        ShopHandler::links.showRefreshInfo = [this](const std::string& t) { shown.push_back(t); };
+        ShopHandler::OnMarketChanged.add(this, 0, [this](MarketEvent e) {
+            if (e == MarketEvent::RefreshInfo && ShopHandler::SINGLETON)
+                shown.push_back(ShopHandler::SINGLETON->refreshInfoText);
+        });
         dir = fs::temp_directory_path() / ("autosalone-http-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
@@ -83,7 +86,9 @@ class MarketOverHttp : public ::testing::Test {
                 panel = drop->addComponent<MessageHandler>();
                 panel->panelAnimator = drop->addComponent<eng::Animator>();
                 auto* market = eng::GameObject::create("Market");
-                market->addComponent<InternetHandler>();
+                // The real network layer, as the game's scene builder hands it in.
+                market->addComponent<InternetHandler>()->UseNetwork(
+                    MakeRealNetworkService(GameConfig().getString("net.reachable")));
                 market->addComponent<ShopHandler>();
             });
         });
@@ -101,9 +106,9 @@ class MarketOverHttp : public ::testing::Test {
             serverThread.join();
         }
         DataHandler::ForgetRecord();
-        ShopHandler::ResetLinks();
-        InternetHandler::ResetLinks();
+        ShopHandler::OnMarketChanged.remove(this, 0);
         GameConfig().Set("net.reachable", "auto");
+        GameConfig().Set("net.clock", "auto");
         GameConfig().Set("net.timeServer", "http://127.0.0.1:8080/");
         GameConfig().Set("net.versionPage", "http://127.0.0.1:8080/version.txt");
         eng::Network::setReachabilityOverride("auto");
@@ -184,7 +189,8 @@ TEST_F(MarketOverHttp, DateHeaderRefreshesAndSavesTheMarket) {
         << panel->PanelText();
 }
 
-TEST_F(MarketOverHttp, WithoutAServerTheMarketWaits) {
+TEST_F(MarketOverHttp, WithoutAServerTheNetworkClockWaits) {
+    GameConfig().Set("net.clock", "network");
     pointAt(closedPort());
     enterGame();
     frames(60 * 6);
@@ -206,4 +212,38 @@ TEST_F(MarketOverHttp, WithoutAServerTheMarketWaits) {
     frames(60 * 3);
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back(), "Connettiti ad internet per aggiornare il mercato");
+}
+
+TEST_F(MarketOverHttp, AHangingServerIsWaitedForNotPiledOn) {
+    // Both the time and the version page hang; each request gives up after its timeout.
+    std::atomic<int> hung{0};
+    std::atomic<bool> release{false};
+    server.Get("/hang", [&](const httplib::Request&, httplib::Response& res) {
+        ++hung;
+        for (int i = 0; i < 300 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        res.set_content("late", "text/plain");
+    });
+    const int port = startServer();
+    GameConfig().Set("net.timeServer", "http://127.0.0.1:" + std::to_string(port) + "/hang");
+    GameConfig().Set("net.versionPage", "http://127.0.0.1:" + std::to_string(port) + "/hang");
+    GameConfig().Set("net.clock", "network");
+    enterGame();
+    ASSERT_TRUE(InternetHandler::SINGLETON);
+    InternetHandler::SINGLETON->timeRequestLimits.timeoutSeconds = 0.3;
+    InternetHandler::SINGLETON->pageRequestLimits.timeoutSeconds = 0.3;
+
+    int mostInFlight = 0;
+    for (int s = 0; s < 60; ++s)
+        for (int f = 0; f < 60; ++f) {
+            frames(1);
+            mostInFlight = std::max(mostInFlight, eng::WebRequestSystem::get().inFlight());
+        }
+    release = true;
+    ASSERT_GE(shown.size(), 59u);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), kWaiting), static_cast<long>(shown.size()));
+    EXPECT_LE(mostInFlight, 2) << "one time request and one version request at most";
+    EXPECT_GE(hung.load(), 2);
+    EXPECT_LT(hung.load(), 40) << "not a new request every game second";
+    std::printf("%d requests reached the hanging server in 60 game seconds\n", hung.load());
 }

@@ -7,17 +7,21 @@ const std::string kDue = "Il mercato si e' appena aggiornato!";
 const std::string kWaiting = "Sto prendendo l'ora...";
 const std::string kOffline = "Connettiti ad internet per aggiornare il mercato";
 
-/// A time server reached through the clock's link: each request answers
-/// after `delayFrames` checks of done() with `header` (nullopt: fails).
+/// A time server behind the fake network: each request answers after
+/// `delayFrames` polls with `header` (nullopt: fails).
 struct FakeTimeServer {
     std::optional<std::string> header;
     int delayFrames = 0;
     int requests = 0;
 
-    InternetHandler::TimeRequest Start(const std::string&) {
+    std::shared_ptr<FakeReply> Start(const std::string&) {
         ++requests;
-        auto polls = std::make_shared<int>(0);
-        return {[this, polls] { return ++*polls > delayFrames; }, [this] { return header; }};
+        if (!header) {
+            auto failed = std::make_shared<FakeReply>();
+            failed->delayPolls = delayFrames;
+            return failed;
+        }
+        return FakeNetwork::Date(*header, delayFrames);
     }
 };
 } // namespace
@@ -31,8 +35,8 @@ class ClockTest : public MarketTest {
         MarketTest::SetUp();
         catalogue = {Car(1, 4900, 1, true), Car(2, 6200)};
         data.moneyInWallet = 100000;
-        InternetHandler::links.startTimeRequest = [this](const std::string& url) {
-            return server.Start(url);
+        network->answer = [this](const std::string& url) {
+            return url == "http://time.test/" ? server.Start(url) : nullptr;
         };
     }
 };
@@ -46,16 +50,23 @@ TEST_F(ClockTest, MonthNames) {
 
 TEST_F(ClockTest, DateHeaderInZoneOneHourEast) {
     ZoneGuard east("UTC-1"); // POSIX signs are inverted: one hour east of Greenwich
-    EXPECT_EQ(InternetHandler::ParseDateHeader("Sun, 06 Nov 1994 08:49:37 GMT"),
-              (LocalDateTime{1994, 11, 6, 9, 49, 37}));
+    EXPECT_EQ(InternetHandler::ParseDateHeader("Wed, 06 Nov 2024 08:49:37 GMT"),
+              (LocalDateTime{2024, 11, 6, 9, 49, 37}));
     EXPECT_EQ(InternetHandler::ParseDateHeader("Sat, 31 Dec 2022 23:30:00 GMT"),
               (LocalDateTime{2023, 1, 1, 0, 30, 0}));
     EXPECT_EQ(InternetHandler::ParseDateHeader("Mon, 02 jan 2023 10:00:00 GMT"),
               (LocalDateTime{2023, 1, 2, 11, 0, 0}))
         << "the month is upper-cased first";
+    // Years the network cannot mean are no date: before 2001, after 2200.
+    EXPECT_EQ(InternetHandler::ParseDateHeader("Mon, 01 Jan 2001 00:00:00 GMT"),
+              (LocalDateTime{2001, 1, 1, 1, 0, 0}));
+    EXPECT_EQ(InternetHandler::ParseDateHeader("Wed, 31 Dec 2200 12:00:00 GMT"),
+              (LocalDateTime{2200, 12, 31, 13, 0, 0}));
     for (const char* bad :
-         {"Mon, 02 JANUARY 2023 10:00:00 GMT", "", "Sun,", "Sun, 06 Nov 1994", "garbage text here !",
-          "Sun, 31 Nov 1994 08:49:37 GMT", "Sun, 06 Nov 1994 25:49:37 GMT", "Sun,  06 Nov 1994 08:49:37 GMT"})
+         {"Sun, 06 Nov 1994 08:49:37 GMT", "Sun, 31 Dec 2000 22:00:00 GMT", "Thu, 01 Jan 2201 00:00:00 GMT",
+          "Fri, 31 Dec 9999 23:59:59 GMT", "Mon, 02 JANUARY 2023 10:00:00 GMT", "", "Sun,",
+          "Sun, 06 Nov 1994", "garbage text here !", "Sun, 31 Nov 1994 08:49:37 GMT",
+          "Sun, 06 Nov 1994 25:49:37 GMT", "Sun,  06 Nov 1994 08:49:37 GMT"})
         EXPECT_EQ(InternetHandler::ParseDateHeader(bad), std::nullopt) << '"' << bad << '"';
 }
 
@@ -131,17 +142,17 @@ TEST_F(ClockTest, CheckRefreshesWhenDueAndCountsOn) {
 
     shop->CheckIfIsNeededToRefreshShop();
     EXPECT_EQ(shown.back(), "Il mercato si aggiornera' in 0:0:1");
-    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(saves(), 0);
 
     shop->CheckIfIsNeededToRefreshShop();
     EXPECT_EQ(shown.back(), kDue);
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(saves(), 1);
     EXPECT_FALSE(data.newCarsInShop.empty());
     EXPECT_EQ(data.lastShopRefreshDate, "2024-03-01 10:59:59");
 
     shop->CheckIfIsNeededToRefreshShop();
     EXPECT_EQ(shown.back(), "Il mercato si aggiornera' in 0:59:59");
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(saves(), 1);
 }
 
 TEST_F(ClockTest, IdleUntilInitialised) {
@@ -149,12 +160,13 @@ TEST_F(ClockTest, IdleUntilInitialised) {
     frames(200); // the repeating check runs, but the clock has no last refresh yet
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(server.requests, 0);
-    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(saves(), 0);
     (void)shop;
 }
 
 TEST_F(ClockTest, UnknownTimeNeverCountsDownNorRefreshes) {
     MakeShop();
+    net->clockMode = InternetHandler::ClockMode::Network; // the device clock never stands in
     net->Inizialize(kNullDateTime);
     server.header = std::nullopt; // every request fails
     frames(60 * 5 + 10);
@@ -162,17 +174,17 @@ TEST_F(ClockTest, UnknownTimeNeverCountsDownNorRefreshes) {
     for (const std::string& t : shown)
         EXPECT_EQ(t, kWaiting);
     EXPECT_EQ(server.requests, 5) << "a new request every check";
-    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(saves(), 0);
     EXPECT_TRUE(data.newCarsInShop.empty());
 
-    InternetHandler::links.internetReachable = [] { return false; };
+    network->reachable = false;
     shown.clear();
     frames(60 * 2);
     EXPECT_EQ(shown, (std::vector<std::string>{kOffline, kOffline}));
     EXPECT_EQ(server.requests, 5);
 
     // A reply without a readable date leaves the time unknown too.
-    InternetHandler::links.internetReachable = nullptr;
+    network->reachable = true;
     server.header = "Sun, 06 JANUARY 1994 08:49:37 GMT";
     shown.clear();
     frames(60 * 2);
@@ -191,7 +203,7 @@ TEST_F(ClockTest, TimeFromServerRefreshesANewRecord) {
     EXPECT_EQ(shown[1], kDue);
     EXPECT_EQ(shown[2], "Il mercato si aggiornera' in 0:29:59");
     EXPECT_EQ(data.lastShopRefreshDate, "2024-11-06 08:49:36");
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(saves(), 1);
     EXPECT_FALSE(data.newCarsInShop.empty());
     EXPECT_EQ(data.usedCarsInShop.size(), data.newCarsInShop.size());
 
@@ -222,4 +234,195 @@ TEST_F(ClockTest, SaveStoreArmsAndResetsTheClock) {
     eng::destroy(net->gameObject());
     frames(1);
     EXPECT_FALSE(DataHandler::OnInizialize.hasHandlers()) << "a destroyed clock must not be called";
+}
+
+TEST_F(ClockTest, AutoClockTable) {
+    // Period 30 minutes throughout. The device's clock is far from the
+    // network's where it must not matter, so a wrong source shows in the dates.
+    const LocalDateTime kFarFuture{9999, 12, 31, 23, 59, 59};
+    const std::string kCountdownFull = "Il mercato si aggiornera' in 0:30:0";
+    struct Case {
+        const char* name;
+        InternetHandler::ClockMode mode;
+        bool reachable;
+        std::optional<std::string> header;
+        LocalDateTime last;
+        LocalDateTime device;
+        int checks;
+        std::vector<std::string> texts; // the first `checks` texts shown
+        std::string lastRefresh;        // in the record afterwards
+        std::string screen;             // what the market screen says after the last check
+    };
+    std::vector<std::string> fifteenWaits(15, kWaiting);
+    std::vector<std::string> waitsThenDue = fifteenWaits;
+    waitsThenDue.push_back(kDue);
+    const Case cases[] = {
+        {"server answers",
+         InternetHandler::ClockMode::Auto,
+         true,
+         "Wed, 06 Nov 2024 08:49:37 GMT",
+         kNullDateTime,
+         {2030, 1, 1, 0, 0, 0},
+         3,
+         {kWaiting, kDue, "Il mercato si aggiornera' in 0:29:59"},
+         "2024-11-06 08:49:36",
+         "Il mercato si aggiornera' in 0:29:59 (ora di internet)"},
+        {"offline from the start",
+         InternetHandler::ClockMode::Auto,
+         false,
+         "Wed, 06 Nov 2024 08:49:37 GMT",
+         kNullDateTime,
+         {2024, 3, 1, 12, 0, 0},
+         2,
+         {kDue, "Il mercato si aggiornera' in 0:29:59"},
+         "2024-03-01 11:59:59",
+         "Il mercato si aggiornera' in 0:29:59 (ora del dispositivo)"},
+        {"no server answers for 15 s",
+         InternetHandler::ClockMode::Auto,
+         true,
+         std::nullopt,
+         kNullDateTime,
+         {2024, 3, 1, 12, 0, 0},
+         16,
+         waitsThenDue,
+         "2024-03-01 11:59:59",
+         kDue + " (ora del dispositivo)"},
+        {"device clock set back before the last refresh",
+         InternetHandler::ClockMode::Auto,
+         false,
+         std::nullopt,
+         {2024, 3, 1, 12, 0, 0},
+         {2024, 3, 1, 11, 50, 0},
+         2,
+         {kCountdownFull, "Il mercato si aggiornera' in 0:29:59"},
+         "",
+         ""},
+        {"a far-future last refresh heals at the next good date",
+         InternetHandler::ClockMode::Auto,
+         true,
+         "Wed, 06 Nov 2024 08:49:37 GMT",
+         kFarFuture,
+         {2030, 1, 1, 0, 0, 0},
+         2,
+         {kWaiting, kDue},
+         "2024-11-06 08:49:36",
+         ""},
+        {"a far-future last refresh heals offline too",
+         InternetHandler::ClockMode::Auto,
+         false,
+         std::nullopt,
+         kFarFuture,
+         {2024, 3, 1, 12, 0, 0},
+         1,
+         {kDue},
+         "2024-03-01 11:59:59",
+         ""},
+        {"network clock offline waits for ever",
+         InternetHandler::ClockMode::Network,
+         false,
+         std::nullopt,
+         kNullDateTime,
+         {2024, 3, 1, 12, 0, 0},
+         20,
+         std::vector<std::string>(20, kOffline),
+         "",
+         kOffline},
+        {"network clock without a server waits for ever",
+         InternetHandler::ClockMode::Network,
+         true,
+         std::nullopt,
+         kNullDateTime,
+         {2024, 3, 1, 12, 0, 0},
+         20,
+         std::vector<std::string>(20, kWaiting),
+         "",
+         kWaiting},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::Runtime::reset();
+        shown.clear();
+        saves() = 0;
+        data = GameData{};
+        data.hasToTutorial = false;
+        data.moneyInWallet = 100000;
+        network->reachable = c.reachable;
+        network->clock = c.device;
+        server = FakeTimeServer{c.header};
+        MakeShop([](ShopHandler& s) { s.shopRefreshTimeInMinutes = 30; });
+        net->clockMode = c.mode;
+        net->Inizialize(c.last);
+        frames(60 * c.checks + 5);
+        ASSERT_GE(shown.size(), static_cast<size_t>(c.checks));
+        EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + c.checks), c.texts);
+        EXPECT_EQ(saves(), c.lastRefresh.empty() ? 0 : 1);
+        if (!c.lastRefresh.empty()) {
+            EXPECT_EQ(data.lastShopRefreshDate, c.lastRefresh);
+            EXPECT_FALSE(data.newCarsInShop.empty());
+        }
+        if (!c.screen.empty()) {
+            EXPECT_EQ(net->RefreshInfoForScreen(shown[c.checks - 1]), c.screen);
+        }
+        if (!c.reachable) {
+            EXPECT_EQ(server.requests, 0) << "offline: no request";
+        }
+    }
+}
+
+TEST_F(ClockTest, ServerLostAfterARefreshTheDeviceClockTakesOver) {
+    MakeShop([](ShopHandler& s) { s.shopRefreshTimeInMinutes = 30; });
+    net->Inizialize(kNullDateTime);
+    server.header = "Wed, 06 Nov 2024 08:49:37 GMT";
+    frames(60 * 2 + 5);
+    ASSERT_EQ(shown, (std::vector<std::string>{kWaiting, kDue}));
+
+    // The server goes away; a pause forgets the time. Ten minutes later by the device's clock:
+    server.header = std::nullopt;
+    network->clock = {2024, 11, 6, 8, 59, 37};
+    net->networkTime = net->nullDateTime;
+    shown.clear();
+    frames(60 * 16 + 5);
+    ASSERT_EQ(shown.size(), 16u);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), kWaiting), 15);
+    EXPECT_EQ(shown.back(), "Il mercato si aggiornera' in 0:19:59") << "counts on from the last refresh";
+    EXPECT_EQ(net->CurrentClockSource(), InternetHandler::ClockSource::Device);
+    EXPECT_EQ(saves(), 1);
+
+    // Once a server answers again, its time replaces the device's.
+    server.header = "Wed, 06 Nov 2024 09:00:37 GMT";
+    frames(60 * 31);
+    EXPECT_EQ(net->CurrentClockSource(), InternetHandler::ClockSource::Network);
+}
+
+TEST_F(ClockTest, AHangingServerGetsOneRequestAtATime) {
+    MakeShop();
+    net->clockMode = InternetHandler::ClockMode::Network;
+    net->Inizialize(kNullDateTime);
+    server.header = "Wed, 06 Nov 2024 08:49:37 GMT";
+    server.delayFrames = 1 << 30; // never answers, nor does the version page
+    network->answer = [this](const std::string& url) {
+        return url == net->versionPage ? FakeNetwork::Page("", 1 << 30) : server.Start(url);
+    };
+    frames(60 * 40);
+    EXPECT_EQ(shown.size(), 40u);
+    EXPECT_EQ(server.requests, 1);
+    EXPECT_EQ(std::count(network->requests.begin(), network->requests.end(), net->versionPage), 1);
+    EXPECT_TRUE(net->TimeRequestInFlight());
+
+    // With several servers, one that fails hands over to the next in the same task.
+    eng::Runtime::reset();
+    network->requests.clear();
+    network->answer = [this](const std::string& url) {
+        return url == "http://time.test/" ? server.Start(url) : nullptr;
+    };
+    MakeShop();
+    net->clockMode = InternetHandler::ClockMode::Network;
+    net->timeServers = {"http://down.test/", "http://time.test/"};
+    net->Inizialize(kNullDateTime);
+    server = FakeTimeServer{"Wed, 06 Nov 2024 08:49:37 GMT"};
+    frames(60 + 5);
+    EXPECT_EQ(shown.back(), kWaiting);
+    frames(60);
+    EXPECT_EQ(shown.back(), kDue);
+    EXPECT_EQ(std::count(network->requests.begin(), network->requests.end(), "http://down.test/"), 1);
 }

@@ -15,6 +15,7 @@
 #include "game/dealership/SpecialDropHandler.h"
 #include "game/online/FilePicker.h"
 #include "game/online/InternetHandler.h"
+#include "tests/game/online/FakeNetwork.h"
 
 #include <gtest/gtest.h>
 
@@ -36,18 +37,20 @@ const std::string kPermission =
 const std::string kPickerError = "Errore nella selezione di un'immagine tramite il navigatore di files!";
 const std::string kWrongType = "Scegli un'immagine di tipo PNG o JPG!";
 
-/// The version page behind the component's link: answers `text` (nullopt: fails) after `delayFrames` polls.
+/// The version page behind the fake network: answers `text` (nullopt: fails) after `delayFrames` polls.
 struct FakePage {
     std::optional<std::string> text;
     int delayFrames = 0;
     int requests = 0;
     std::string url;
 
-    InternetHandler::PageRequest Start(const std::string& u) {
+    std::shared_ptr<FakeReply> Start(const std::string& u) {
         ++requests;
         url = u;
-        auto polls = std::make_shared<int>(0);
-        return {[this, polls] { return ++*polls > delayFrames; }, [this] { return text; }};
+        if (text) return FakeNetwork::Page(*text, delayFrames);
+        auto failed = std::make_shared<FakeReply>();
+        failed->delayPolls = delayFrames;
+        return failed;
     }
 };
 
@@ -72,6 +75,7 @@ void writePng(const fs::path& p, int w, int h) {
 class WebTest : public ::testing::Test {
   protected:
     FakePage page;
+    std::shared_ptr<FakeNetwork> network;
     InternetHandler* net = nullptr;
     MessageHandler* panel = nullptr;
     SoundHandler* sound = nullptr;
@@ -85,10 +89,11 @@ class WebTest : public ::testing::Test {
         page = FakePage{};
         textures.clear();
         bans.clear();
-        InternetHandler::ResetLinks();
-        InternetHandler::links.internetReachable = [] { return true; };
-        InternetHandler::links.startTimeRequest = nullptr;
-        InternetHandler::links.startPageRequest = [this](const std::string& u) { return page.Start(u); };
+        network = std::make_shared<FakeNetwork>();
+        // Only the version page answers; time requests fail.
+        network->answer = [this](const std::string& u) {
+            return u == net->versionPage ? page.Start(u) : nullptr;
+        };
 
         dir = fs::temp_directory_path() / ("autosalone-web-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -106,6 +111,10 @@ class WebTest : public ::testing::Test {
         sound = eng::GameObject::create("Sound")->addComponent<SoundHandler>();
         SoundBank::get().applyTo(*sound);
         net = eng::GameObject::create("Net")->addComponent<InternetHandler>();
+        net->UseNetwork(network);
+        net->clockMode = InternetHandler::ClockMode::Network;
+        net->timeServers = {"http://time.test/"};
+        net->versionPage = "http://version.test/page.txt";
         net->OnTextureGot.add(
             this, 1, [this](std::shared_ptr<const InternetHandler::Picture> p, std::optional<std::string> e) {
                 textures.push_back({p, e});
@@ -116,7 +125,6 @@ class WebTest : public ::testing::Test {
     }
     void TearDown() override {
         eng::Runtime::reset();
-        InternetHandler::ResetLinks();
         DataHandler::ForgetRecord();
         fs::remove_all(dir);
     }
@@ -226,7 +234,7 @@ TEST_F(WebTest, ClockStartsTheVersionCheckUntilAVersionIsKnown) {
     EXPECT_EQ(page.requests, 3) << "a known version is not asked for again";
     EXPECT_TRUE(sent().empty()) << "0.1 is this build's own version";
 
-    InternetHandler::links.internetReachable = [] { return false; };
+    network->reachable = false;
     net->GetRemainingTimeForShopRefresh();
     EXPECT_EQ(page.requests, 3);
 }
@@ -396,17 +404,19 @@ TEST_F(WebTest, StoragePermission) {
         SetUp();
         bool asked = false, answered = false;
         int pickers = 0;
-        InternetHandler::links.storagePermission = [&] {
-            return asked && answered ? c.afterAsking : c.first;
-        };
-        InternetHandler::links.requestStoragePermission = [&] {
+        network->permission = c.first;
+        network->askPermission = [&] {
             asked = true;
-            return std::function<bool()>([&] { return answered; });
+            return std::function<bool()>([&] {
+                if (answered) network->permission = c.afterAsking;
+                return answered;
+            });
         };
-        InternetHandler::links.openFilePicker = [&](const FilePicker::Options&) {
+        network->picker = [&](const FilePicker::Options&) {
             ++pickers;
-            return InternetHandler::PickRequest{[] { return true; },
-                                                [] { return std::vector<std::string>{}; }};
+            auto cancelled = std::make_shared<FilePicker::Result>();
+            cancelled->done = true;
+            return cancelled;
         };
         net->startCoroutine(net->GetTexture("", true));
         frames(3);

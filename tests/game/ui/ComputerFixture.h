@@ -25,6 +25,7 @@
 #include "game/market/ShopHandler.h"
 #include "game/ui/ComputerBuilder.h"
 #include "game/ui/UIHandler.h"
+#include "tests/testsupport/MarketServicesFake.h"
 
 class ComputerTest : public ::testing::Test {
   protected:
@@ -38,7 +39,7 @@ class ComputerTest : public ::testing::Test {
 
     std::vector<CarScripObj> catalogue;
     std::vector<std::shared_ptr<eng::Texture>> pictures;
-    int saves = 0;
+    std::shared_ptr<testsupport::MarketServicesFake> market;
     glm::vec3 playerPosition{0, 0, 1.5f};
     glm::vec3 playerForward{0, 0, -1};
     ShopHandler* shop = nullptr;
@@ -69,7 +70,6 @@ class ComputerTest : public ::testing::Test {
     void SetUp() override {
         eng::Runtime::reset();
         eng::RenderSystem::install();
-        ShopHandler::ResetLinks();
         UIHandler::ResetLinks();
         DataHandler::data = std::make_unique<GameData>();
         data().hasToTutorial = false;
@@ -77,13 +77,7 @@ class ComputerTest : public ::testing::Test {
         data().dealershipExposersLevels = {1};
         catalogue = {Model(1, 8000, 1, 2004), Model(2, 15000, 1, 2011), Model(3, 30000, 2, 2019)};
 
-        auto& l = ShopHandler::links;
-        l.record = [] { return DataHandler::data.get(); };
-        l.catalogueSize = [this] { return static_cast<std::int32_t>(catalogue.size()); };
-        l.catalogueAt = [this](std::int32_t i) -> const CarScripObj& {
-            return catalogue[static_cast<size_t>(i)];
-        };
-        l.saveGame = [this] { ++saves; };
+        market = testsupport::FakeMarket([] { return DataHandler::data.get(); }, catalogue);
         UIHandler::links.randomInt = [](std::int32_t a, std::int32_t) { return a; };
         UIHandler::links.internetReachable = [] { return true; };
 
@@ -94,6 +88,7 @@ class ComputerTest : public ::testing::Test {
         sound->oggettoComperatoClip =
             eng::AudioClip::fromFloat("buy", std::vector<float>(44100, 0.0f), 1, 44100);
         shop = managers->addComponent<ShopHandler>();
+        shop->services = market;
 
         stands = ShopExposersHandler::Build(nullptr, 8, pictures)->getComponent<ShopExposersHandler>();
         ui = computer::BuildComputer(kLaptop, pictures);
@@ -110,7 +105,6 @@ class ComputerTest : public ::testing::Test {
 
     void TearDown() override {
         eng::Runtime::reset();
-        ShopHandler::ResetLinks();
         UIHandler::ResetLinks();
         DataHandler::data.reset();
     }

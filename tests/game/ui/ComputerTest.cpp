@@ -2,9 +2,11 @@
 
 #include <climits>
 
+#include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/ui/ComputerViewCamera.h"
 
 TEST(FormatNumberWithDotsEveryTousand, GroupsDigitsByThree) {
     const struct {
@@ -176,3 +178,36 @@ TEST_F(ComputerTest, SavedBackgroundPathIsAskedForAtStart) {
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[1], std::make_pair(std::string(), true));
 }
+
+namespace {
+
+// Used, the computer's screen fills most of the window along its tighter side, and never spills over.
+TEST_F(ComputerTest, ScreenInUseFillsTheWindowWhateverItsShape) {
+    auto* view = eng::GameObject::create("ComputerView")->addComponent<ComputerViewCamera>();
+    view->computer = ui;
+    const glm::ivec2 windows[] = {{1280, 720}, {800, 800}, {1600, 700}, {720, 1280}};
+    for (glm::ivec2 w : windows) {
+        SCOPED_TRACE(testing::Message() << w.x << "x" << w.y);
+        eng::Screen::set(w.x, w.y, 96);
+        seconds(2);
+        ASSERT_GT(view->Blend(), 0.99f);
+        const glm::mat4 m = ui->CanvasRenderer->modelMatrix();
+        const glm::vec2 size = ui->CanvasRenderer->worldSize;
+        glm::vec2 lo(1e9f), hi(-1e9f);
+        for (glm::vec2 corner : {glm::vec2(0, 0), glm::vec2(size.x, 0), glm::vec2(0, size.y), size}) {
+            const glm::vec3 v = camera->worldToViewportPoint(glm::vec3(m * glm::vec4(corner, 0, 1)));
+            lo = glm::min(lo, glm::vec2(v));
+            hi = glm::max(hi, glm::vec2(v));
+        }
+        const glm::vec2 covered = hi - lo;
+        EXPECT_NEAR(std::max(covered.x, covered.y), view->screenFill, 0.02f);
+        EXPECT_GE(lo.x, 0.0f);
+        EXPECT_GE(lo.y, 0.0f);
+        EXPECT_LE(hi.x, 1.0f);
+        EXPECT_LE(hi.y, 1.0f);
+        EXPECT_NEAR((lo.x + hi.x) / 2, 0.5f, 0.01f) << "centred";
+    }
+    eng::Screen::set(1280, 720, 96);
+}
+
+} // namespace

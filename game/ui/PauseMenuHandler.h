@@ -1,0 +1,59 @@
+#pragma once
+// The pause menu of the desktop game, and the one place Esc is read: Esc first
+// closes the computer screen that is open, then leaves the computer, then
+// opens this menu ("Riprendi", "Impostazioni", "Esci"), which stops game time
+// while it shows. Closing the menu gives the time scale back.
+#include "engine/scene/Component.h"
+#include "engine/scene/Object.h"
+
+#include <functional>
+
+namespace eng {
+class GameObject;
+}
+namespace eng::ui {
+class Button;
+class Text;
+} // namespace eng::ui
+class UIHandler;
+
+class PauseMenuHandler : public eng::Component {
+  public:
+    static eng::Ref<PauseMenuHandler> SINGLETON;
+
+    eng::Ref<eng::GameObject> menuPanel; ///< backdrop and buttons; shown only while paused
+    eng::Ref<eng::ui::Button> resumeButton, settingsButton, quitButton;
+    eng::Ref<eng::ui::Text> noteText; ///< a line under the buttons (the settings note)
+    /// Opens the game's settings screen; unset, "Impostazioni" explains where the settings are.
+    std::function<void()> openSettings;
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    void onDestroy() override;
+
+    /// One press of Esc (or the pad's back button): the first of the three steps that applies.
+    void Back();
+    void Pause();
+    void Resume();
+    bool IsPaused() const { return paused_; }
+    void OpenSettings();
+    /// The button that Return or the pad's A presses: 0 "Riprendi", 1 "Impostazioni", 2 "Esci".
+    void Select(int index);
+    int Selected() const { return selected_; }
+    void Activate(int index);
+    /// Keeps the record and ends the program.
+    void SaveAndQuit();
+
+    /// Closes the open screen of the computer (a confirmation first, then the screen); false
+    /// when none is open.
+    static bool CloseOpenScreen(UIHandler& computer);
+
+  private:
+    bool paused_ = false;
+    int selected_ = 0;
+    float timeScaleBefore_ = 1.0f;
+};
+
+/// The menu's canvas (drawn over everything) with its component, hidden.
+PauseMenuHandler* BuildPauseMenu();

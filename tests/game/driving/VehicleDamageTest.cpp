@@ -1,0 +1,100 @@
+#include "DrivingFixture.h"
+
+#include "engine/physics/Collision.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/driving/VehicleDamage.h"
+
+using namespace eng;
+
+namespace {
+
+Mesh& bodyMesh(VehicleControl* car) {
+    return *car->transform().find("Body")->gameObject()->getComponent<MeshRenderer>()->mesh;
+}
+
+} // namespace
+
+TEST_F(DrivingTest, DentMovesVerticesNearTheImpactOnlyAndOnlyOnThisCar) {
+    VehicleControl* car = spawn(hatch(), {0, 0.3f, 0});
+    VehicleControl* twin = spawn(hatch(), {10, 0.3f, 0});
+    steps(1);
+    auto* damage = car->getComponent<VehicleDamage>();
+    ASSERT_NE(damage, nullptr);
+    Mesh& mesh = bodyMesh(car);
+    ASSERT_NE(&mesh, &bodyMesh(twin)) << "each car dents its own copy";
+    const std::vector<glm::vec3> before = mesh.positions, twinBefore = bodyMesh(twin).positions;
+    const glm::mat4 toWorld = car->transform().find("Body")->localToWorldMatrix();
+
+    // The front-left corner of the bumper.
+    glm::vec3 impact(0.0f);
+    float best = -1e9f;
+    for (const glm::vec3& p : before) {
+        const glm::vec3 w = glm::vec3(toWorld * glm::vec4(p, 1));
+        if (w.z - w.x > best) {
+            best = w.z - w.x;
+            impact = w;
+        }
+    }
+    damage->OnMeshForce(impact, 1.0f);
+
+    const float range = damage->demolutionRange;
+    int near = 0, moved = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+        const float d = glm::length(glm::vec3(toWorld * glm::vec4(before[i], 1)) - impact);
+        const float shift = glm::length(mesh.positions[i] - before[i]);
+        if (d >= range) {
+            EXPECT_EQ(shift, 0) << "vertex " << i << " at " << d << " m moved";
+        } else {
+            ++near;
+            moved += shift > 0 ? 1 : 0;
+            EXPECT_LE(shift, damage->maxMoveDelta * (1 - d * d / (range * range)) + 1e-5f);
+        }
+    }
+    EXPECT_GT(near, 0);
+    EXPECT_GT(moved, near / 2);
+    EXPECT_EQ(bodyMesh(twin).positions, twinBefore);
+}
+
+TEST_F(DrivingTest, CollisionStrengthGivesTheDentAndTheCrashVolume) {
+    VehicleControl* car = spawn(hatch(), {0, 0.3f, 0});
+    steps(1);
+    auto* damage = car->getComponent<VehicleDamage>();
+    ASSERT_TRUE(damage->crashSound);
+    const glm::vec3 origin = car->transform().position();
+    struct Case {
+        const char* what;
+        bool damageCar;
+        glm::vec3 contact;
+        float expectedForce; // negative: no dent
+        float expectedVolume;
+    } cases[] = {
+        {"head-on at 50", true, origin + glm::vec3(0, 0, 2.0f), 1.0f, 0.25f},
+        {"within 1 m of the origin", true, origin + glm::vec3(0, 0, 0.8f), -1, -1},
+        {"dents off: only the sound", false, origin + glm::vec3(0, 0, 2.0f), -1, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        damage->crashSound->stop();
+        damage->crashSound->volume = 1;
+        damage->damageCar = c.damageCar;
+        const std::vector<glm::vec3> before = bodyMesh(car).positions;
+        Collision hit;
+        hit.relativeVelocity = {0, 0, -50};
+        ContactPoint cp;
+        cp.point = c.contact;
+        cp.normal = glm::normalize(origin - c.contact); // from the contact toward the car
+        hit.contacts.push_back(cp);
+        damage->onCollisionEnter(hit);
+        const bool dented = bodyMesh(car).positions != before;
+        EXPECT_EQ(dented, c.expectedForce > 0);
+        if (c.damageCar) {
+            EXPECT_NEAR(damage->colStrength, 50, 1e-3);
+        }
+        if (c.expectedVolume < 0) {
+            EXPECT_FALSE(damage->crashSound->isPlaying());
+        } else {
+            EXPECT_TRUE(damage->crashSound->isPlaying());
+            EXPECT_FLOAT_EQ(damage->crashSound->volume, c.expectedVolume);
+        }
+    }
+}
