@@ -1,4 +1,5 @@
 #include "game/scenes/GameScenes.h"
+#include "game/scenes/PersonalCarShop.h"
 
 #include "engine/math/Rotation.h"
 #include "engine/render/Camera.h"
@@ -27,12 +28,14 @@
 #include "game/core/LevelLoaderHandler.h"
 #include "game/core/MessageHandler.h"
 #include "game/core/SoundHandler.h"
+#include "game/dealership/CarSpawnerHandler.h"
 #include "game/dealership/ExposerHandler.h"
 #include "game/dealership/ShopExposersHandler.h"
 #include "game/dealership/SpecialDropHandler.h"
 #include "game/driving/DrivableCar.h"
 #include "game/driving/PlayerController.h"
 #include "game/driving/PlayerPrefab.h"
+#include "game/driving/RewardedAdService.h"
 #include "game/market/CurrencyHandler.h"
 #include "game/market/ShopHandler.h"
 #include "game/online/InternetHandler.h"
@@ -282,7 +285,12 @@ void BuildGameScene(eng::SceneBuild& build) {
                              feet.z + 1.7f); // before the desk, the screen in view over the shoulder
             heading = 180;
         }
-        if (spawnName == "testCar.spawn") {
+        if (spawnName == "shop.screen" && town.points.count(spawnName)) {
+            // On the lot before the kiosk, its screen in view.
+            feet = glm::vec3(feet.x - 2.6f, TownLayout::kFloorHeight, feet.z);
+            heading = 90;
+        }
+        if (spawnName == "shop.carSpawn") {
             // Beside the car, facing its door, rather than inside it.
             const glm::vec3 left = spawn->transform().rotation() * glm::vec3(-1, 0, 0);
             feet += left * 2.6f;
@@ -303,20 +311,6 @@ void BuildGameScene(eng::SceneBuild& build) {
         direction = ray.direction;
         return true;
     });
-
-    // A car to try, beside the first dealership, until the personal-car shop sells them.
-    static const auto personal = LoadPersonalCarCatalogue(eng::Paths::dataPath() / "personal_cars.json");
-    if (auto* spot = town.point("testCar.spawn"); spot && !personal.value.empty()) {
-        const PersCarScripObj& entry = personal.value.front();
-        auto* car = eng::instantiate(DrivableCarPrefab(entry), spot->transform().position(),
-                                     spot->transform().rotation());
-        car->setName("TestCar");
-        // The player may drive it: hand it over once the player has started.
-        eng::Ref<eng::GameObject> carRef(car);
-        player->invoke("UseTestCar", 0, [player, carRef] {
-            if (carRef) player->UpdatePersonalCar(carRef.get());
-        });
-    }
 
     // Traffic of the catalogue's models on the town's routes.
     static const auto models = LoadCarCatalogue(eng::Paths::dataPath() / "cars.json");
@@ -354,6 +348,12 @@ void BuildGameScene(eng::SceneBuild& build) {
     // network component looks for it when the game manager enters the scene.
     auto* messages = eng::GameObject::create("ScreenMessageCenter");
     messages->addComponent<SpecialDropHandler>();
-    addScreenMessagePanel(messages);
+    MessageHandler* screenMessages = addScreenMessagePanel(messages);
+
+    // The personal-car shop on the lot's kiosk, its test drives paid by a rewarded ad; the
+    // car the player owns waits at the lot.
+    if (CarSpawnerHandler* shop = BuildPersonalCarShop(
+            town, pictures, std::make_shared<InstantRewardedAdService>(), screenMessages))
+        SpawnOwnedPersonalCar(*shop, *player);
     BuildPauseMenu();
 }

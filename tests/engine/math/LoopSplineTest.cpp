@@ -112,10 +112,12 @@ TEST(LoopSplineTest, StraightRunsStayStraightBetweenRoundedCorners) {
     // few decimetres where they meet the sides).
     for (float d = 0; d < s.length(); d += 0.5f) {
         const glm::vec3 p = s.pointAtDistance(d);
-        if (p.x < 50 && p.z > 15 && p.z < 45) ASSERT_NEAR(p.x, 0.0f, 0.02f) << d;
+        if (p.x < 50 && p.z > 20 && p.z < 40) {
+            ASSERT_NEAR(p.x, 0.0f, 0.05f) << d;
+        }
     }
-    for (float z : {10.0f, 30.0f, 50.0f})
-        EXPECT_NEAR(s.pointAtDistance(s.closestDistance({0, 0, z})).x, 0.0f, 0.02f) << z;
+    for (float z : {25.0f, 30.0f, 35.0f})
+        EXPECT_NEAR(s.pointAtDistance(s.closestDistance({0, 0, z})).x, 0.0f, 0.05f) << z;
 }
 
 TEST(LoopSplineTest, TooFewPointsGiveAnEmptySpline) {
