@@ -17,10 +17,13 @@
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
 #include "game/core/LaunchOptions.h"
+#include "game/core/SaveStress.h"
+#include "game/customers/NpcDialogScripObj.h"
 #include "game/scenes/GameScenes.h"
 
 #include <CLI/CLI.hpp>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +40,21 @@ std::filesystem::path defaultDataDir() {
         return std::filesystem::path(home) / ".local" / "share" / "autosalone";
     return std::filesystem::temp_directory_path() / "autosalone";
 }
+
+volatile std::sig_atomic_t g_quitSignal = 0;
+
+void onQuitSignal(int) {
+    g_quitSignal = 1;
+}
+
+// Ends the run at the end of a frame when a quit signal came or the save store
+// had to stop (a save it may not read).
+struct QuitWatch : eng::System {
+    void endFrame() override {
+        const bool storeStopped = DataHandler::SINGLETON && !DataHandler::SINGLETON->LoadFailure().empty();
+        if (g_quitSignal || storeStopped) eng::Application::quit();
+    }
+};
 
 } // namespace
 
@@ -118,12 +136,28 @@ int main(int argc, char** argv) {
     }
     eng::Paths::setDataPath(*gameData);
 
-    // Settings: data/config.json, then the --set overrides in order.
+    // Settings: data/config.json, then the --set overrides in order. Without
+    // them the pass phrase is unknown and every save would look damaged, so the
+    // program stops here, before any save is touched.
     Config& config = GameConfig();
-    if (std::string problem = config.LoadFile(eng::Paths::dataPath() / "config.json"); !problem.empty())
-        eng::logWarning(problem);
+    if (std::string problem = config.LoadFile(eng::Paths::dataPath() / "config.json"); !problem.empty()) {
+        std::fprintf(stderr, "autosalone: %s\n", problem.c_str());
+        return 1;
+    }
+    {
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : launch.settings)
+            keys.push_back(key);
+        for (const std::string& key : config.UnknownKeys(keys, SettingsWithDefaults()))
+            std::fprintf(stderr, "autosalone: warning: --set %s: no setting has this name (a typo?)\n",
+                         key.c_str());
+    }
     for (const auto& [key, value] : launch.settings)
         config.Set(key, value);
+    if (std::string problem = SavePassphraseProblem(config); !problem.empty()) {
+        std::fprintf(stderr, "autosalone: %s; saves are left untouched\n", problem.c_str());
+        return 1;
+    }
 
     if (printSave) {
         std::string why;
@@ -143,6 +177,10 @@ int main(int argc, char** argv) {
     }
     if (auto cars = LoadPersonalCarCatalogue(eng::Paths::dataPath() / "personal_cars.json"); !cars.ok()) {
         std::fprintf(stderr, "autosalone: %s\n", cars.error.c_str());
+        return 1;
+    }
+    if (auto dialogs = LoadNpcDialogs(eng::Paths::dataPath() / "dialogs.json"); !dialogs.ok()) {
+        std::fprintf(stderr, "autosalone: %s\n", dialogs.error.c_str());
         return 1;
     }
 
@@ -170,9 +208,26 @@ int main(int argc, char** argv) {
         script.install([] { return glm::vec2(eng::Screen::width(), eng::Screen::height()); });
     }
 
+    // SIGTERM and SIGINT only raise a flag; the frame ends, then the game saves
+    // on the main thread and quits.
+    std::signal(SIGTERM, onQuitSignal);
+    std::signal(SIGINT, onQuitSignal);
+    QuitWatch watch;
+    eng::Runtime::get().addSystem(&watch, 1000);
+    SaveStress stress; // the kill test's buying and saving
+    if (config.getBool("debug.saveStress")) stress.install();
+
     RegisterGameScenes();
     eng::SceneManager::loadScene(0);
-    const int code = application.run();
+    int code = application.run();
+    eng::Runtime::get().removeSystem(&watch);
+    stress.uninstall();
+    if (DataHandler::SINGLETON && !DataHandler::SINGLETON->LoadFailure().empty()) {
+        std::fprintf(stderr, "autosalone: %s\n", DataHandler::SINGLETON->LoadFailure().c_str());
+        code = 1;
+    } else if (DataHandler::SINGLETON && DataHandler::data) {
+        DataHandler::SINGLETON->SaveGame(); // the window closed, time is up or we were told to quit
+    }
     // Tear the scene down while every layer is still alive (static destructors
     // run in no useful order).
     eng::Runtime::reset();

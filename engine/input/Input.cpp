@@ -115,6 +115,10 @@ void Input::touchDown(int id, glm::vec2 pos) {
         t->position = pos;
         return;
     }
+    // Screens track ten fingers or so; beyond that a flood of touches would make
+    // every lookup and every handler walk a huge list.
+    constexpr size_t kMaxTouches = 32;
+    if (st().touches.size() >= kMaxTouches) return;
     st().touches.push_back({id, pos, glm::vec2(0), TouchPhase::Began});
 }
 

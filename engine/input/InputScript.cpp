@@ -4,6 +4,7 @@
 #include "engine/scene/Time.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -94,7 +95,8 @@ bool InputScript::parse(const std::string& text, std::string& error) {
             ok = fraction(in, e.at);
         } else if (verb == "touch") {
             std::string how;
-            ok = static_cast<bool>(in >> how >> e.finger) && e.finger >= 0 && fraction(in, e.at);
+            ok = static_cast<bool>(in >> how >> e.finger) && e.finger >= 0 && e.finger < kMaxFingers &&
+                 fraction(in, e.at);
             if (how == "down")
                 e.kind = Event::Kind::TouchDown;
             else if (how == "move")
@@ -122,14 +124,31 @@ bool InputScript::parse(const std::string& text, std::string& error) {
 }
 
 bool InputScript::load(const std::string& path, std::string& error) {
-    std::ifstream in(path);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "is a folder, not an input script";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot read " + path;
         return false;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    return parse(s.str(), error);
+    // Read in pieces up to the limit: a device such as /dev/zero never ends.
+    std::string text;
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        text.append(chunk, static_cast<size_t>(in.gcount()));
+        if (text.size() > kMaxBytes) {
+            error = "larger than " + std::to_string(kMaxBytes >> 20) + " MiB; not an input script";
+            return false;
+        }
+    }
+    if (in.bad()) {
+        error = "cannot read " + path;
+        return false;
+    }
+    return parse(text, error);
 }
 
 void InputScript::install(std::function<glm::vec2()> screen) {

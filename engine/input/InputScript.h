@@ -8,7 +8,7 @@
 //   3.0  key up W
 //   4.0  key tap E           press now, release on the next frame
 //   5.0  tap 0.5 0.4         finger 0 touches there and lifts on the next frame
-//   6.0  touch down 1 0.2 0.8 / touch move 1 0.3 0.8 / touch up 1 0.3 0.8
+//   6.0  touch down 1 0.2 0.8 / touch move 1 0.3 0.8 / touch up 1 0.3 0.8   (fingers 0..9)
 #include "engine/input/Input.h"
 #include "engine/scene/Runtime.h"
 
@@ -27,8 +27,14 @@ class InputScript : public System {
         glm::vec2 at{0}; ///< screen fraction from the top-left
     };
 
+    /// Longest script file read; a hand-written one is a few kilobytes.
+    static constexpr size_t kMaxBytes = 4u << 20;
+    /// Fingers a script may use (0..9), as many as a hand-held screen tracks.
+    static constexpr int kMaxFingers = 10;
+
     /// Reads a script; problems go to `error` as "line N: why" and nothing is kept.
     bool parse(const std::string& text, std::string& error);
+    /// Reads the file (a folder, or a file over kMaxBytes, is refused), then parses it.
     bool load(const std::string& path, std::string& error);
     /// The key named as in the script (W, Space, LeftShift, Return, ...).
     static bool keyByName(const std::string& name, Key& out);

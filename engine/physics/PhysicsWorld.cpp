@@ -425,7 +425,10 @@ void PhysicsWorld::postTick(btDynamicsWorld* w, float) {
         now[{std::min(a->id, b->id), std::max(a->id, b->id)}].push_back(m);
     }
 
-    for (auto& [key, manifolds] : now) {
+    for (auto& entry : now) {
+        // Named, not a structured binding: clang 14 (the fuzz build) cannot capture those.
+        const auto& key = entry.first;
+        const auto& manifolds = entry.second;
         if (im.touching.count(key)) continue;
         const btPersistentManifold* first = manifolds.front();
         const BodyLink* la = linkOf(first->getBody0());

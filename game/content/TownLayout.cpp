@@ -508,8 +508,15 @@ void makeDealership(Maker& m, const DealerSpec& d) {
         const glm::vec2 e = d.exposers[i];
         const std::string en = n + ".exposer" + std::to_string(i);
         m.point(en, {e.x, kFloor, e.y}, faceYaw);
-        // Where a customer stands to look at the car: front corner of the stand.
-        m.point(en + ".stand", {e.x + out * 3.2f, kFloor, e.y - 1.6f}, inwardYaw);
+        // Customers stop TownLayout::kCustomerReach short of a stand's point, coming in
+        // through the door; the point lies that far beyond the front corner of the stand
+        // where they should end up, kept inside the room.
+        const glm::vec2 spot{e.x + out * 3.2f, e.y - 1.6f};
+        const glm::vec2 away = glm::normalize(spot - glm::vec2(frontX, d.doorZ));
+        const glm::vec2 standPoint =
+            glm::clamp(spot + away * TownLayout::kCustomerReach, glm::vec2(f.minX + 1.2f, f.minZ + 1.2f),
+                       glm::vec2(f.maxX - 1.2f, f.maxZ - 1.2f));
+        m.point(en + ".stand", {standPoint.x, kFloor, standPoint.y}, inwardYaw);
         m.point(n + ".tablet" + std::to_string(i), {e.x + out * 2.9f, kFloor, e.y + 2.3f}, inwardYaw);
         m.box(M::Metal, {e.x + out * 2.9f, kFloor + 0.5f, e.y + 2.3f}, {0.1f, 1.0f, 0.1f});
         m.solid({e.x + out * 2.9f, kFloor + 0.5f, e.y + 2.3f}, {0.2f, 1.0f, 0.2f});
@@ -579,6 +586,8 @@ void makeBusStop(Maker& m) {
     m.point("bus.stopMarker", {-kRoadHalf - 1.6f, kSW, kBusStopZ}, 90);
     m.point("bus.end", {-kLane, 0, kBusEndZ}, 180);
     m.point("bus.crosswalk", {0, 0, kBusStopZ + TownLayout::kBusCrosswalkDistance}, 180);
+    // Across the street, looking at the stop and the first dealership behind it.
+    m.point("bus.view", {kRoadHalf + 1.0f, kSW, kBusStopZ + 16.0f}, -150);
 }
 
 // ---- personal-car shop ----

@@ -134,6 +134,8 @@ class TownLayout {
     /// zebra is painted there.
     static constexpr float kBusCrosswalkDistance = 172.5f;
     static constexpr int kShopExposers = 8;
+    /// How far short of its target a walking customer stops, metres.
+    static constexpr float kCustomerReach = 4.5f;
     /// Visible triangles the software renderer can keep smooth.
     static constexpr int kTriangleBudget = 60000;
 

@@ -1,5 +1,7 @@
 #include "game/core/Catalogue.h"
 
+#include "game/core/JsonText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -191,13 +193,10 @@ template <class Entry>
 LoadResult<std::vector<Entry>> Parse(std::string_view text, std::string_view fileName) {
     LoadResult<std::vector<Entry>> result;
     const std::string file(fileName);
-    Json root;
-    try {
-        root = Json::parse(text.begin(), text.end());
-    } catch (const std::exception& e) {
-        std::string what = e.what();
-        std::replace(what.begin(), what.end(), '\n', ' ');
-        result.error = file + ": not valid JSON: " + what;
+    std::string problem;
+    const Json root = JsonText::Parse(text, problem);
+    if (root.is_discarded()) {
+        result.error = file + ": not valid JSON: " + problem;
         return result;
     }
     if (!root.is_array() || root.empty()) {

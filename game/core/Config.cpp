@@ -1,13 +1,16 @@
 #include "game/core/Config.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
-#include "engine/scene/Log.h"
+#include "game/core/JsonText.h"
 
 namespace {
 
@@ -29,23 +32,20 @@ void Flatten(const Json& node, const std::string& prefix, std::map<std::string, 
 } // namespace
 
 std::string Config::LoadFile(const std::filesystem::path& file) {
-    std::string problem;
-    if (std::ifstream in(file, std::ios::binary); !in) {
-        problem = "config: " + file.string() + " not found; using default settings";
-    } else {
-        std::ostringstream text;
-        text << in.rdbuf();
-        problem = LoadText(text.str(), file.string());
-    }
-    // The line names the file only, never a value: the pass phrase lives here.
-    if (!problem.empty()) eng::logWarning(problem);
-    return problem;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return "config: " + file.string() + " cannot be read: " + std::strerror(errno);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return "config: " + file.string() + " cannot be read";
+    return LoadText(text.str(), file.string());
 }
 
 std::string Config::LoadText(std::string_view text, std::string_view fileName) {
-    const Json root = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (root.is_discarded() || !root.is_object())
-        return "config: " + std::string(fileName) + " is not a JSON object; using default settings";
+    // The message names the file and the place only, never a value: the pass phrase lives here.
+    std::string problem;
+    const Json root = JsonText::Parse(text, problem);
+    if (root.is_discarded()) return "config: " + std::string(fileName) + " is not valid JSON: " + problem;
+    if (!root.is_object()) return "config: " + std::string(fileName) + " must hold one JSON object";
     std::map<std::string, std::string> read;
     Flatten(root, "", read);
     for (auto& [key, value] : read)
@@ -83,6 +83,16 @@ float Config::getFloat(const std::string& key, float fallback) const {
     float value = 0;
     const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     return ec == std::errc{} && ptr == s.data() + s.size() && std::isfinite(value) ? value : fallback;
+}
+
+std::vector<std::string> Config::UnknownKeys(const std::vector<std::string>& keys,
+                                             const std::vector<std::string>& alsoKnown) const {
+    std::vector<std::string> out;
+    for (const std::string& key : keys)
+        if (!Has(key) && std::find(alsoKnown.begin(), alsoKnown.end(), key) == alsoKnown.end() &&
+            std::find(out.begin(), out.end(), key) == out.end())
+            out.push_back(key);
+    return out;
 }
 
 bool Config::getBool(const std::string& key, bool fallback) const {

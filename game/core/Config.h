@@ -9,12 +9,13 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class Config {
   public:
     /// Reads a JSON file of nested objects and adds its leaves to the settings.
-    /// A missing or broken file leaves the settings as they were, logs one
-    /// warning line saying why and returns it; empty when all went well.
+    /// A missing, unreadable or broken file leaves the settings as they were and
+    /// gives one line saying why (logging it is the caller's); empty when all went well.
     std::string LoadFile(const std::filesystem::path& file);
     /// The same from text; `fileName` only names the source in the message.
     std::string LoadText(std::string_view text, std::string_view fileName);
@@ -33,6 +34,11 @@ class Config {
     bool getBool(const std::string& key, bool fallback = false) const;
 
     const std::map<std::string, std::string>& values() const { return values_; }
+
+    /// The keys among `keys` that no setting has (neither read from a file nor
+    /// in `alsoKnown`, the settings the code reads with a built-in default), each once.
+    std::vector<std::string> UnknownKeys(const std::vector<std::string>& keys,
+                                         const std::vector<std::string>& alsoKnown) const;
 
   private:
     std::map<std::string, std::string> values_;

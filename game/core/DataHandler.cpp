@@ -7,33 +7,117 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
 #include "game/core/DateText.h"
+#include "game/core/RecordRepair.h"
 #include "game/core/SaveCodec.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
 std::unique_ptr<GameData> DataHandler::data;
 eng::Ref<DataHandler> DataHandler::SINGLETON;
 eng::Event<> DataHandler::OnCarSold;
+eng::Event<> DataHandler::OnNotice;
+eng::Event<> DataHandler::OnGameVariablesInitialized;
 eng::Event<LocalDateTime> DataHandler::OnInizialize;
 eng::Event<> DataHandler::OnResetRefreshTime;
 
 namespace {
 
-std::optional<std::string> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return s.str();
+// What reading one file of the save folder gave.
+struct FileRead {
+    enum class Status { Ok, Missing, TooLarge, Failed } status = Status::Failed;
+    std::string text;
+    std::string why; ///< for Failed: the reason, as the system gives it
+};
+
+// Reads at most `limit` bytes. A missing file (or a missing folder, or a plain
+// file where the folder should be) is Missing; anything else that stops the
+// read is Failed, which is not the same as a damaged save.
+FileRead readFile(const fs::path& path, std::uintmax_t limit) {
+    FileRead r;
+    // O_NONBLOCK: a pipe left in the folder must not hang the start.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            r.status = FileRead::Status::Missing;
+        else
+            r.why = std::strerror(errno);
+        return r;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        r.why = std::strerror(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        r.why = "it is a folder, not a file";
+    } else if (!S_ISREG(st.st_mode)) {
+        r.why = "it is not a regular file";
+    } else if (static_cast<std::uintmax_t>(st.st_size) > limit) {
+        r.status = FileRead::Status::TooLarge;
+    } else {
+        std::string text(static_cast<std::size_t>(st.st_size), '\0');
+        std::size_t done = 0;
+        char extra = 0;
+        for (;;) {
+            char* dst = done < text.size() ? text.data() + done : &extra;
+            const std::size_t want = done < text.size() ? text.size() - done : 1;
+            const ssize_t n = ::read(fd, dst, want);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                r.why = std::strerror(errno);
+                break;
+            }
+            if (n == 0) {
+                text.resize(done);
+                r.status = FileRead::Status::Ok;
+                r.text = std::move(text);
+                break;
+            }
+            if (done >= text.size()) { // the file grew while we read it
+                r.status = FileRead::Status::TooLarge;
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    ::close(fd);
+    return r;
+}
+
+std::string timeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// Moves `file` into `folder` as "<name>.<time stamp>" (with "-2", "-3"... when
+// taken). Returns the new path, or empty with the reason in `why`.
+fs::path moveAside(const fs::path& file, const fs::path& folder, std::string& why) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        why = "cannot create " + folder.string() + ": " + ec.message();
+        return {};
+    }
+    const std::string base = file.filename().string() + "." + timeStamp();
+    fs::path target = folder / base;
+    for (int n = 2; fs::exists(target, ec) || fs::is_symlink(target, ec); ++n)
+        target = folder / (base + "-" + std::to_string(n));
+    if (std::rename(file.c_str(), target.c_str()) != 0) {
+        why = "cannot move it to " + folder.string() + ": " + std::strerror(errno);
+        return {};
+    }
+    return target;
 }
 
 // Writes `text` to `path` through a temporary file in `tmpDir` and a rename,
@@ -86,6 +170,17 @@ std::vector<fs::path> listFiles(const fs::path& folder) {
     return out;
 }
 
+// The order in which a start tries the files: GameSave.json first, for it is
+// the game's own; then the others from the last listed to the first.
+std::vector<fs::path> candidates(const fs::path& folder) {
+    std::vector<fs::path> files = listFiles(folder);
+    std::vector<fs::path> out;
+    out.push_back("GameSave.json");
+    for (size_t i = files.size(); i-- > 0;)
+        if (files[i] != "GameSave.json") out.push_back(files[i]);
+    return out;
+}
+
 } // namespace
 
 void DataHandler::awake() {
@@ -111,6 +206,10 @@ fs::path DataHandler::SaveFolder() {
     return eng::Paths::persistentDataPath() / "Saves";
 }
 
+fs::path DataHandler::DamagedFolder() {
+    return eng::Paths::persistentDataPath() / "SavesDamaged";
+}
+
 void DataHandler::GetUserData() {
     filePath = SaveFolder();
     std::error_code ec;
@@ -121,28 +220,57 @@ void DataHandler::GetUserData() {
 }
 
 eng::Task DataHandler::GetData() {
+    if (hash.empty()) {
+        // Every save would fail to decrypt and be taken for damaged.
+        loadFailure = "the save pass phrase (save.passphrase) is empty; no save is read or written";
+        co_return;
+    }
     const fs::path folder = SaveFolder();
-    const std::vector<fs::path> files = listFiles(folder);
-    for (size_t i = files.size(); i-- > 0;) {
-        const fs::path candidate = folder / files[i];
-        if (CannotLoadPath(candidate)) {
-            std::error_code ec;
-            fs::remove(candidate, ec);
-            eng::logWarning("unreadable save removed: ", candidate.filename().string());
-            co_await eng::nextFrame();
-            continue;
+    int movedAside = 0;
+    for (const fs::path& name : candidates(folder)) {
+        const fs::path candidate = folder / name;
+        FileRead file = readFile(candidate, kMaxSaveBytes);
+        if (file.status == FileRead::Status::Missing) continue;
+        if (file.status == FileRead::Status::Failed) {
+            // Not a damaged save: a save we may not read is still the player's.
+            loadFailure = "cannot read the save " + candidate.string() + ": " + file.why;
+            co_return; // the program prints the line and stops
         }
-        if (auto record = LoadGame(candidate)) {
-            data = std::make_unique<GameData>(std::move(*record));
-            filePath = candidate;
-            break;
+        if (file.status == FileRead::Status::Ok) {
+            if (auto record = SaveCodec::DecodeSave(file.text, hash)) {
+                data = std::make_unique<GameData>(std::move(*record));
+                filePath = candidate;
+                break;
+            }
         }
+        std::string why;
+        const fs::path moved = moveAside(candidate, DamagedFolder(), why);
+        if (moved.empty()) {
+            loadFailure = "the save " + candidate.string() + " cannot be read and " + why;
+            co_return;
+        }
+        ++movedAside;
+        eng::logWarning(file.status == FileRead::Status::TooLarge ? "a file too large to be a save"
+                                                                  : "an unreadable save",
+                        " was moved aside: ", candidate.filename().string(), " -> ", moved.string());
         co_await eng::nextFrame();
     }
-    if (!data) {
+    const bool fresh = !data;
+    if (fresh) {
         filePath = folder / "GameSave.json";
         data = std::make_unique<GameData>();
         SaveGame();
+    } else if (const std::string repaired = RecordRepair::Repair(*data); !repaired.empty()) {
+        eng::logWarning("the save ", filePath.filename().string(), " was repaired: ", repaired);
+    }
+    if (movedAside > 0) {
+        std::string text =
+            movedAside == 1
+                ? "Un file dei salvataggi non si poteva leggere: l'ho spostato"
+                : std::to_string(movedAside) + " file dei salvataggi non si potevano leggere: li ho spostati";
+        text += " nella cartella SavesDamaged, senza cancellare nulla.";
+        if (fresh) text += " Si riparte con una nuova partita.";
+        Notify(text);
     }
     // Volumes of the sound sources follow the record once the sound component exists.
 }
@@ -152,9 +280,9 @@ bool DataHandler::CannotLoadPath(const fs::path& path) const {
 }
 
 std::optional<GameData> DataHandler::LoadGame(const fs::path& path) const {
-    auto text = readFile(path);
-    if (!text) return std::nullopt;
-    return SaveCodec::DecodeSave(*text, hash);
+    const FileRead file = readFile(path, kMaxSaveBytes);
+    if (file.status != FileRead::Status::Ok) return std::nullopt;
+    return SaveCodec::DecodeSave(file.text, hash);
 }
 
 void DataHandler::onApplicationQuit() {
@@ -167,10 +295,28 @@ void DataHandler::SaveGame() {
     const std::string text = SaveCodec::EncodeSave(*data, hash);
     // The temporary file sits beside the save folder, never inside it, so a
     // leftover can never be mistaken for a save by the start-up scan.
+    std::error_code ec;
+    const bool hadSave = fs::is_regular_file(filePath, ec);
     const std::string problem =
-        writeAtomically(filePath, text, filePath.parent_path().parent_path() / "SavesTmp");
-    if (!problem.empty()) eng::logError("game not saved, the previous save is kept: ", problem);
+        text.empty() ? std::string("the record could not be encrypted")
+                     : writeAtomically(filePath, text, filePath.parent_path().parent_path() / "SavesTmp");
+    if (!problem.empty()) {
+        eng::logError(hadSave ? "game not saved, the previous save is kept: " : "game not saved: ", problem);
+        if (!lastSaveFailed)
+            Notify("Non riesco a salvare la partita: controlla lo spazio libero e i permessi della cartella "
+                   "dei dati. Riproverò al prossimo salvataggio.");
+    }
+    lastSaveFailed = !problem.empty();
     isSaving = false;
+}
+
+void DataHandler::Notify(const std::string& text) {
+    pendingNotices.push_back(text);
+    OnNotice.raise();
+}
+
+std::vector<std::string> DataHandler::TakeNotices() {
+    return std::exchange(pendingNotices, {});
 }
 
 std::string DataHandler::Encrypt(const std::string& input) const {
@@ -186,8 +332,8 @@ std::string DataHandler::GetFileName(const std::string& path) {
 }
 
 void DataHandler::InizializeGameVariables() {
-    // The dealership buildings are shown and filled here once they exist.
     if (!data) return;
+    OnGameVariablesInitialized.raise();
     auto when = ParseDateTime(data->lastShopRefreshDate);
     if (!when) {
         eng::logError("the last market refresh date cannot be read; the market clock is not armed");
@@ -212,22 +358,25 @@ void DataHandler::InvokeCarSold() {
 
 std::optional<std::string> DataHandler::DescribeSave(const fs::path& folder, const std::string& passphrase,
                                                      std::string& why) {
-    const auto files = listFiles(folder);
-    if (files.empty()) {
-        why = "no save file in " + folder.string();
-        return std::nullopt;
+    bool anyFile = false;
+    for (const fs::path& name : candidates(folder)) {
+        const FileRead file = readFile(folder / name, kMaxSaveBytes);
+        if (file.status == FileRead::Status::Missing) continue;
+        anyFile = true;
+        if (file.status == FileRead::Status::Failed) {
+            why = "cannot read " + (folder / name).string() + ": " + file.why;
+            return std::nullopt;
+        }
+        if (file.status != FileRead::Status::Ok) continue;
+        if (auto record = SaveCodec::DecodeSave(file.text, passphrase)) return SaveCodec::ToJson(*record);
     }
-    for (size_t i = files.size(); i-- > 0;) {
-        auto text = readFile(folder / files[i]);
-        if (!text) continue;
-        auto record = SaveCodec::DecodeSave(*text, passphrase);
-        if (record) return SaveCodec::ToJson(*record);
-    }
-    why = "no readable save file in " + folder.string() + " (wrong pass phrase?)";
+    why = anyFile ? "no readable save file in " + folder.string() + " (wrong pass phrase?)"
+                  : "no save file in " + folder.string();
     return std::nullopt;
 }
 
 void DataHandler::ForgetRecord() {
     data.reset();
     OnCarSold.clear();
+    OnGameVariablesInitialized.clear();
 }

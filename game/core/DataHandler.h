@@ -9,12 +9,13 @@
 #include "game/core/DateText.h"
 #include "game/core/GameData.h"
 
-#include <functional>
-
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class DataHandler : public eng::Component {
   public:
@@ -23,6 +24,12 @@ class DataHandler : public eng::Component {
     static eng::Ref<DataHandler> SINGLETON;
     /// Raised one frame after a car left an exposer (the inventory refreshes).
     static eng::Event<> OnCarSold;
+    /// Raised when the store has something to tell the player (a file moved
+    /// aside, a save that failed); the texts wait in TakeNotices until shown.
+    static eng::Event<> OnNotice;
+    /// Raised when the game variables are initialised on entering the game (the
+    /// dealership buildings are shown and filled from here).
+    static eng::Event<> OnGameVariablesInitialized;
 
     /// The pass phrase the file key is derived from; set from the settings, never logged.
     std::string hash;
@@ -31,6 +38,10 @@ class DataHandler : public eng::Component {
     void onDestroy() override;
     /// The last moment to keep the record: the window closes or the game quits.
     void onApplicationQuit() override;
+
+    /// A save is a few hundred kilobytes at most; a larger file is no save and is
+    /// moved aside unread.
+    static constexpr std::uintmax_t kMaxSaveBytes = 16u << 20;
 
     /// Creates the save folder and starts the load task.
     void GetUserData();
@@ -54,13 +65,25 @@ class DataHandler : public eng::Component {
 
     /// The save folder: "Saves" in the persistent data folder.
     static std::filesystem::path SaveFolder();
+    /// Where unreadable files of the save folder are moved: outside it, so the
+    /// start-up scan never meets them again, and never deleted.
+    static std::filesystem::path DamagedFolder();
+    /// Set when the load stopped because a file could not be read (permissions,
+    /// an I/O error, a folder where the save should be) or could not be moved
+    /// aside: one line naming the file and the reason. Nothing was changed on
+    /// disk and there is no record; the program must stop (and print the line:
+    /// the store does not log it).
+    const std::string& LoadFailure() const { return loadFailure; }
+    /// The Italian texts for the player not yet shown, oldest first; hands them
+    /// over and forgets them. They are Bug errors of the message panel.
+    std::vector<std::string> TakeNotices();
     /// The file in use (the folder until a file has been chosen).
     const std::filesystem::path& FilePath() const { return filePath; }
     /// True while a save is being written (guards against a nested save).
     bool IsSaving() const { return isSaving; }
 
-    /// The JSON of the save that a start would pick (scanning from the last file,
-    /// deleting nothing), or nullopt with the reason in `why`.
+    /// The JSON of the save that a start would pick (GameSave.json, else scanning
+    /// from the last file; moving nothing), or nullopt with the reason in `why`.
     static std::optional<std::string> DescribeSave(const std::filesystem::path& folder,
                                                    const std::string& passphrase, std::string& why);
     /// Raised by the start-of-game step with the last refresh instant (the network
@@ -72,6 +95,11 @@ class DataHandler : public eng::Component {
     static void ForgetRecord();
 
   private:
+    void Notify(const std::string& text);
+
     std::filesystem::path filePath;
     bool isSaving = false;
+    bool lastSaveFailed = false; ///< the player hears of a failing save once per run of failures
+    std::string loadFailure;
+    std::vector<std::string> pendingNotices;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 
 #include "game/core/DateText.h"
 
@@ -23,14 +24,17 @@ void NotifyExposureRemoved() {
 GameData::GameData() : lastShopRefreshDate(NullDateText()) {}
 
 void GameData::AddMoneyInWallet(std::int32_t amout) {
-    // Wraps like the 32-bit arithmetic of the wallet instead of overflowing into UB.
-    moneyInWallet = static_cast<std::int32_t>(static_cast<std::uint32_t>(moneyInWallet) +
-                                              static_cast<std::uint32_t>(amout));
+    // Saturates: a fortune that wrapped negative would be "repaired" to 500,000.
+    moneyInWallet = SaturatedMoney(std::int64_t{moneyInWallet} + amout);
 }
 
 void GameData::RemoveMoneyInWallet(std::int32_t amout) {
-    moneyInWallet = static_cast<std::int32_t>(static_cast<std::uint32_t>(moneyInWallet) -
-                                              static_cast<std::uint32_t>(amout));
+    moneyInWallet = SaturatedMoney(std::int64_t{moneyInWallet} - amout);
+}
+
+std::int32_t GameData::SaturatedMoney(std::int64_t amount) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        amount, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 void GameData::ResetAllShopLists() {

@@ -46,8 +46,11 @@ class GameData {
 
     GameData();
 
+    /// Both stop at the 32-bit limits instead of wrapping.
     void AddMoneyInWallet(std::int32_t amout);
     void RemoveMoneyInWallet(std::int32_t amout);
+    /// An amount of money held to the 32-bit range.
+    static std::int32_t SaturatedMoney(std::int64_t amount);
     std::int32_t GetMoneyInWallet() const { return moneyInWallet; }
 
     void UpdateLastShopRefreshDate(const std::string& currentDate) { lastShopRefreshDate = currentDate; }

@@ -9,6 +9,7 @@
 #include "game/core/Catalogue.h"
 #include "game/core/DataHandler.h"
 #include "game/core/LevelLoaderHandler.h"
+#include "game/core/MessageHandler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,7 @@
 eng::Ref<GameManager> GameManager::SINGLETON;
 eng::Event<> GameManager::OnGameSceneEntered;
 eng::Event<> GameManager::OnNetworkTimeStale;
+eng::Event<> GameManager::OnGameStarted;
 
 void GameManager::awake() {
     if (SINGLETON && SINGLETON != this) {
@@ -25,11 +27,13 @@ void GameManager::awake() {
     SINGLETON = this;
     eng::dontDestroyOnLoad(gameObject());
     eng::SceneManager::sceneLoaded().add(this, &GameManager::OnSceneLoaded);
+    DataHandler::OnNotice.add(this, &GameManager::ShowStoreNotices);
 }
 
 void GameManager::onDestroy() {
     if (SINGLETON != this) return;
     eng::SceneManager::sceneLoaded().remove(this, &GameManager::OnSceneLoaded);
+    DataHandler::OnNotice.remove(this, &GameManager::ShowStoreNotices);
     SINGLETON.reset();
 }
 
@@ -64,8 +68,20 @@ void GameManager::OnSceneLoaded(eng::Scene& scene) {
     }
 
     if (DataHandler::SINGLETON) DataHandler::SINGLETON->InizializeGameVariableOnNextFrame();
+    ShowStoreNotices(); // what the load found waited for this scene's panel
     OnGameSceneEntered.raise();
+    // Nothing keeps the game from starting but the tutorial: start once the
+    // start-of-game step has filled the dealership.
+    invoke("StartGame", 0.1f, [this] { StartGame(); });
     invokeRepeating("SaveGameOnCloud", 0, 1, [this] { SaveGameOnCloud(); });
+}
+
+void GameManager::ShowStoreNotices() {
+    eng::GameObject* holder = eng::GameObject::findWithTag(MessageHandler::kScreenPanelTag);
+    MessageHandler* panel = holder ? holder->getComponent<MessageHandler>() : nullptr;
+    if (!panel || !DataHandler::SINGLETON) return; // they wait for the game scene
+    for (const std::string& text : DataHandler::SINGLETON->TakeNotices())
+        panel->SendMessageToUser(MittenteMessaggio::Bug, TipiDiMessaggio::Errore, text, 10);
 }
 
 void GameManager::BakeReflectionPrope() {
@@ -77,8 +93,9 @@ void GameManager::GotoMenu() {
 }
 
 void GameManager::StartGame() {
-    // Starts the customer bus (when it has not started, no tutorial is pending and
-    // the start-up window is closed) once those components exist.
+    if (!DataHandler::data || DataHandler::data->hasToTutorial) return;
+    // The start-up window does not exist yet, so it always counts as closed.
+    OnGameStarted.raise();
 }
 
 int GameManager::GetPlayTime() const {

@@ -26,6 +26,9 @@ class GameManager : public eng::Component {
     /// Raised when the game goes to the background outside the menus: the network
     /// time read so far can no longer be trusted.
     static eng::Event<> OnNetworkTimeStale;
+    /// Raised by StartGame when the game may begin: no tutorial is pending and the
+    /// start-up window is closed. The customer bus starts on it (once).
+    static eng::Event<> OnGameStarted;
 
     /// Seconds of play between two cloud saves; positive.
     int saveInterval = 60;
@@ -58,6 +61,9 @@ class GameManager : public eng::Component {
     /// Seconds since the current scene loaded, rounded with halves to even.
     int GetPlayTime() const;
     void SaveGameOnCloud();
+    /// Shows what the save store has to tell the player on the screen panel;
+    /// without a panel (menu, intro) the texts keep waiting.
+    void ShowStoreNotices();
 
     /// Cloud saves asked for so far in this run (diagnostics and tests).
     int CloudSaveRequests() const { return cloudSaveRequests; }

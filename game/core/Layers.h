@@ -6,5 +6,9 @@
 /// ground rays and the flip check see nothing else.
 inline constexpr int kGroundLayer = 9;
 
+/// The customers' own colliders: the bus brakes for them, and drops a queued
+/// customer's collider so it can pull in beside the queue.
+inline constexpr int kCustomerLayer = 10;
+
 /// Tag of the carriageway's colliders: the wheel effects choose dust and sound by it.
 inline constexpr const char* kStreetTag = "street";

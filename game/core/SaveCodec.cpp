@@ -1,5 +1,7 @@
 #include "game/core/SaveCodec.h"
 
+#include "game/core/JsonText.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -57,29 +59,6 @@ template <class T> void WriteMember(std::string& out, const char* name, const T&
 }
 
 // ---- reading ---------------------------------------------------------------
-
-// A save is four levels deep (record, list, car, colour). Refusing deeper text
-// before parsing keeps a hostile file from costing a deep recursion.
-bool NestingWithin(std::string_view text, int maxDepth) {
-    int depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > maxDepth) return false;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return true;
-}
 
 bool ReadInt(const Json& j, std::int32_t& out) {
     if (j.is_number_unsigned()) {
@@ -335,13 +314,9 @@ std::string ToJson(const GameData& d) {
 }
 
 std::optional<GameData> FromJson(std::string_view json) {
-    if (!NestingWithin(json, 16)) return std::nullopt;
-    Json j;
-    try {
-        j = Json::parse(json.begin(), json.end(), nullptr, /*allow_exceptions=*/false);
-    } catch (...) {
-        return std::nullopt;
-    }
+    // A save is four levels deep (record, list, car, colour).
+    std::string error;
+    const Json j = JsonText::Parse(json, error, 16);
     if (j.is_discarded() || !j.is_object()) return std::nullopt;
 
     GameData d;
@@ -389,7 +364,13 @@ std::string Encrypt(std::string_view plain, std::string_view passphrase) {
 }
 
 std::optional<std::string> Decrypt(std::string_view base64, std::string_view passphrase) {
-    const auto cipher = DecodeBase64(base64);
+    // Line breaks and blanks are not part of the text: a trailing newline from an
+    // editor, or the 64-column lines of `openssl enc -a`, still read.
+    std::string compact;
+    compact.reserve(base64.size());
+    for (const char c : base64)
+        if (c != '\n' && c != '\r' && c != ' ' && c != '\t') compact += c;
+    const auto cipher = DecodeBase64(compact);
     if (!cipher || cipher->empty() || cipher->size() % 8 != 0) return std::nullopt;
     std::string plain;
     if (!RunCipher(*cipher, passphrase, false, plain)) return std::nullopt;

@@ -30,10 +30,9 @@ std::optional<GameData> FromJson(std::string_view json);
 
 /// Encrypts UTF-8 text under the pass phrase; returns Base64 text.
 std::string Encrypt(std::string_view plain, std::string_view passphrase);
-/// Undoes Encrypt. Bad Base64, a length that is not whole blocks, a failed
-/// padding check or a result that is not valid UTF-8 give nullopt. A wrong pass
-/// phrase nearly always fails the padding check; the rare garbage that passes
-/// is not JSON, so FromJson rejects it.
+/// Undoes Encrypt; blanks and line breaks in the Base64 text are skipped. Bad Base64, a length that is not
+/// whole blocks, a failed padding check or a result that is not valid UTF-8 give nullopt. A wrong pass phrase
+/// nearly always fails the padding check; the rare garbage that passes is not JSON, so FromJson rejects it.
 std::optional<std::string> Decrypt(std::string_view base64, std::string_view passphrase);
 
 /// Both steps: record -> JSON -> cipher text, and back (nullopt if any step fails).

@@ -1,5 +1,7 @@
 #include "game/customers/NpcDialogScripObj.h"
 
+#include "game/core/JsonText.h"
+
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -61,7 +63,8 @@ LoadResult<NpcDialogScripObj> ParseNpcDialogs(std::string_view text, std::string
         result.error = file + ": " + why;
         return result;
     };
-    const Json root = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    std::string problem;
+    const Json root = JsonText::Parse(text, problem);
     if (root.is_discarded()) return fail("not valid JSON");
     if (!root.is_object()) return fail("must be an object of dialog lists");
     std::set<std::string> known;

@@ -8,8 +8,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/content/CarModels.h"
@@ -124,7 +124,8 @@ void CarSpawnerHandler::EnableUI() {
     usingShopExposerIndex = ShopExposersHandler::FindFirstEmptyExposer();
     if (usingShopExposerIndex >= 0 && ShopExposersHandler::SINGLETON) {
         const auto stands = ShopExposersHandler::SINGLETON->GetAllExposers();
-        if (static_cast<size_t>(usingShopExposerIndex) < stands.size() && stands[static_cast<size_t>(usingShopExposerIndex)])
+        if (static_cast<size_t>(usingShopExposerIndex) < stands.size() &&
+            stands[static_cast<size_t>(usingShopExposerIndex)])
             stands[static_cast<size_t>(usingShopExposerIndex)]->setActive(true);
         RefreshCarOnExposer(model);
         if (carImage && static_cast<size_t>(usingShopExposerIndex) < standPictures.size())
@@ -141,7 +142,8 @@ void CarSpawnerHandler::DisableUI() {
 void CarSpawnerHandler::DisableUsedExposer() {
     if (usingShopExposerIndex >= 0 && ShopExposersHandler::SINGLETON) {
         const auto stands = ShopExposersHandler::SINGLETON->GetAllExposers();
-        if (static_cast<size_t>(usingShopExposerIndex) < stands.size() && stands[static_cast<size_t>(usingShopExposerIndex)])
+        if (static_cast<size_t>(usingShopExposerIndex) < stands.size() &&
+            stands[static_cast<size_t>(usingShopExposerIndex)])
             stands[static_cast<size_t>(usingShopExposerIndex)]->setActive(false);
     }
     usingShopExposerIndex = -1;
@@ -174,7 +176,8 @@ void CarSpawnerHandler::RefreshCarOnExposer(const PersCarScripObj& model) {
     const eng::Color32 colour = chosenColor;
     const bool paint = model.canChangeColor;
     const eng::Prefab look = PersonalCarPrefab(model);
-    stand->ChangeCarOnExposure({look.name, [look, colour, paint] {
+    stand->ChangeCarOnExposure({look.name,
+                                [look, colour, paint] {
                                     eng::GameObject* car = look.build();
                                     if (paint) SetCarColor(car, colour);
                                     return car;
@@ -223,13 +226,15 @@ void CarSpawnerHandler::BuyCar() {
     const CommandResult r = BuyPersonalCar(*model, CommandMode::Execute);
     if (!r) {
         if (r.error == CommandError::NotEnoughMoney && messageHandler)
-            messageHandler->SendMessageToUser(MittenteMessaggio::Banca, TipiDiMessaggio::Errore, r.message, 4);
+            messageHandler->SendMessageToUser(MittenteMessaggio::Banca, TipiDiMessaggio::Errore, r.message,
+                                              4);
         return;
     }
     RefreshCurrentCarUI(*model);
 }
 
-eng::GameObject* CarSpawnerHandler::MakeCar(const PersCarScripObj& model, glm::vec3 position, float heading) const {
+eng::GameObject* CarSpawnerHandler::MakeCar(const PersCarScripObj& model, glm::vec3 position,
+                                            float heading) const {
     if (!drivableTemplate) return nullptr;
     eng::GameObject* car =
         eng::instantiate(drivableTemplate(model), position, eng::math::quatFromEuler({0, heading, 0}));
@@ -266,7 +271,8 @@ void CarSpawnerHandler::TestDrive() {
     SpawnCar();
     if (InternetHandler::SINGLETON && InternetHandler::SINGLETON->screenSpaceMessageHandler)
         InternetHandler::SINGLETON->screenSpaceMessageHandler->SendMessageToUser(
-            MittenteMessaggio::Pubblicita, TipiDiMessaggio::Successo, "Ecco a te una macchina in prova per 5 minuti!", 6);
+            MittenteMessaggio::Pubblicita, TipiDiMessaggio::Successo,
+            "Ecco a te una macchina in prova per 5 minuti!", 6);
     if (DataHandler::data) DataHandler::data->watchedVideo = false;
     if (DataHandler::SINGLETON) DataHandler::SINGLETON->SaveGame();
     invoke("DestroyTestCar", 300, [this] { DestroyTestCar(); });

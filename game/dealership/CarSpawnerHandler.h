@@ -45,7 +45,8 @@ class CarSpawnerHandler : public eng::Component {
     eng::Ref<eng::GameObject> adsImage;
     eng::Ref<eng::ui::RawImage> carImage;
     eng::Ref<eng::GameObject> carSpawnPosition;
-    eng::Ref<eng::MeshRenderer> carSpawner; ///< its visibility gates the screen; its heading orients spawned cars
+    eng::Ref<eng::MeshRenderer>
+        carSpawner; ///< its visibility gates the screen; its heading orients spawned cars
     eng::Ref<eng::ui::Button> testDriveCarBtn, spawnCarBtn, buyCarBtn, nextCarBtn, previousCarBtn;
     eng::Ref<MessageHandler> messageHandler;
     float showDistance = 12; ///< m, horizontal

@@ -51,15 +51,15 @@ eng::Prefab WheelDustPrefab() {
                 auto* go = eng::GameObject::create("WheelParticle");
                 auto* ps = go->addComponent<eng::ParticleSystem>();
                 ps->emitting = false;
-                ps->emissionRate = 28;
-                ps->lifetime = 1.4f;
-                ps->startSpeed = 0.9f;
+                ps->emissionRate = 18;
+                ps->lifetime = 1.2f;
+                ps->startSpeed = 0.7f;
                 ps->spread = 55;
-                ps->gravity = {0, 0.35f, 0};
-                ps->drag = 1.2f;
-                ps->startSize = 0.35f;
-                ps->endSize = 1.8f;
-                ps->maxParticles = 80;
+                ps->gravity = {0, 0.3f, 0};
+                ps->drag = 1.5f;
+                ps->startSize = 0.25f;
+                ps->endSize = 1.2f;
+                ps->maxParticles = 60;
                 return go;
             }};
 }
@@ -132,9 +132,9 @@ eng::Prefab DrivableCarPrefab(const PersCarScripObj& entry) {
                 const SoundBank& bank = SoundBank::get();
                 // Grey tyre smoke on the street; dust, raised by just driving, elsewhere.
                 cs.hitGround.push_back(
-                    {kStreetTag, false, bank.skidClip, bank.rollClip, {0.55f, 0.55f, 0.55f, 0.55f}});
+                    {kStreetTag, false, bank.skidClip, bank.rollClip, {0.6f, 0.6f, 0.6f, 0.45f}});
                 cs.hitGround.push_back(
-                    {"Untagged", true, bank.skidClip, bank.rollClip, {0.62f, 0.52f, 0.36f, 0.6f}});
+                    {"Untagged", true, bank.skidClip, bank.rollClip, {0.66f, 0.56f, 0.4f, 0.55f}});
                 vc->carParticles.brakeParticlePerfab = WheelDustPrefab();
                 vc->carWheels.setting.Radius = wheelRadius;
                 if (visual.size() == 4) {
@@ -165,6 +165,9 @@ eng::Prefab DrivableCarPrefab(const PersCarScripObj& entry) {
                         damage->optionalMeshList.push_back(r);
                 damage->damageCar = true;            // a display copy switches it off
                 damage->impactDirManipulator = 0.5f; // push the panel in, not only aside
+                // Town crashes happen at 20-60 km/h: full force from about 55 km/h.
+                damage->maxCollisionStrength = 15;
+                damage->maxMoveDelta = 0.6f;
                 damage->crashSound = addLoop(car, bank.crashClip, false);
 
                 setLayerRecursive(car, kVehicleLayer);

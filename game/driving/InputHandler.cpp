@@ -228,14 +228,22 @@ void InputHandler::showWalkStateSprite() {
 }
 
 void InputHandler::EnableCarUI() {
+    carUI_ = true;
     if (carUIContainer) carUIContainer->setActive(true);
     if (joystick) joystick->gameObject()->setActive(false);
 }
 
 void InputHandler::DisableCarUI() {
+    carUI_ = false;
     if (carUIContainer) carUIContainer->setActive(false);
-    if (joystick) joystick->gameObject()->setActive(true);
+    if (joystick) joystick->gameObject()->setActive(!joystickHidden_);
     handBrake = boost = false;
+}
+
+void InputHandler::HideJoystick(bool hidden) {
+    if (joystickHidden_ == hidden) return;
+    joystickHidden_ = hidden;
+    if (joystick && !carUI_) joystick->gameObject()->setActive(!hidden);
 }
 
 void InputHandler::Steer(int direction) {

@@ -76,6 +76,8 @@ class InputHandler : public eng::Component {
     void ChangeWalkState();
     void EnableCarUI();
     void DisableCarUI();
+    /// Keeps the walking stick off screen while `hidden` (a full-window screen is in the way).
+    void HideJoystick(bool hidden);
     /// direction -1, 0 or +1: sets move.x.
     void Steer(int direction);
     /// amount -1, 0 or +1: sets move.y.
@@ -103,5 +105,7 @@ class InputHandler : public eng::Component {
     eng::Ref<eng::GameObject> enterInCarObject_;
     bool sprinting_ = false;
     bool driving_ = false;
+    bool carUI_ = false;
+    bool joystickHidden_ = false;
     bool carInRange_ = false;
 };

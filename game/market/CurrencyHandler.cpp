@@ -49,7 +49,8 @@ void CurrencyHandler::AddMoneys(std::int32_t add) {
 }
 
 bool CurrencyHandler::RemoveMoneys(std::int32_t rem) {
-    if (!DataHandler::data || DataHandler::data->moneyInWallet < rem) return false;
+    // A negative price would pay the buyer: no purchase costs less than nothing.
+    if (!DataHandler::data || rem < 0 || DataHandler::data->moneyInWallet < rem) return false;
     DataHandler::data->RemoveMoneyInWallet(rem);
     OnMoneyChanged.raise();
     return true;
@@ -64,9 +65,9 @@ std::int32_t CurrencyHandler::Incentive(std::int32_t rem, std::int32_t money, fl
 
 bool CurrencyHandler::RemoveMoneys(std::int32_t rem, float incentiviRate,
                                    const std::string& motivoIncentivi) {
-    if (!DataHandler::data || DataHandler::data->moneyInWallet < rem) return false;
+    if (!DataHandler::data || rem < 0 || DataHandler::data->moneyInWallet < rem) return false;
     const std::int32_t incentive = Incentive(rem, DataHandler::data->moneyInWallet, incentiviRate);
-    DataHandler::data->RemoveMoneyInWallet(rem - incentive);
+    DataHandler::data->RemoveMoneyInWallet(GameData::SaturatedMoney(std::int64_t{rem} - incentive));
     OnMoneyChanged.raise();
     toScreenPanel(MittenteMessaggio::Banca, TipiDiMessaggio::Successo,
                   "Hai ricevuto un incentivo di " + std::to_string(incentive) + "$ " + motivoIncentivi, 6);
@@ -89,7 +90,14 @@ void CurrencyHandler::CheckIfPlayerIsBroke() {
     if (!DataHandler::data) return;
     const std::int32_t money = DataHandler::data->moneyInWallet;
     if (money >= 0) return;
-    AddMoneys(500000 - money);
+    // Below -2,146,983,647 the gap to 500,000 does not fit in 32 bits.
+    const std::int64_t gap = 500000 - std::int64_t{money};
+    if (gap <= std::numeric_limits<std::int32_t>::max()) {
+        AddMoneys(static_cast<std::int32_t>(gap));
+    } else {
+        DataHandler::data->moneyInWallet = 500000;
+        OnMoneyChanged.raise();
+    }
     toScreenPanel(
         MittenteMessaggio::Bug, TipiDiMessaggio::Errore,
         "Mi dispiace, sei andato in banca rotta per colpa di un bug, verrai rimesso in positivo con "

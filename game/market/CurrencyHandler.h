@@ -19,7 +19,7 @@ class CurrencyHandler : public eng::Component {
     void onDestroy() override;
 
     void AddMoneys(std::int32_t add);
-    /// False and no change when the balance is below `rem`.
+    /// False and no change when the balance is below `rem` or `rem` is negative.
     bool RemoveMoneys(std::int32_t rem);
     /// Pays `rem` less an incentive that grows with the share of the balance spent,
     /// and announces the incentive with the reason appended.

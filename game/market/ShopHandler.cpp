@@ -84,9 +84,7 @@ void ShopHandler::onDestroy() {
 }
 
 void ShopHandler::start() {
-    // A building bought later brings its own refresh period (the dealership
-    // manager's DealershipShopStruct.shopRefreshTime for currentDealership - 2);
-    // that list is not in the game yet, so every building keeps the scene value.
+    // The dealership manager sets shopRefreshTimeInMinutes from the building in use.
 
     if (!services) {
         eng::logError("ShopHandler: no services handed in; the market runs on none");
@@ -137,30 +135,33 @@ float ShopHandler::DrawFloat(float a, float b) const {
     return services ? services->RandomFloat(a, b) : a;
 }
 
-// The exposer components (CarDealerHandler.GetHighestLevelExposerInDealership)
-// are not in the game yet; the record's level list is what they are built
-// from, so the highest level is read from it directly. -1 means no exposer.
+// The dealership in use answers when the scene handed it in; without one (market-only
+// tests) the record's level list and car lists stand in. -1 means no exposer.
 std::int32_t ShopHandler::HighestExposerLevel() const {
+    if (dealership) return dealership->HighestExposerLevel();
     const GameData* data = Record();
     if (!data || data->dealershipExposersLevels.empty()) return -1;
     return *std::max_element(data->dealershipExposersLevels.begin(), data->dealershipExposersLevels.end());
 }
 
-// The inventory and exposure sums belong to InventoryHandler and
-// CarDealerHandler; until those are in they are taken from the record the
-// same way: usable inventory cars (model level reached by the exposers) plus
+// Usable inventory cars (model level reached by the exposers) plus the wallet plus
 // every car on exposure.
 std::int32_t ShopHandler::GetDealershipIncome() const {
     const GameData* data = Record();
     if (!data) return 0;
-    const std::int32_t level = HighestExposerLevel();
     std::int64_t worth = data->moneyInWallet;
-    for (const CarGeneratedItem& item : data->carsInInventory) {
-        const CarScripObj* car = GetCarWhichIndexIs(item.carTypeIndex);
-        if (car && car->carLevel <= level) worth += item.price;
+    if (dealership) {
+        worth += dealership->UsableInventoryValue();
+        worth += dealership->CarsOnExposureValue();
+    } else {
+        const std::int32_t level = HighestExposerLevel();
+        for (const CarGeneratedItem& item : data->carsInInventory) {
+            const CarScripObj* car = GetCarWhichIndexIs(item.carTypeIndex);
+            if (car && car->carLevel <= level) worth += item.price;
+        }
+        for (const CarGeneratedItem& item : data->carsOnExposure)
+            worth += item.price;
     }
-    for (const CarGeneratedItem& item : data->carsOnExposure)
-        worth += item.price;
     return ClampToInt32(worth);
 }
 

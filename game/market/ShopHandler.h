@@ -61,6 +61,19 @@ std::shared_ptr<MarketServices> GameMarketServices();
 /// No record, no catalogue, saves nothing, every draw its lower bound.
 std::shared_ptr<MarketServices> NullMarketServices();
 
+/// What the market reads of the dealership in use: the level its stands reach and the
+/// worth of the cars it holds. Without one the record's lists stand in.
+class DealershipStock {
+  public:
+    virtual ~DealershipStock() = default;
+    /// The highest stand level of the building in use, -1 when it has none.
+    virtual std::int32_t HighestExposerLevel() = 0;
+    /// Purchase prices of the inventory cars the stands can show.
+    virtual std::int32_t UsableInventoryValue() = 0;
+    /// Purchase prices of the cars on the stands.
+    virtual std::int32_t CarsOnExposureValue() = 0;
+};
+
 class ShopHandler : public eng::Component {
   public:
     using CarGeneratedItem = ::CarGeneratedItem;
@@ -159,6 +172,8 @@ class ShopHandler : public eng::Component {
     /// Where the record, the catalogue, the save and the draws come from; the game's own
     /// unless a test or a benchmark hands in another before the market starts.
     std::shared_ptr<MarketServices> services = GameMarketServices();
+    /// The dealership in use, handed in by the scene; empty means the record's lists.
+    std::shared_ptr<DealershipStock> dealership;
 
     std::int32_t HighestExposerLevel() const;
 

@@ -1,4 +1,7 @@
 #include "game/scenes/GameScenes.h"
+#include "engine/scene/Log.h"
+#include "game/customers/NpcDialogScripObj.h"
+#include "game/scenes/CustomersBuilder.h"
 #include "game/scenes/PersonalCarShop.h"
 
 #include "engine/math/Rotation.h"
@@ -29,6 +32,7 @@
 #include "game/core/MessageHandler.h"
 #include "game/core/SoundHandler.h"
 #include "game/dealership/CarSpawnerHandler.h"
+#include "game/dealership/DealershipModelHandler.h"
 #include "game/dealership/ExposerHandler.h"
 #include "game/dealership/ShopExposersHandler.h"
 #include "game/dealership/SpecialDropHandler.h"
@@ -40,6 +44,7 @@
 #include "game/market/ShopHandler.h"
 #include "game/online/InternetHandler.h"
 #include "game/scene_utils/WalkableWorld.h"
+#include "game/scenes/DealershipBuilder.h"
 #include "game/startup/AnimationHandler.h"
 #include "game/traffic/TrafficBuilder.h"
 #include "game/ui/ComputerBuilder.h"
@@ -248,16 +253,21 @@ void BuildGameScene(eng::SceneBuild& build) {
     rs.shadowDistance = 70;
     addSound();
     auto* events = eng::GameObject::create("EventSystem")->addComponent<eng::ui::EventSystem>();
-    addSun({50, -30, 0}, 1.2f, {1.0f, 0.96f, 0.88f});
+    // The setting debug.night shows the town at dusk, where the cars' lamps tell (demos, screenshots).
+    if (GameConfig().getBool("debug.night", false)) {
+        rs.skyTop = {0.02f, 0.03f, 0.09f};
+        rs.skyHorizon = {0.16f, 0.14f, 0.24f};
+        rs.skyGround = {0.03f, 0.03f, 0.05f};
+        rs.fogColor = {0.10f, 0.10f, 0.18f};
+        rs.ambientLight = {0.05f, 0.06f, 0.10f};
+        rs.skyLightIntensity = 0.3f;
+        addSun({25, 150, 0}, 0.25f, {0.55f, 0.62f, 0.95f});
+    } else {
+        addSun({50, -30, 0}, 1.2f, {1.0f, 0.96f, 0.88f});
+    }
 
     static const TownLayout layout = TownLayout::makeDefault();
     TownScene town = TownBuilder::build(layout);
-    // The doors of the dealership in use stand open so the player and the
-    // customers can walk in (the dealership component takes this over later).
-    const int currentDealership = DataHandler::data ? DataHandler::data->currentDealership : 1;
-    for (size_t i = 0; i < layout.doors.size() && i < town.doors.size(); ++i)
-        if (layout.doors[i].dealership == currentDealership)
-            town.doors[i]->transform().setPosition(layout.doors[i].openPos);
     // The navmesh bake is a loading step of its own, so the loading bar moves while it runs.
     auto* walkable = eng::GameObject::create("WalkableWorld")->addComponent<WalkableWorld>();
     eng::Ref<WalkableWorld> walkableRef(walkable);
@@ -320,40 +330,36 @@ void BuildGameScene(eng::SceneBuild& build) {
 
     auto* economy = eng::GameObject::create("Economy");
     economy->addComponent<CurrencyHandler>();
-    economy->addComponent<ShopHandler>();
+    auto* shop = economy->addComponent<ShopHandler>();
 
     // The market's stands film their cars far below the town, out of every other view.
     std::vector<std::shared_ptr<eng::Texture>> pictures;
     auto* stands = eng::GameObject::create("MarketStands");
     stands->transform().setPosition({0, -200, 0});
     ShopExposersHandler::Build(stands, 8, pictures);
-    if (auto* laptop = town.point("dealer1.laptop")) {
-        // A desk monitor big enough to read and tap from where the player stands.
-        constexpr float kMonitorScale = 1.9f;
-        UIHandler* pc = computer::BuildComputer(laptop->transform().position(), pictures);
-        if (eng::Transform* monitor = pc->transform().parent()) {
-            monitor->setLocalScale(glm::vec3(kMonitorScale));
-            monitor->setPosition(laptop->transform().position() +
-                                 glm::vec3(0, 0.17f * kMonitorScale + 0.12f, 0));
-            auto* foot = eng::GameObject::create("MonitorStand");
-            foot->transform().setPosition(laptop->transform().position() + glm::vec3(0, 0.06f, -0.05f));
-            auto* r = foot->addComponent<eng::MeshRenderer>();
-            r->mesh = eng::Mesh::box({0.08f, 0.16f, 0.08f});
-            r->setMaterial(eng::Material::lit({0.2f, 0.2f, 0.22f, 1}, 0.6f));
-        }
-        eng::GameObject::create("ComputerView")->addComponent<ComputerViewCamera>()->computer = pc;
-    }
+    // Stands, tablets, doors and a computer in every building; the one in use is shown
+    // and filled when the game variables are initialised.
+    DealershipModelHandler* dealerships = dealershipbuilder::Build(layout, town, shop, pictures);
+    // A demo start somewhere else keeps its place instead of walking in.
+    if (!GameConfig().getString("debug.spawn", "").empty()) dealerships->placePlayerOnActivate = false;
 
     // The screen-space panel sits on the reward wheel's object, where the
     // network component looks for it when the game manager enters the scene.
     auto* messages = eng::GameObject::create("ScreenMessageCenter");
     messages->addComponent<SpecialDropHandler>();
     MessageHandler* screenMessages = addScreenMessagePanel(messages);
+    BuildPauseMenu()->input = player->input;
 
     // The personal-car shop on the lot's kiosk, its test drives paid by a rewarded ad; the
     // car the player owns waits at the lot.
-    if (CarSpawnerHandler* shop = BuildPersonalCarShop(
+    if (CarSpawnerHandler* carShop = BuildPersonalCarShop(
             town, pictures, std::make_shared<InstantRewardedAdService>(), screenMessages))
-        SpawnOwnedPersonalCar(*shop, *player);
-    BuildPauseMenu();
+        SpawnOwnedPersonalCar(*carShop, *player);
+
+    // The customers: the bus on its road and the people it brings (a broken dialog file
+    // has stopped the program before this).
+    auto dialogs = LoadNpcDialogs(eng::Paths::dataPath() / "dialogs.json");
+    if (!dialogs.ok()) eng::logError(dialogs.error);
+    customers::BuildCustomers(
+        town, dialogs.ok() ? std::make_shared<NpcDialogScripObj>(std::move(dialogs.value)) : nullptr);
 }

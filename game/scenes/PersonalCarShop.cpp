@@ -36,14 +36,16 @@ SliderWithGradient ratingBar(eng::GameObject* root, const char* label, float y) 
     SliderWithGradient bar;
     bar.slider = AddSlider(r, {1, 1, 1, 0.3f}, colors::accent);
     bar.slider->setInteractable(false);
-    bar.gradient.setKeys({{{0.92f, 0.30f, 0.28f, 1}, 0}, {{0.98f, 0.78f, 0.2f, 1}, 0.5f}, {{0.3f, 0.8f, 0.4f, 1}, 1}},
-                         {{1, 0}, {1, 1}});
+    bar.gradient.setKeys(
+        {{{0.92f, 0.30f, 0.28f, 1}, 0}, {{0.98f, 0.78f, 0.2f, 1}, 0.5f}, {{0.3f, 0.8f, 0.4f, 1}, 1}},
+        {{1, 0}, {1, 1}});
     return bar;
 }
 
 } // namespace
 
-CarSpawnerHandler* BuildPersonalCarShop(const TownScene& town, const std::vector<std::shared_ptr<eng::Texture>>& pictures,
+CarSpawnerHandler* BuildPersonalCarShop(const TownScene& town,
+                                        const std::vector<std::shared_ptr<eng::Texture>>& pictures,
                                         std::shared_ptr<RewardedAdService> ads, MessageHandler* messages) {
     eng::GameObject* screen = town.point("shop.screen");
     eng::GameObject* spawn = town.point("shop.carSpawn");
@@ -77,20 +79,21 @@ CarSpawnerHandler* BuildPersonalCarShop(const TownScene& town, const std::vector
     shop->carWeightSlider = ratingBar(root, "Peso", -210);
     shop->carCapacitySlider = ratingBar(root, "Capienza", -270);
 
-    shop->previousCarBtn = AddButton(Rect(root, "Precedente", {0, 0}, {0, 0}, {0, 0}, {24, 24}, {90, 90}), "<", 48,
-                                     colors::accent, colors::textDark, GameArt::Button());
-    shop->nextCarBtn = AddButton(Rect(root, "Successiva", {1, 0}, {1, 0}, {1, 0}, {-24, 24}, {90, 90}), ">", 48,
-                                 colors::accent, colors::textDark, GameArt::Button());
+    shop->previousCarBtn = AddButton(Rect(root, "Precedente", {0, 0}, {0, 0}, {0, 0}, {24, 24}, {90, 90}),
+                                     "<", 48, colors::accent, colors::textDark, GameArt::Button());
+    shop->nextCarBtn = AddButton(Rect(root, "Successiva", {1, 0}, {1, 0}, {1, 0}, {-24, 24}, {90, 90}), ">",
+                                 48, colors::accent, colors::textDark, GameArt::Button());
     auto* buy = Rect(root, "BuyCarPanel", {0, 0}, {0, 0}, {0, 0}, {130, 24}, {210, 90});
     shop->buyCarPanel = buy->gameObject();
-    shop->buyCarBtn = AddButton(Fill(buy->gameObject(), "Compra"), "Compra", 34, colors::good, colors::textDark,
-                                GameArt::Button());
+    shop->buyCarBtn = AddButton(Fill(buy->gameObject(), "Compra"), "Compra", 34, colors::good,
+                                colors::textDark, GameArt::Button());
     auto* drive = Rect(root, "SpawnCarPanel", {0, 0}, {0, 0}, {0, 0}, {130, 24}, {210, 90});
     shop->spawnCarPanel = drive->gameObject();
-    shop->spawnCarBtn = AddButton(Fill(drive->gameObject(), "Guida"), "Guida", 34, colors::good, colors::textDark,
-                                  GameArt::Button());
+    shop->spawnCarBtn = AddButton(Fill(drive->gameObject(), "Guida"), "Guida", 34, colors::good,
+                                  colors::textDark, GameArt::Button());
     auto* test = Rect(root, "TestDrive", {0, 0}, {0, 0}, {0, 0}, {360, 24}, {210, 90});
-    shop->testDriveCarBtn = AddButton(test, "Prova 5 min", 30, colors::accent, colors::textDark, GameArt::Button());
+    shop->testDriveCarBtn =
+        AddButton(test, "Prova 5 min", 30, colors::accent, colors::textDark, GameArt::Button());
     auto* mark = Rect(test->gameObject(), "AdsImage", {1, 1}, {1, 1}, {0.5f, 0.5f}, {-6, -6}, {54, 34});
     AddImage(mark, colors::bad)->setRaycastTarget(false);
     AddText(Fill(mark->gameObject(), "Label"), "AD", 22, colors::text, TextAnchor::MiddleCenter, true);

@@ -14,7 +14,8 @@ class PlayerController;
 class RewardedAdService;
 
 /// `pictures` are the market stands' live pictures; `ads` pays for test drives.
-CarSpawnerHandler* BuildPersonalCarShop(const TownScene& town, const std::vector<std::shared_ptr<eng::Texture>>& pictures,
+CarSpawnerHandler* BuildPersonalCarShop(const TownScene& town,
+                                        const std::vector<std::shared_ptr<eng::Texture>>& pictures,
                                         std::shared_ptr<RewardedAdService> ads, MessageHandler* messages);
 
 /// The most recently bought personal car of the record, at the shop's spawn point and

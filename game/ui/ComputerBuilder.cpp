@@ -243,6 +243,7 @@ UIHandler* BuildComputer(glm::vec3 position, const std::vector<std::shared_ptr<e
 
     BuildShop(root, ui);
     BuildBank(root, ui);
+    BuildInventory(root, ui);
     BuildSettings(root, ui);
 
     // The computer's own message bar drops in over the top of the screen while a

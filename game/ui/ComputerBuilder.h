@@ -23,4 +23,7 @@ inline constexpr float kPixelsPerUnit = 2000.0f;
 /// stands' live pictures. Returns the computer (the canvas object is a child of the laptop).
 UIHandler* BuildComputer(glm::vec3 position, const std::vector<std::shared_ptr<eng::Texture>>& pictures);
 
+/// The inventory screen and its mark-up panel on the computer's canvas.
+void BuildInventory(eng::GameObject* canvas, UIHandler* ui);
+
 } // namespace computer

@@ -10,6 +10,7 @@
 #include "game/content/UiFactory.h"
 #include "game/core/DataHandler.h"
 #include "game/core/SoundHandler.h"
+#include "game/driving/InputHandler.h"
 #include "game/ui/UIHandler.h"
 
 using eng::Input;
@@ -45,11 +46,20 @@ void PauseMenuHandler::start() {
         quitButton->onClick.addListener([self] {
             if (self) self->SaveAndQuit();
         });
+    if (backButton)
+        backButton->onClick.addListener([self] {
+            if (self) self->Back();
+        });
     if (menuPanel) menuPanel->setActive(false);
 }
 
 void PauseMenuHandler::update() {
     using eng::GamepadButton;
+    const UIHandler* computer = UIHandler::SINGLETON.get();
+    const bool atComputer = computer && computer->IsInUse();
+    if (backButton && backButton->gameObject()->activeSelf() != (atComputer && !paused_))
+        backButton->gameObject()->setActive(atComputer && !paused_);
+    if (InputHandler* in = input.get()) in->HideJoystick(atComputer);
     if (Input::getKeyDown(Key::Escape)) {
         Back();
         return;
@@ -63,8 +73,7 @@ void PauseMenuHandler::update() {
     }
     if (Input::getGamepadButtonDown(GamepadButton::B)) {
         // While walking B is the pad's Esc; while driving it belongs to getting out.
-        const UIHandler* pc = UIHandler::SINGLETON.get();
-        if (paused_ || (pc && pc->IsInUse())) Back();
+        if (paused_ || atComputer) Back();
         return;
     }
     if (!paused_) return;
@@ -195,5 +204,9 @@ PauseMenuHandler* BuildPauseMenu() {
     menu->noteText = AddText(Rect(box->gameObject(), "Nota", {0, 0}, {1, 0}, {0.5f, 0}, {0, 24}, {-60, 90}),
                              "", 28, colors::textMuted, TextAnchor::MiddleCenter);
     panel->gameObject()->setActive(false);
+    // Where the walking stick stands, which the computer hides while in use.
+    menu->backButton = AddButton(Rect(root, "Indietro", {0, 0}, {0, 0}, {0, 0}, {40, 40}, {300, 110}),
+                                 "Indietro", 40, {1, 1, 1, 0.95f}, colors::textDark, GameArt::Button());
+    menu->backButton->gameObject()->setActive(false);
     return menu;
 }

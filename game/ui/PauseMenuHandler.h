@@ -15,6 +15,7 @@ namespace eng::ui {
 class Button;
 class Text;
 } // namespace eng::ui
+class InputHandler;
 class UIHandler;
 
 class PauseMenuHandler : public eng::Component {
@@ -24,6 +25,10 @@ class PauseMenuHandler : public eng::Component {
     eng::Ref<eng::GameObject> menuPanel; ///< backdrop and buttons; shown only while paused
     eng::Ref<eng::ui::Button> resumeButton, settingsButton, quitButton;
     eng::Ref<eng::ui::Text> noteText; ///< a line under the buttons (the settings note)
+    /// "Indietro": the on-screen Esc, shown while the computer fills the window (touch has no Esc).
+    eng::Ref<eng::ui::Button> backButton;
+    /// The touch controls, whose stick would cover the computer's screen; may be empty.
+    eng::Ref<InputHandler> input;
     /// Opens the game's settings screen; unset, "Impostazioni" explains where the settings are.
     std::function<void()> openSettings;
 

@@ -23,7 +23,9 @@
 #include "game/core/DataHandler.h"
 #include "game/core/GameData.h"
 #include "game/core/MessageHandler.h"
+#include "game/core/MoneyText.h"
 #include "game/core/SoundHandler.h"
+#include "game/dealership/InventoryHandler.h"
 #include "game/driving/PlayerController.h"
 #include "game/market/CurrencyHandler.h"
 #include "game/market/ShopHandler.h"
@@ -92,6 +94,7 @@ void UIHandler::awake() {
 
 void UIHandler::onDestroy() {
     CurrencyHandler::OnMoneyChanged.remove(this, &UIHandler::UpdateBankBalanceText);
+    InventoryHandler::OnInventoryChanged.remove(this, &UIHandler::OnInventoryChanged);
     ShopHandler::OnMarketChanged.remove(this, &UIHandler::OnMarketChanged);
     if (InternetHandler* net = textureSource.get()) net->OnTextureGot.remove(this, 0);
     if (SINGLETON == this) SINGLETON.reset();
@@ -99,6 +102,8 @@ void UIHandler::onDestroy() {
 
 void UIHandler::start() {
     if (!CanvasRenderer) CanvasRenderer = gameObject()->getComponent<eng::ui::Canvas>();
+    WireInventoryControls();
+    InventoryHandler::OnInventoryChanged.add(this, &UIHandler::OnInventoryChanged);
     if (!LaptopRenderer)
         if (eng::Transform* parent = transform().parent())
             LaptopRenderer = parent->gameObject()->getComponent<eng::MeshRenderer>();
@@ -455,8 +460,9 @@ void UIHandler::SetupCarItemOnShop(const CarGeneratedItem& item, int i, bool add
         km->setText(FormatNumberWithDotsEveryTousand(item.madeKM) + " KM");
     const CarScripObj* car =
         ShopHandler::SINGLETON ? ShopHandler::SINGLETON->GetCarWhichIndexIs(item.carTypeIndex) : nullptr;
+    // The model's name first: year and kilometres alone do not say which car it is.
     if (auto* year = Find<eng::ui::Text>(row, "Info/Year"))
-        year->setText(car ? std::to_string(car->carDate) : "");
+        year->setText(car ? car->carName + " (" + std::to_string(car->carDate) + ")" : "");
     row->setActive(true);
 }
 
@@ -606,15 +612,5 @@ void UIHandler::SetImageTransparencyToZero(eng::Transform& imageTransform) {
 }
 
 std::string UIHandler::FormatNumberWithDotsEveryTousand(std::int32_t number) {
-    // Through 64 bits so the smallest value's magnitude is representable.
-    const std::int64_t n = number;
-    const std::string digits = std::to_string(n < 0 ? -n : n);
-    std::string out;
-    out.reserve(digits.size() + digits.size() / 3 + 1);
-    if (n < 0) out.push_back('-');
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back('.');
-        out.push_back(digits[i]);
-    }
-    return out;
+    return ::FormatNumberWithDotsEveryTousand(number);
 }

@@ -48,6 +48,7 @@ class Text;
 class Toggle;
 } // namespace eng::ui
 class MessageHandler;
+enum class InventoryEvent;
 class InternetHandler;
 
 /// Where the player stands and looks, for the computer's "in use" check.
@@ -100,9 +101,17 @@ class UIHandler : public eng::Component {
     float rollingBankStatisticStartTime = 0;
     std::int32_t currentBankStats = 0;
 
-    // Inventory screen (its rows belong to the inventory's own code).
+    // Inventory screen: the entries are children of inventoryPanelContent (child 0 the
+    // inactive template, entry k + 1 the car at page position k), made by inventoryItemPrefab.
     eng::Ref<eng::GameObject> inventoryPanel, inventoryItemTemplate, inventoryConfirmPanel;
     eng::Ref<eng::ui::Button> inventoryConfirmButton, inventoryRejectButton;
+    eng::Ref<eng::GameObject> inventoryPanelContent;
+    eng::Prefab inventoryItemPrefab;
+    eng::Ref<eng::ui::Button> nextPageInventoryButton, previousPageInventoryButton;
+    eng::Ref<eng::ui::Button> inventoryIncreaseButton, inventoryDecreaseButton;
+    eng::Ref<eng::ui::RawImage> inventoryShownCarImage;
+    eng::Ref<eng::ui::Slider> inventoryPercentageSlider;
+    eng::Ref<eng::ui::Text> inventoryCostText, inventoryInterestText, inventoryPageText;
 
     // Settings screen.
     eng::Ref<eng::GameObject> settingsPanel;
@@ -168,6 +177,19 @@ class UIHandler : public eng::Component {
     /// Row i's object (1-based), or nullptr.
     eng::GameObject* ShopRow(int i) const;
 
+    // --- inventory widgets (the inventory's state is InventoryHandler's) ---
+    /// Entry i (1-based page position): the live picture of market stand i - 1, the lock
+    /// mark when `addLockImage`, a tap starting the placing of that car.
+    void SetupCarItemOnInventory(int i, bool addLockImage);
+    /// Destroys every child of the list content at position maxIndex or later.
+    void DeleteUselessInventoryItems(int maxIndex);
+    /// The mark-up panel: sale chance on the slider, mark-up, selling price, the car's picture.
+    void SetupInventoryConfirmPanel(const CarGeneratedItem& item);
+    void CloseInventoryConfirmPanel();
+    void CloseInventoryConfirmPanelAndPlayMouseClick();
+    /// Entries now in the inventory list (children after the template).
+    int InventoryRowCount() const;
+
     // --- background ---
     void OpenFileBrowser();
     /// A picture arrived (or failed: no texture, errorMessage says why).
@@ -214,6 +236,8 @@ class UIHandler : public eng::Component {
     static void ResetLinks() { links = Links{}; }
 
   private:
+    void OnInventoryChanged(InventoryEvent what);
+    void WireInventoryControls();
     /// Asks the network component (or links.getTexture) for a background picture.
     void RequestTexture(const std::string& path, bool savePath);
     eng::Ref<InternetHandler> textureSource; ///< whose OnTextureGot this screen listens to

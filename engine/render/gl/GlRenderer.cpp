@@ -144,7 +144,7 @@ struct GlRenderer::Impl {
     void drawItem(const DrawItem& d, Stats& stats);
     void drawOverlay(const OverlayBatch& b, const glm::mat4& mvp);
     void createParticleResources();
-    void drawParticles(const Camera& cam, Stats& stats);
+    void drawParticles(const Camera& cam, Light* sun, Stats& stats);
     void evict();
 };
 
@@ -289,7 +289,7 @@ void GlRenderer::Impl::createParticleResources() {
 }
 
 // Each emitter's particles as camera-facing quads: one upload and one draw per emitter.
-void GlRenderer::Impl::drawParticles(const Camera& cam, Stats& stats) {
+void GlRenderer::Impl::drawParticles(const Camera& cam, Light* sun, Stats& stats) {
     const glm::vec3 right = cam.transform().right(), up = cam.transform().up();
     const FrustumPlanes planes = FrustumPlanes::fromMatrix(cam.viewProjectionMatrix());
     bool started = false;
@@ -321,19 +321,23 @@ void GlRenderer::Impl::drawParticles(const Camera& cam, Stats& stats) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
-            setFrameUniforms(cam, nullptr);
+            setFrameUniforms(cam, sun);
             const glm::mat4 id(1.0f);
             const glm::mat3 id3(1.0f);
             glUniformMatrix4fv(lit.loc("uModel"), 1, GL_FALSE, glm::value_ptr(id));
             glUniformMatrix3fv(lit.loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(id3));
             glUniform4f(lit.loc("uColor"), 1, 1, 1, 1);
-            glUniform1i(lit.loc("uKind"), 1);
+            // Lit like a surface facing the camera, so dust is dark at night and bright by day.
+            glUniform1i(lit.loc("uKind"), 2);
+            glUniform1f(lit.loc("uSmooth"), 0.0f);
+            glUniform1f(lit.loc("uMetal"), 0.0f);
             glUniform1i(lit.loc("uUseTex"), 1);
             glUniform4f(lit.loc("uUvST"), 1, 1, 0, 0);
             glUniform1i(lit.loc("uShadows"), 0);
             glBindTexture(GL_TEXTURE_2D, puffTex);
             glBindVertexArray(particleVao);
-            glVertexAttrib3f(1, 0, 1, 0);
+            const glm::vec3 toCam = -cam.transform().forward();
+            glVertexAttrib3f(1, toCam.x, toCam.y, toCam.z);
             glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
         }
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particleVertices.size() * sizeof(ParticleVertex)),
@@ -745,7 +749,7 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
             drawItem(d, stats);
     }
 
-    drawParticles(cam, stats);
+    drawParticles(cam, sun, stats);
 
     if (drawWorldOverlays) {
         glDisable(GL_CULL_FACE);

@@ -19,6 +19,7 @@ TEST(InputScript, RejectsBadLinesNamingThem) {
         {"1 key press W", "line 1"},
         {"1 tap 0.5 0.5 extra", "line 1"},
         {"1 touch down -1 0.5 0.5", "line 1"},
+        {"1 touch down 9 0.5 0.5\n1 touch down 10 0.5 0.5", "line 2"}, // more fingers than a hand
         {"soon tap 0.5 0.5", "line 1"},
     };
     for (auto& c : cases) {
@@ -69,4 +70,32 @@ TEST(InputScript, PlaysTapsAndKeysAtTheirTimes) {
     EXPECT_TRUE(s.finished());
     eng::Runtime::reset();
     Input::reset();
+}
+
+TEST(InputScript, LoadRefusesFoldersAndEndlessFiles) {
+    const struct {
+        const char* path;
+        const char* error;
+    } cases[] = {
+        {"/tmp", "is a folder"},
+        {"/dev/zero", "larger than 4 MiB"}, // never ends: read up to the limit only
+        {"/nonexistent/script.txt", "cannot read"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        InputScript s;
+        std::string error;
+        EXPECT_FALSE(s.load(c.path, error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
+TEST(InputScript, AFloodOfFingersStaysBounded) {
+    // 200,000 distinct fingers used to make every touch lookup walk them all.
+    eng::Input::reset();
+    for (int finger = 0; finger < 200000; ++finger)
+        Input::touchDown(finger, {1, 1});
+    EXPECT_LE(Input::touchCount(), 32);
+    EXPECT_GE(Input::touchCount(), 10);
+    eng::Input::reset();
 }

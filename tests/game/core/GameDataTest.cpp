@@ -131,12 +131,24 @@ TEST(GameData, ExposureRemovalWithoutHookIsSafe) {
     EXPECT_TRUE(d.carsOnExposure.empty());
 }
 
-TEST(GameData, WalletArithmeticWrapsAt32Bits) {
-    GameData d;
-    d.AddMoneyInWallet(500);
-    d.RemoveMoneyInWallet(7000);
-    EXPECT_EQ(d.GetMoneyInWallet(), -500);
-    d.moneyInWallet = INT32_MAX;
-    d.AddMoneyInWallet(1);
-    EXPECT_EQ(d.moneyInWallet, INT32_MIN);
+TEST(GameData, WalletArithmeticStopsAtThe32BitLimits) {
+    struct Case {
+        std::int32_t start, add, remove, expect;
+    };
+    const Case cases[] = {
+        {6000, 500, 7000, -500},             // below zero is allowed; the broke check repairs it
+        {INT32_MAX - 10, 100, 0, INT32_MAX}, // a sale past the limit keeps the fortune
+        {INT32_MAX, INT32_MAX, 0, INT32_MAX},
+        {INT32_MIN + 5, 0, 100, INT32_MIN}, // and a debt past it does not turn into one
+        {0, 0, INT32_MIN, INT32_MAX},       // removing the most negative amount
+        {INT32_MIN, INT32_MAX, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " + " << c.add << " - " << c.remove);
+        GameData d;
+        d.moneyInWallet = c.start;
+        d.AddMoneyInWallet(c.add);
+        d.RemoveMoneyInWallet(c.remove);
+        EXPECT_EQ(d.GetMoneyInWallet(), c.expect);
+    }
 }

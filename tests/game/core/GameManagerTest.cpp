@@ -5,9 +5,14 @@
 #include "engine/scene/Scene.h"
 #include "game/core/DataHandler.h"
 #include "game/core/LevelLoaderHandler.h"
+#include "game/core/MessageHandler.h"
 #include "game/online/InternetHandler.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -119,4 +124,31 @@ TEST(LoadingScreen, ProgressValuesAndTexts) {
         EXPECT_FLOAT_EQ(v, c.value);
         EXPECT_EQ(LevelLoaderHandler::ProgressText(v), c.text);
     }
+}
+
+TEST_F(Manager, StoreNoticesWaitForTheGameScenePanel) {
+    const auto root =
+        std::filesystem::temp_directory_path() / ("autosalone-notices-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "Saves");
+    std::ofstream(root / "Saves" / "a.txt") << "appunti";
+    eng::Paths::setPersistentDataPath(root);
+    DataHandler::ForgetRecord();
+    MessageHandler* panel = nullptr;
+    eng::SceneManager::registerScene(2, "scene2", [&](eng::SceneBuild&) {
+        auto* go = eng::GameObject::create("panel");
+        go->setTag(MessageHandler::kScreenPanelTag);
+        panel = go->addComponent<MessageHandler>();
+    });
+    auto* store = eng::GameObject::create("store")->addComponent<DataHandler>();
+    store->hash = "frase dei test";
+    store->GetUserData();
+    seconds(0.2);
+    ASSERT_TRUE(DataHandler::data);
+    enter(0);
+    enter(2);
+    ASSERT_TRUE(panel);
+    EXPECT_NE(panel->PanelText().find("SavesDamaged"), std::string::npos) << panel->PanelText();
+    EXPECT_TRUE(store->TakeNotices().empty());
+    std::filesystem::remove_all(root);
 }

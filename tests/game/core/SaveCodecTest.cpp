@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -272,11 +274,11 @@ TEST(SaveCodecCipher, BadInputGivesNothing) {
     const std::string cases[] = {
         "",
         "====",
-        "abc",                           // not whole quads
-        good.substr(0, good.size() - 4), // lost the last block with its padding
-        good + "AAAA",                   // not whole cipher blocks
-        good.substr(0, 4) + " " + good.substr(5),
-        good.substr(0, 8) + "\n" + good.substr(8),
+        "abc",                                    // not whole quads
+        good.substr(0, good.size() - 4),          // lost the last block with its padding
+        good + "AAAA",                            // not whole cipher blocks
+        good.substr(0, 4) + " " + good.substr(5), // a character lost to a blank
+        good.substr(0, 8) + "*" + good.substr(8),
         "A=AA",
         "QUFBQUFBQUE=",                   // 8 bytes of plain "AAAAAAAA": bad padding after decryption
         Encrypt("\xff\xfe\xfd", kPhrase), // decrypts to bytes that are not UTF-8
@@ -309,4 +311,22 @@ TEST_F(OpensslOracle, OpensslCipherDecryptsInGame) {
     const auto back = DecodeSave(cipher, kPhrase);
     ASSERT_TRUE(back.has_value());
     ExpectSameRecord(*back, FilledRecord());
+}
+
+TEST_F(OpensslOracle, WrappedOpensslTextAndTrailingNewlinesRead) {
+    // Without -A, openssl writes 64 columns a line and ends with a newline; a
+    // filled record is long enough to need several lines.
+    const std::string json = ToJson(FilledRecord());
+    Write("plain", json);
+    const std::string wrappedCmd = Enc(false).substr(0, Enc(false).size() - 3);
+    ASSERT_EQ(Run(wrappedCmd + " -in " + Path("plain") + " -out " + Path("save")), 0);
+    const std::string wrapped = Read("save");
+    ASSERT_GT(std::count(wrapped.begin(), wrapped.end(), '\n'), 1);
+    const std::string oneLine = Encrypt(json, kPhrase);
+    for (const std::string& text : {wrapped, oneLine + "\n", oneLine + "\r\n", "\n" + oneLine + " \t\n"}) {
+        SCOPED_TRACE(text.substr(0, 20));
+        const auto back = DecodeSave(text, kPhrase);
+        ASSERT_TRUE(back.has_value());
+        ExpectSameRecord(*back, FilledRecord());
+    }
 }

@@ -98,3 +98,32 @@ TEST_F(DrivingTest, CollisionStrengthGivesTheDentAndTheCrashVolume) {
         }
     }
 }
+
+TEST_F(DrivingTest, DrivingIntoAWallDentsTheFrontAndSoundsTheCrash) {
+    ground();
+    box({0, 1, 25}, {8, 2, 1}); // a wall across the road ahead
+    VehicleControl* car = spawn(hatch(), {0, 0.3f, 0});
+    steps(20);
+    auto* damage = car->getComponent<VehicleDamage>();
+    const std::vector<glm::vec3> before = bodyMesh(car).positions;
+    car->EnterInCar();
+    for (int i = 0; i < 300 && car->transform().position().z < 21; ++i) {
+        car->SetAccelleration(1);
+        steps(1);
+    }
+    ASSERT_GT(car->speed_KM_H, 25);
+    car->SetAccelleration(0);
+    steps(10);
+    EXPECT_TRUE(damage->crashSound->isPlaying() || damage->colStrength > 0) << "the crash was heard";
+    const std::vector<glm::vec3>& after = bodyMesh(car).positions;
+    float deepest = 0, rearMoved = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+        const float shift = glm::length(after[i] - before[i]);
+        if (before[i].z > 0)
+            deepest = std::max(deepest, shift);
+        else
+            rearMoved = std::max(rearMoved, shift);
+    }
+    EXPECT_GT(deepest, 0.05f) << "the front is dented";
+    EXPECT_EQ(rearMoved, 0) << "the rear is whole";
+}

@@ -96,3 +96,34 @@ TEST_F(Wallet, BrokeRepairOneFrameAfterEnteringTheGame) {
     wallet->CheckIfPlayerIsBroke();
     EXPECT_EQ(money(), 0);
 }
+
+TEST_F(Wallet, MoneyStopsAtThe32BitLimits) {
+    // A sale that would pass the limit leaves exactly the limit, so the next
+    // start's broke check does not mistake a fortune for a debt.
+    setMoney(2147483647 - 1000);
+    wallet->AddMoneys(5000);
+    EXPECT_EQ(money(), 2147483647);
+    wallet->CheckIfPlayerIsBroke();
+    EXPECT_EQ(money(), 2147483647);
+    // A negative amount is no purchase: it would pay the buyer.
+    const int before = changes;
+    EXPECT_FALSE(wallet->RemoveMoneys(-5));
+    EXPECT_FALSE(wallet->RemoveMoneys(-5, 0.5f, "per niente"));
+    EXPECT_EQ(money(), 2147483647);
+    EXPECT_EQ(changes, before);
+    setMoney(INT32_MIN + 10);
+    wallet->AddMoneys(-100);
+    EXPECT_EQ(money(), INT32_MIN);
+}
+
+TEST_F(Wallet, BrokeRepairHoldsForTheDeepestDebts) {
+    // Below -2,146,983,647 the top-up itself does not fit in 32 bits.
+    for (const int debt : {-1, -2146983647, -2146983648, INT32_MIN}) {
+        SCOPED_TRACE(debt);
+        setMoney(debt);
+        const int before = changes;
+        wallet->CheckIfPlayerIsBroke();
+        EXPECT_EQ(money(), 500000);
+        EXPECT_EQ(changes, before + 1);
+    }
+}

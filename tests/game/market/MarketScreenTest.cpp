@@ -56,7 +56,7 @@ TEST_F(MarketScreen, ShorterListReusesRowsAndFreesTheExtraStands) {
         EXPECT_EQ(ui->ShopRow(i), rows[static_cast<size_t>(i - 1)]) << "row " << i << " is refilled in place";
     EXPECT_EQ(RowText(1, "Picture/Price")->text(), "9.500$");
     EXPECT_EQ(RowText(1, "Info/KM")->text(), "7.000 KM");
-    EXPECT_EQ(RowText(1, "Info/Year")->text(), "2011");
+    EXPECT_EQ(RowText(1, "Info/Year")->text(), "Modello2 (2011)"); // the model's name, then its year
     EXPECT_FALSE(stands->exposersTransform[3]->activeSelf());
     EXPECT_FALSE(stands->exposersTransform[4]->activeSelf());
     EXPECT_TRUE(stands->exposersTransform[2]->activeSelf());

@@ -9,6 +9,10 @@
 #include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
 #include "game/core/MessageHandler.h"
+#include "game/core/SaveCodec.h"
+#include "game/dealership/CarDealerHandler.h"
+#include "game/dealership/DealershipModelHandler.h"
+#include "game/dealership/ExposerHandler.h"
 #include "game/driving/PlayerController.h"
 #include "game/online/InternetHandler.h"
 #include "game/scene_utils/WalkableWorld.h"
@@ -16,6 +20,7 @@
 #include "game/ui/UIHandler.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -84,8 +89,13 @@ TEST_F(Scenes, NewGameGoesThroughTheIntroIntoTheTown) {
 TEST_F(Scenes, ThePlayerWalksIntoTheFirstDealershipThroughItsOpenDoors) {
     DataHandler::data = std::make_unique<GameData>();
     DataHandler::data->hasNeverSeenAnimation = false;
+    // From the sidewalk rather than inside, where entering the game puts the player.
+    GameConfig().Set("debug.spawn", "player.spawn");
     eng::SceneManager::loadScene(2);
     seconds(1);
+    // Started without the save store, so the start-of-game step that opens the building is run here.
+    ASSERT_TRUE(DealershipModelHandler::SINGLETON);
+    DealershipModelHandler::SINGLETON->ActivateRightDealership();
     eng::GameObject* player = eng::GameObject::find("Player");
     if (!player) {
         auto* pc = eng::Runtime::get().findObjectOfType<PlayerController>();
@@ -112,4 +122,63 @@ TEST_F(Scenes, ThePlayerWalksIntoTheFirstDealershipThroughItsOpenDoors) {
     const glm::vec3 inside = player->transform().position();
     EXPECT_LT(inside.x, -15.0f) << "stopped at x " << inside.x; // past the glass front at about x -12
     EXPECT_GT(inside.y, 0.1f);
+}
+
+TEST_F(Scenes, StoredCarsWithoutAStandWaitInTheInventory) {
+    // A save edited by hand: three cars on display for the one stand of the first building.
+    GameData saved;
+    saved.hasNeverSeenAnimation = false;
+    saved.hasToTutorial = false;
+    for (std::int32_t price : {5000, 6000, 7000})
+        saved.carsOnExposure.push_back(CarGeneratedItem(1, 1000, price, 60, 25, CarColor{}));
+    fs::create_directories(root / "Saves");
+    {
+        std::ofstream out(root / "Saves" / "GameSave.json", std::ios::binary);
+        out << SaveCodec::EncodeSave(saved, GameConfig().getString("save.passphrase"));
+    }
+    eng::SceneManager::loadScene(0);
+    seconds(4);
+    ASSERT_EQ(eng::SceneManager::activeScene().buildIndex(), 2);
+    ASSERT_TRUE(CarDealerHandler::SINGLETON);
+    CarDealerHandler* dealer = CarDealerHandler::SINGLETON.get();
+    EXPECT_EQ(dealer->GetDealerShipNPCsCapacity(), 1);
+    EXPECT_TRUE(dealer->ExposerAt(0)->HasCarOnExposure());
+    EXPECT_EQ(dealer->ExposerAt(0)->GetCarOnExposure().price, 5000);
+    ASSERT_EQ(DataHandler::data->carsOnExposure.size(), 1u);
+    ASSERT_EQ(DataHandler::data->carsInInventory.size(), 2u);
+    EXPECT_EQ(DataHandler::data->carsInInventory[0].price, 6000);
+    EXPECT_EQ(DataHandler::data->carsInInventory[1].price, 7000);
+    std::string why;
+    const auto text =
+        DataHandler::DescribeSave(root / "Saves", GameConfig().getString("save.passphrase"), why);
+    ASSERT_TRUE(text) << why;
+    const auto onDisk = SaveCodec::FromJson(*text);
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(onDisk->carsOnExposure.size(), 1u);
+    EXPECT_EQ(onDisk->carsInInventory.size(), 2u);
+
+    // Only the first building is shown, its doors open; the others are hidden.
+    ASSERT_TRUE(DealershipModelHandler::SINGLETON);
+    EXPECT_TRUE(DealershipModelHandler::SINGLETON->Building(1)->activeInHierarchy());
+    EXPECT_FALSE(DealershipModelHandler::SINGLETON->Building(2)->activeInHierarchy());
+    EXPECT_FALSE(DealershipModelHandler::SINGLETON->Building(3)->activeInHierarchy());
+    // Each building has its own computer; the one in use is the first building's.
+    EXPECT_EQ(eng::Runtime::get().findObjectsOfType<UIHandler>(true).size(), 3u);
+    ASSERT_TRUE(UIHandler::SINGLETON);
+    EXPECT_TRUE(UIHandler::SINGLETON->gameObject()->activeInHierarchy());
+
+    // Buying the next building moves the player's cars and computer there.
+    const std::int32_t price = DealershipModelHandler::SINGLETON->availableDealerships.at(0).prize;
+    DataHandler::data->moneyInWallet = price;
+    ASSERT_TRUE(DealershipModelHandler::SINGLETON->BuyDealership(2, CommandMode::Execute));
+    seconds(1);
+    EXPECT_EQ(DataHandler::data->currentDealership, 2);
+    EXPECT_FALSE(DealershipModelHandler::SINGLETON->Building(1)->activeInHierarchy());
+    ASSERT_TRUE(CarDealerHandler::SINGLETON);
+    EXPECT_EQ(CarDealerHandler::SINGLETON->GetDealerShipNPCsCapacity(), 3);
+    EXPECT_TRUE(CarDealerHandler::SINGLETON->ExposerAt(0)->HasCarOnExposure());
+    EXPECT_EQ(DataHandler::data->dealershipExposersLevels, (std::vector<std::int32_t>{1, 1, 1}));
+    EXPECT_EQ(eng::Runtime::get().findObjectsOfType<UIHandler>(true).size(), 2u);
+    ASSERT_TRUE(UIHandler::SINGLETON);
+    EXPECT_TRUE(UIHandler::SINGLETON->gameObject()->activeInHierarchy());
 }

@@ -9,6 +9,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/SaveCodec.h"
+#include "game/driving/FixedJoystick.h"
+#include "game/driving/InputHandler.h"
+#include "game/driving/PlayerPrefab.h"
 #include "game/ui/PauseMenuHandler.h"
 
 #include <filesystem>
@@ -102,6 +105,24 @@ TEST_F(PauseMenuTest, TheComputerWakesAgainOnceThePlayerHasLookedAway) {
     seconds(1.1);
     EXPECT_TRUE(ui->IsInUse());
     EXPECT_TRUE(ui->CanvasRenderer->enabled());
+}
+
+// Touch has no Esc: while the computer fills the window its stick gives way to "Indietro".
+TEST_F(PauseMenuTest, IndietroStandsInForTheStickAtTheComputer) {
+    InputHandler* touch = playerprefab::BuildTouchControls();
+    menu->input = touch;
+    frames(2);
+    EXPECT_TRUE(menu->backButton->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(touch->joystick->gameObject()->activeInHierarchy()) << "it would cover the screen";
+
+    ui->StartAnimation("bankIN");
+    click(menu->backButton.get());
+    EXPECT_FALSE(ui->bankPanel->activeInHierarchy()) << "closes the open screen, as Esc does";
+    click(menu->backButton.get());
+    EXPECT_FALSE(ui->IsInUse()) << "then leaves the computer";
+    EXPECT_FALSE(menu->backButton->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(touch->joystick->gameObject()->activeInHierarchy()) << "the stick is back to walk away";
+    EXPECT_FALSE(menu->IsPaused());
 }
 
 TEST_F(PauseMenuTest, MenuButtonsWorkWhileTimeStandsStill) {
