@@ -5,6 +5,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/math/Random.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/SystemLinkOpener.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/Log.h"
@@ -20,6 +21,7 @@
 #include "game/core/SaveStress.h"
 #include "game/customers/NpcDialogScripObj.h"
 #include "game/scenes/GameScenes.h"
+#include "game/scenes/ServicesBuilder.h"
 
 #include <CLI/CLI.hpp>
 
@@ -208,6 +210,8 @@ int main(int argc, char** argv) {
         script.install([] { return glm::vec2(eng::Screen::width(), eng::Screen::height()); });
     }
 
+    // Links open in the desktop's browser or mail program; a headless run opens nothing.
+    if (!app.headless) services::SetLinkOpener(std::make_shared<eng::SystemLinkOpener>());
     // SIGTERM and SIGINT only raise a flag; the frame ends, then the game saves
     // on the main thread and quits.
     std::signal(SIGTERM, onQuitSignal);

@@ -161,14 +161,25 @@ const OverlayBatch& Canvas::build() {
         mesh_.setClip(v.clip);
         const size_t first = batch_.vertices.size();
         v.graphic->populate(mesh_, v.rect, v.tint);
-        // A graphic turned about its own z axis (a spinner, a wheel) is drawn
-        // turned about its pivot; layout itself stays axis-aligned.
-        const glm::quat q = v.graphic->transform().localRotation();
-        const float angle = 2.0f * std::atan2(q.z, q.w);
-        if (std::abs(angle) > 1e-5f && batch_.vertices.size() > first) {
-            glm::vec2 pivot = v.rect.min + (v.rect.max - v.rect.min) * 0.5f;
-            if (auto* rt = v.graphic->rectTransform())
-                pivot = v.rect.min + (v.rect.max - v.rect.min) * rt->pivot();
+        // A graphic turned about its z axis (a spinner), or inside a turned parent (a
+        // wheel's pieces), is drawn turned about each pivot in turn, innermost first;
+        // layout itself stays axis-aligned.
+        if (batch_.vertices.size() == first) return;
+        for (Transform* t = &v.graphic->transform(); t && t != &transform(); t = t->parent()) {
+            const glm::quat q = t->localRotation();
+            const float angle = 2.0f * std::atan2(q.z, q.w);
+            if (std::abs(angle) <= 1e-5f) continue;
+            glm::vec2 pivot;
+            if (t == &v.graphic->transform()) {
+                pivot = v.rect.min + (v.rect.max - v.rect.min) * 0.5f;
+                if (auto* rt = v.graphic->rectTransform())
+                    pivot = v.rect.min + (v.rect.max - v.rect.min) * rt->pivot();
+            } else if (auto* rt = t->gameObject()->getComponent<RectTransform>()) {
+                const Rect r = rt->rect();
+                pivot = r.min + (r.max - r.min) * rt->pivot();
+            } else {
+                continue;
+            }
             pivot *= scale;
             const float c = std::cos(angle), sn = std::sin(angle);
             for (size_t i = first; i < batch_.vertices.size(); ++i) {

@@ -68,7 +68,9 @@ void GameManager::OnSceneLoaded(eng::Scene& scene) {
     }
 
     if (DataHandler::SINGLETON) DataHandler::SINGLETON->InizializeGameVariableOnNextFrame();
-    ShowStoreNotices(); // what the load found waited for this scene's panel
+    // What the load found waited for this scene's panel; a frame later, once
+    // the panel has started (its start clears it).
+    invoke("ShowStoreNotices", eng::Time::deltaTime(), [this] { ShowStoreNotices(); });
     OnGameSceneEntered.raise();
     // Nothing keeps the game from starting but the tutorial: start once the
     // start-of-game step has filled the dealership.
@@ -76,6 +78,7 @@ void GameManager::OnSceneLoaded(eng::Scene& scene) {
     invokeRepeating("SaveGameOnCloud", 0, 1, [this] { SaveGameOnCloud(); });
 }
 
+eng::Event<> GameManager::OnCloudSaveDue;
 void GameManager::ShowStoreNotices() {
     eng::GameObject* holder = eng::GameObject::findWithTag(MessageHandler::kScreenPanelTag);
     MessageHandler* panel = holder ? holder->getComponent<MessageHandler>() : nullptr;
@@ -106,7 +109,7 @@ void GameManager::SaveGameOnCloud() {
     if (saveInterval <= 0) return;
     if (GetPlayTime() % saveInterval != 0) return;
     ++cloudSaveRequests;
-    // The game-services component writes the cloud save from here once it exists.
+    OnCloudSaveDue.raise();
 }
 
 void GameManager::ResetNetworkClockOutsideMenu() {

@@ -61,6 +61,8 @@ class GameManager : public eng::Component {
     /// Seconds since the current scene loaded, rounded with halves to even.
     int GetPlayTime() const;
     void SaveGameOnCloud();
+    /// Raised every saveInterval seconds of play; the game-services component writes the cloud save.
+    static eng::Event<> OnCloudSaveDue;
     /// Shows what the save store has to tell the player on the screen panel;
     /// without a panel (menu, intro) the texts keep waiting.
     void ShowStoreNotices();

@@ -3,6 +3,7 @@
 #include "game/customers/NpcDialogScripObj.h"
 #include "game/scenes/CustomersBuilder.h"
 #include "game/scenes/PersonalCarShop.h"
+#include "game/scenes/ServicesBuilder.h"
 
 #include "engine/math/Rotation.h"
 #include "engine/render/Camera.h"
@@ -346,8 +347,9 @@ void BuildGameScene(eng::SceneBuild& build) {
     // The screen-space panel sits on the reward wheel's object, where the
     // network component looks for it when the game manager enters the scene.
     auto* messages = eng::GameObject::create("ScreenMessageCenter");
-    messages->addComponent<SpecialDropHandler>();
+    auto* drop = messages->addComponent<SpecialDropHandler>();
     MessageHandler* screenMessages = addScreenMessagePanel(messages);
+    services::BuildGameServices(town, drop);
     BuildPauseMenu()->input = player->input;
 
     // The personal-car shop on the lot's kiosk, its test drives paid by a rewarded ad; the

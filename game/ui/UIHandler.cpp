@@ -1,4 +1,5 @@
 #include "game/ui/UIHandler.h"
+#include "game/dealership/SpecialDropHandler.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -33,6 +34,20 @@
 
 eng::Ref<UIHandler> UIHandler::SINGLETON;
 UIHandler::Links UIHandler::links;
+
+namespace {
+// The reward wheel's panel: the wheel component when the scene has one.
+void ToggleSpecialDropPanel(bool on) {
+    if (UIHandler::links.toggleSpecialDropPanel)
+        UIHandler::links.toggleSpecialDropPanel(on);
+    else if (SpecialDropHandler::SINGLETON)
+        SpecialDropHandler::SINGLETON->TogglePanel(on);
+}
+bool SpecialDropPanelShown() {
+    if (UIHandler::links.specialDropPanelShown) return UIHandler::links.specialDropPanelShown();
+    return SpecialDropHandler::SINGLETON && SpecialDropHandler::SINGLETON->IsPanelShown();
+}
+} // namespace
 
 std::shared_ptr<const PlayerView> ScenePlayerView() {
     struct Scene final : PlayerView {
@@ -90,10 +105,12 @@ bool EndsWith(const std::string& s, const char* suffix) {
 
 void UIHandler::awake() {
     SINGLETON = this;
+    SpecialDropHandler::OnSpecialDropWon.add(this, &UIHandler::DisableSpecialDropPanelBTN);
 }
 
 void UIHandler::onDestroy() {
     CurrencyHandler::OnMoneyChanged.remove(this, &UIHandler::UpdateBankBalanceText);
+    SpecialDropHandler::OnSpecialDropWon.remove(this, &UIHandler::DisableSpecialDropPanelBTN);
     InventoryHandler::OnInventoryChanged.remove(this, &UIHandler::OnInventoryChanged);
     ShopHandler::OnMarketChanged.remove(this, &UIHandler::OnMarketChanged);
     if (InternetHandler* net = textureSource.get()) net->OnTextureGot.remove(this, 0);
@@ -276,7 +293,7 @@ void UIHandler::StartAnimation(const std::string& anim) {
             SetPanel(settingsPanel.get(), false);
         }
     } else if (StartsWith(anim, "special")) {
-        if (links.toggleSpecialDropPanel) links.toggleSpecialDropPanel(true);
+        ToggleSpecialDropPanel(true);
     }
 }
 
@@ -305,7 +322,7 @@ bool UIHandler::IsInUse() const {
 void UIHandler::LeaveComputer() {
     leftByPlayer_ = true;
     DisableAllPanels();
-    if (links.toggleSpecialDropPanel) links.toggleSpecialDropPanel(false);
+    ToggleSpecialDropPanel(false);
     if (CanvasRenderer) CanvasRenderer->setEnabled(false);
     if (ShopHandler::SINGLETON) ShopHandler::SINGLETON->DisableAllExposers();
 }
@@ -336,9 +353,8 @@ void UIHandler::UpdateState() {
         const GameData* data = Record();
         if (!InternetReachable() || (data && data->hasToTutorial)) {
             enableSpecialDropButton = false;
-            if (links.toggleSpecialDropPanel) links.toggleSpecialDropPanel(false);
-        } else if (!enableSpecialDropButton &&
-                   !(links.specialDropPanelShown && links.specialDropPanelShown())) {
+            ToggleSpecialDropPanel(false);
+        } else if (!enableSpecialDropButton && !SpecialDropPanelShown()) {
             const std::int32_t n = std::max<std::int32_t>(specialDropPanelChanceOfExit, 1);
             const std::int32_t draw = links.randomInt ? links.randomInt(0, n) : eng::Random::range(0, n);
             enableSpecialDropButton = draw == 0;
