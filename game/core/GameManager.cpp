@@ -68,7 +68,9 @@ void GameManager::OnSceneLoaded(eng::Scene& scene) {
     }
 
     if (DataHandler::SINGLETON) DataHandler::SINGLETON->InizializeGameVariableOnNextFrame();
-    ShowStoreNotices(); // what the load found waited for this scene's panel
+    // What the load found waited for this scene's panel; a frame later, once
+    // the panel has started (its start clears it).
+    invoke("ShowStoreNotices", eng::Time::deltaTime(), [this] { ShowStoreNotices(); });
     OnGameSceneEntered.raise();
     // Nothing keeps the game from starting but the tutorial: start once the
     // start-of-game step has filled the dealership.

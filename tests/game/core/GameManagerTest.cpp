@@ -147,6 +147,7 @@ TEST_F(Manager, StoreNoticesWaitForTheGameScenePanel) {
     ASSERT_TRUE(DataHandler::data);
     enter(0);
     enter(2);
+    seconds(0.1);
     ASSERT_TRUE(panel);
     EXPECT_NE(panel->PanelText().find("SavesDamaged"), std::string::npos) << panel->PanelText();
     EXPECT_TRUE(store->TakeNotices().empty());
