@@ -44,11 +44,13 @@ class Startup : public ::testing::Test {
         window->pageNumberTemplate = Node("Modello", grid);
         window->pageNumberPrefab = eng::Prefab{"Pagina", [] { return PageButton(); }};
         window->exitBTN = Node("Esci", window->startupPanel.get());
-        for (int i = 0; i < 3; ++i) window->defaultPanels.push_back(Node("Pagina" + std::to_string(i)));
+        for (int i = 0; i < 3; ++i)
+            window->defaultPanels.push_back(Node("Pagina" + std::to_string(i)));
         window->googlePlayBannedPanel.panel = Node("Bandito");
         window->googlePlayRecoveryPanel.panel = Node("Recupero");
         window->googlePlayRecoveryPanel.dealershipValueText = Node("Valore")->addComponent<eng::ui::Text>();
-        window->googlePlayRecoveryPanel.recoverValueButton = Node("Recupera")->addComponent<eng::ui::Button>();
+        window->googlePlayRecoveryPanel.recoverValueButton =
+            Node("Recupera")->addComponent<eng::ui::Button>();
         step();
     }
     void TearDown() override {
@@ -108,7 +110,8 @@ TEST_F(Startup, PushedPagesJoinOnceAndReopenAClosedWindowWithJustThemselves) {
     EXPECT_TRUE(exitShown()) << "a single page shows the exit at once";
     EXPECT_NE(window->googlePlayRecoveryPanel.dealershipValueText->text().find("6.000$"), std::string::npos);
     EXPECT_EQ(window->googlePlayRecoveryPanel.recoverValueButton->onClick.listenerCount(), 1u);
-    GooglePlayManager::OnRecoveryOffered.raise("7000|1|1|||"); // same page: not added twice, listener replaced
+    GooglePlayManager::OnRecoveryOffered.raise(
+        "7000|1|1|||"); // same page: not added twice, listener replaced
     EXPECT_EQ(window->targetPanels.size(), 1u);
     EXPECT_EQ(window->googlePlayRecoveryPanel.recoverValueButton->onClick.listenerCount(), 1u);
 }
