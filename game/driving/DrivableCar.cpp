@@ -160,14 +160,20 @@ eng::Prefab DrivableCarPrefab(const PersCarScripObj& entry) {
 
                 // Dents on the car's own copy of its body; off until the car is driven.
                 auto* damage = car->addComponent<VehicleDamage>();
-                if (eng::Transform* body = car->transform().find("Body"))
-                    if (auto* r = body->gameObject()->getComponent<eng::MeshRenderer>())
-                        damage->optionalMeshList.push_back(r);
+                // The shell and everything fixed on it, so trim and lamps follow the dent;
+                // not the wheels, which turn, nor the headlights' patch on the road.
+                for (const char* part : {"Body", "Trim", "Glass", "HeadLights", "BrakeLights", "HeadGlow",
+                                         "BrakeGlow", "ReverseGlow", "BlinkerLeft", "BlinkerRight"})
+                    if (eng::Transform* t = car->transform().find(part))
+                        if (auto* r = t->gameObject()->getComponent<eng::MeshRenderer>())
+                            damage->optionalMeshList.push_back(r);
                 damage->damageCar = true;            // a display copy switches it off
                 damage->impactDirManipulator = 0.5f; // push the panel in, not only aside
                 // Town crashes happen at 20-60 km/h: full force from about 55 km/h.
                 damage->maxCollisionStrength = 15;
                 damage->maxMoveDelta = 0.6f;
+                // The body is low-poly: a wider reach finds enough vertices to show a dent.
+                damage->demolutionRange = 0.9f;
                 damage->crashSound = addLoop(car, bank.crashClip, false);
 
                 setLayerRecursive(car, kVehicleLayer);
