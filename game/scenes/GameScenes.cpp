@@ -296,6 +296,13 @@ void BuildGameScene(eng::SceneBuild& build) {
                              feet.z + 1.7f); // before the desk, the screen in view over the shoulder
             heading = 180;
         }
+        if (spawnName.size() > 3 && spawnName.compare(spawnName.size() - 3, 3, ".tv") == 0 &&
+            town.points.count(spawnName)) {
+            // In the room before the television, looking at it.
+            const glm::vec3 out = spawn->transform().rotation() * glm::vec3(0, 0, 1);
+            feet = glm::vec3(feet.x + out.x * 1.8f, TownLayout::kFloorHeight, feet.z + out.z * 1.8f);
+            heading += 180;
+        }
         if (spawnName == "shop.screen" && town.points.count(spawnName)) {
             // On the lot before the kiosk, its screen in view.
             feet = glm::vec3(feet.x - 2.6f, TownLayout::kFloorHeight, feet.z);
