@@ -361,8 +361,8 @@ void BuildGameScene(eng::SceneBuild& build) {
 
     // The personal-car shop on the lot's kiosk, its test drives paid by a rewarded ad; the
     // car the player owns waits at the lot.
-    if (CarSpawnerHandler* carShop = BuildPersonalCarShop(
-            town, pictures, std::make_shared<InstantRewardedAdService>(), screenMessages))
+    if (CarSpawnerHandler* carShop =
+            BuildPersonalCarShop(town, pictures, services::MakeRewardedAdService(), screenMessages))
         SpawnOwnedPersonalCar(*carShop, *player);
 
     // The customers: the bus on its road and the people it brings (a broken dialog file

@@ -25,6 +25,7 @@
 #include "game/core/GameManager.h"
 #include "game/dealership/PickerWheel.h"
 #include "game/dealership/SpecialDropHandler.h"
+#include "game/driving/RewardedAdService.h"
 #include "game/market/ShopHandler.h"
 #include "game/online/AdsHandler.h"
 #include "game/online/GooglePlayManager.h"
@@ -428,7 +429,26 @@ void BuildStartupWindow() {
     manager->showAtStart = GameConfig().getString("startup.window", "yes") != "no";
 }
 
+// A feature's ads through the scene's AdsHandler (the record's reward is banked there).
+class SceneAds : public RewardedAdService {
+  public:
+    SceneAds() {
+        AdsHandler::OnUserRewarded.add(this, 1, [this] { OnUserRewarded.raise(); });
+    }
+    ~SceneAds() override { AdsHandler::OnUserRewarded.remove(this, 1); }
+    void ShowAd() override {
+        if (AdsHandler::SINGLETON)
+            AdsHandler::SINGLETON->ShowAd();
+        else
+            eng::logWarning("Ads: no ad component in the scene");
+    }
+};
+
 } // namespace
+
+std::shared_ptr<RewardedAdService> MakeRewardedAdService() {
+    return std::make_shared<SceneAds>();
+}
 
 void SetLinkOpener(std::shared_ptr<eng::LinkOpener> opener) {
     gLinks = std::move(opener);

@@ -13,6 +13,7 @@ namespace eng {
 class GameObject;
 }
 class SpecialDropHandler;
+class RewardedAdService;
 struct TownScene;
 
 namespace services {
@@ -24,6 +25,10 @@ void SetLinkOpener(std::shared_ptr<eng::LinkOpener> opener);
 /// (shown with its building), the ad panels, the panel of the scene's reward wheel and the
 /// start-up window.
 void BuildGameServices(TownScene& town, SpecialDropHandler* wheel);
+
+/// The rewarded ads a feature of the scene asks for (the test drive): the scene's AdsHandler,
+/// whose watched ads raise this service's OnUserRewarded too.
+std::shared_ptr<RewardedAdService> MakeRewardedAdService();
 
 /// The player's name for the leaderboard: the setting, else the account's login name.
 std::string PlayerName();

@@ -10,6 +10,7 @@
 #include "game/dealership/CarSpawnerHandler.h"
 #include "game/driving/PlayerController.h"
 #include "game/driving/VehicleControl.h"
+#include "game/online/LocalAdPanel.h"
 #include "game/scenes/GameScenes.h"
 
 #include <filesystem>
@@ -124,7 +125,15 @@ TEST_F(CarShop, ATestDriveEndsAfterFiveMinutesButNeverUnderTheDriver) {
     browseTo(4);
     ASSERT_FALSE(DataHandler::data->watchedVideo);
     EXPECT_TRUE(shop->adsImage->activeSelf()) << "an ad must be watched";
-    shop->AskToTestDrive(); // the stand-in ad rewards at once
+    shop->AskToTestDrive();
+    // The game's own ad: it loads, counts down, and pays when watched to the end.
+    seconds(1.0);
+    auto ads = eng::Runtime::get().findObjectsOfType<LocalAdPanel>();
+    ASSERT_EQ(ads.size(), 1u);
+    ASSERT_TRUE(ads[0]->IsShowing());
+    seconds(ads[0]->watchSeconds + 0.5);
+    ads[0]->Close();
+    seconds(0.1);
     PlayerController* player = PlayerController::SINGLETON.get();
     ASSERT_NE(player, nullptr);
     ASSERT_TRUE(player->personalCar) << "the test car is the player's";
