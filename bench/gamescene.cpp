@@ -1,5 +1,5 @@
-// One fixed step of the game scene: the whole town with its colliders, the
-// player standing on the sidewalk and 20 cars driven along the streets.
+// One fixed step of the game scene: the whole town with its colliders, its 20 AI
+// traffic cars and the player's car driven along the main street.
 #include "engine/math/Rotation.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/GameObject.h"
@@ -38,25 +38,18 @@ void BM_GameSceneFixedStep(benchmark::State& state) {
     eng::Paths::setDataPath(std::filesystem::path(AUTOSALONE_SOURCE_DIR) / "data");
     GameConfig().LoadFile(eng::Paths::dataPath() / "config.json");
     GameConfig().Set("net.reachable", "no");
+    GameConfig().Set("traffic.cars", "20");
     DataHandler::data = std::make_unique<GameData>();
     RegisterGameScenes();
     eng::SceneManager::loadScene(2);
     eng::Runtime::get().step(0.02);
 
-    // Twenty cars spread over the traffic routes, all driving.
-    const TownLayout layout = TownLayout::makeDefault();
+    // The player's car in the north-bound lane of the main street; the traffic drives itself.
     const auto catalogue = LoadPersonalCarCatalogue(eng::Paths::dataPath() / "personal_cars.json");
     std::vector<Driven> cars;
-    for (int i = 0; i < 20; ++i) {
-        const TownRoute& route = layout.routes[static_cast<size_t>(i) % layout.routes.size()];
-        const size_t k = (static_cast<size_t>(i) * 3) % (route.points.size() - 1);
-        const glm::vec3 a = route.points[k], b = route.points[k + 1];
-        const float yaw = glm::degrees(std::atan2(b.x - a.x, b.z - a.z));
-        const auto& entry = catalogue.value[static_cast<size_t>(i) % catalogue.value.size()];
-        auto* go = eng::instantiate(DrivableCarPrefab(entry), a + glm::vec3(0, 0.3f, 0),
-                                    eng::math::quatFromEuler({0, yaw, 0}));
-        cars.push_back({go->getComponent<VehicleControl>(), static_cast<float>(i)});
-    }
+    auto* go = eng::instantiate(DrivableCarPrefab(catalogue.value.front()),
+                                {TownLayout::kLaneOffset, 0.3f, -60}, eng::math::quatFromEuler({0, 0, 0}));
+    cars.push_back({go->getComponent<VehicleControl>(), 0.0f});
     eng::Runtime::get().run(50, 0.02); // settle on the ground
     for (auto& d : cars)
         if (d.car) d.car->EnterInCar();
@@ -73,7 +66,7 @@ void BM_GameSceneFixedStep(benchmark::State& state) {
     float speed = 0;
     for (auto& d : cars)
         if (d.car) speed += d.car->speed_KM_H / 20.0f;
-    state.counters["mean km/h"] = speed;
+    state.counters["player km/h"] = speed;
     eng::Runtime::reset();
     DataHandler::ForgetRecord();
     std::filesystem::remove_all(root);

@@ -671,25 +671,38 @@ void makePark(Maker& m) {
     m.bin({-28.0f, kSW, 176.4f});
 }
 
-// Route corners cut off by `round` metres so the splines turn smoothly.
-TownRoute loopRoute(std::string name, std::vector<glm::vec2> centre, float round) {
+// A route along the streets' centre lines; traffic keeps kLaneOffset to its right. Every
+// corner is rounded with an arc of `radius` metres (a few points on it, so the spline
+// through them bends round and not across the kerb).
+TownRoute loopRoute(std::string name, std::vector<glm::vec2> centre, float radius) {
     TownRoute r{std::move(name), {}};
     const size_t n = centre.size();
     for (size_t i = 0; i < n; ++i) {
         const glm::vec2 prev = centre[(i + n - 1) % n], cur = centre[i], next = centre[(i + 1) % n];
         const glm::vec2 dIn = glm::normalize(cur - prev), dOut = glm::normalize(next - cur);
-        const glm::vec2 rIn{dIn.y, -dIn.x}, rOut{dOut.y, -dOut.x}; // right of travel, +y up
-        const glm::vec2 corner = cur + (rIn + rOut) * TownLayout::kLaneOffset;
-        r.points.push_back({corner.x - dIn.x * round, 0, corner.y - dIn.y * round});
-        r.points.push_back({corner.x + dOut.x * round, 0, corner.y + dOut.y * round});
+        const glm::vec2 a = cur - dIn * radius, b = cur + dOut * radius;
+        for (float t : {0.0f, 0.33f, 0.67f, 1.0f}) {
+            // Quadratic Bezier with the corner as control point: close to an arc.
+            const glm::vec2 p = (1 - t) * (1 - t) * a + 2 * (1 - t) * t * cur + t * t * b;
+            r.points.push_back({p.x, 0, p.y});
+        }
+        // Points every 10 m along the straight to the next corner: a spline span much
+        // longer than its neighbours bows sideways out of the lane.
+        const glm::vec2 nextA = next - dOut * radius; // where the next corner's arc begins
+        const float run = glm::length(nextA - b);
+        const int parts = static_cast<int>(run / 10.0f);
+        for (int k = 1; k < parts; ++k) {
+            const glm::vec2 p = b + (nextA - b) * (static_cast<float>(k) / static_cast<float>(parts));
+            r.points.push_back({p.x, 0, p.y});
+        }
     }
     return r;
 }
 
 void makeRoutes(TownLayout& t) {
-    t.routes.push_back(loopRoute("route.east", {{0, -100}, {0, 80}, {100, 80}, {100, -100}}, 3));
-    t.routes.push_back(loopRoute("route.west", {{0, 80}, {0, -100}, {-100, -100}, {-100, 80}}, 3));
-    t.routes.push_back(loopRoute("route.north", {{-100, 80}, {-100, 200}, {100, 200}, {100, 80}}, 3));
+    t.routes.push_back(loopRoute("route.east", {{0, -100}, {0, 80}, {100, 80}, {100, -100}}, 7));
+    t.routes.push_back(loopRoute("route.west", {{0, 80}, {0, -100}, {-100, -100}, {-100, 80}}, 7));
+    t.routes.push_back(loopRoute("route.north", {{-100, 80}, {-100, 200}, {100, 200}, {100, 80}}, 7));
 }
 
 } // namespace

@@ -109,7 +109,8 @@ struct TownPoint {
     float yaw = 0;
 };
 
-/// A looping traffic route along the right-hand lanes; the last point joins the first.
+/// A looping traffic route along the streets' centre lines, driven in the order of its
+/// points with traffic keeping to the right of it; the last point joins the first.
 struct TownRoute {
     std::string name;
     std::vector<glm::vec3> points;

@@ -96,8 +96,9 @@ void GameManager::GotoMenu() {
 }
 
 void GameManager::StartGame() {
-    if (!DataHandler::data || DataHandler::data->hasToTutorial) return;
-    // The start-up window does not exist yet, so it always counts as closed.
+    if (!DataHandler::data || startupWindowOpen) return;
+    // A pending tutorial holds the customers back only while there is a tutorial to finish.
+    if (DataHandler::data->hasToTutorial && tutorialAvailable) return;
     OnGameStarted.raise();
 }
 

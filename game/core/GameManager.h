@@ -29,6 +29,11 @@ class GameManager : public eng::Component {
     /// Raised by StartGame when the game may begin: no tutorial is pending and the
     /// start-up window is closed. The customer bus starts on it (once).
     static eng::Event<> OnGameStarted;
+    /// Set by the start-up window while it is open: the game waits for it to close.
+    bool startupWindowOpen = false;
+    /// Set by the tutorial component when the scene has one; without one a pending
+    /// tutorial cannot be finished, so it does not hold the customers back.
+    bool tutorialAvailable = false;
 
     /// Seconds of play between two cloud saves; positive.
     int saveInterval = 60;

@@ -265,7 +265,15 @@ void GooglePlayManager::OnScoresLoaded(const eng::LeaderboardPage& page) {
     if (!onBoard) {
         eng::GameObject* own = box.childCount() >= 5 ? box.getChild(4)->gameObject() : NewRow();
         const std::string name = services ? services->localUserName() : std::string();
-        SetRow(own, name, page.hasOwn ? page.own.value : 0, page.hasOwn ? page.own.rank : 0);
+        if (page.hasOwn) {
+            SetRow(own, name, page.own.value, page.own.rank);
+        } else if (own) {
+            // Not on the board yet: the player sees what they would report, without a rank.
+            SetRow(own, name, GetPlayerDealershipTotalValue(), 0);
+            if (own->transform().childCount() > 2)
+                if (auto* rank = own->transform().getChild(2)->gameObject()->getComponent<eng::ui::Text>())
+                    rank->setText("-");
+        }
     } else if (box.childCount() >= 5) {
         eng::destroy(box.getChild(4)->gameObject());
     }
@@ -412,6 +420,7 @@ void GooglePlayManager::RecoverData(const std::string& data) {
     // Offered only when it would load: a damaged text is refused here, once, not after
     // the player has chosen to recover it.
     const GameData* record = DataHandler::data.get();
+    if (record && data == GetSaveString(*record)) return; // the cloud holds this very game
     if (!record || !ParseSaveString(data, *record, dealershipCount)) {
         LoadSaveString(data); // tells the player, changes nothing
         return;

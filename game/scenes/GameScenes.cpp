@@ -2,6 +2,7 @@
 #include "engine/scene/Log.h"
 #include "game/customers/NpcDialogScripObj.h"
 #include "game/scenes/CustomersBuilder.h"
+#include "game/scenes/PersonalCarShop.h"
 #include "game/scenes/ServicesBuilder.h"
 
 #include "engine/math/Rotation.h"
@@ -31,6 +32,7 @@
 #include "game/core/LevelLoaderHandler.h"
 #include "game/core/MessageHandler.h"
 #include "game/core/SoundHandler.h"
+#include "game/dealership/CarSpawnerHandler.h"
 #include "game/dealership/DealershipModelHandler.h"
 #include "game/dealership/ExposerHandler.h"
 #include "game/dealership/ShopExposersHandler.h"
@@ -38,12 +40,14 @@
 #include "game/driving/DrivableCar.h"
 #include "game/driving/PlayerController.h"
 #include "game/driving/PlayerPrefab.h"
+#include "game/driving/RewardedAdService.h"
 #include "game/market/CurrencyHandler.h"
 #include "game/market/ShopHandler.h"
 #include "game/online/InternetHandler.h"
 #include "game/scene_utils/WalkableWorld.h"
 #include "game/scenes/DealershipBuilder.h"
 #include "game/startup/AnimationHandler.h"
+#include "game/traffic/TrafficBuilder.h"
 #include "game/ui/ComputerBuilder.h"
 #include "game/ui/ComputerViewCamera.h"
 #include "game/ui/MessagePanelAnimator.h"
@@ -292,7 +296,19 @@ void BuildGameScene(eng::SceneBuild& build) {
                              feet.z + 1.7f); // before the desk, the screen in view over the shoulder
             heading = 180;
         }
-        if (spawnName == "testCar.spawn") {
+        if (spawnName.size() > 3 && spawnName.compare(spawnName.size() - 3, 3, ".tv") == 0 &&
+            town.points.count(spawnName)) {
+            // In the room before the television, looking at it.
+            const glm::vec3 out = spawn->transform().rotation() * glm::vec3(0, 0, 1);
+            feet = glm::vec3(feet.x + out.x * 1.8f, TownLayout::kFloorHeight, feet.z + out.z * 1.8f);
+            heading += 180;
+        }
+        if (spawnName == "shop.screen" && town.points.count(spawnName)) {
+            // On the lot before the kiosk, its screen in view.
+            feet = glm::vec3(feet.x - 2.6f, TownLayout::kFloorHeight, feet.z);
+            heading = 90;
+        }
+        if (spawnName == "shop.carSpawn") {
             // Beside the car, facing its door, rather than inside it.
             const glm::vec3 left = spawn->transform().rotation() * glm::vec3(-1, 0, 0);
             feet += left * 2.6f;
@@ -314,19 +330,11 @@ void BuildGameScene(eng::SceneBuild& build) {
         return true;
     });
 
-    // A car to try, beside the first dealership, until the personal-car shop sells them.
-    static const auto personal = LoadPersonalCarCatalogue(eng::Paths::dataPath() / "personal_cars.json");
-    if (auto* spot = town.point("testCar.spawn"); spot && !personal.value.empty()) {
-        const PersCarScripObj& entry = personal.value.front();
-        auto* car = eng::instantiate(DrivableCarPrefab(entry), spot->transform().position(),
-                                     spot->transform().rotation());
-        car->setName("TestCar");
-        // The player may drive it: hand it over once the player has started.
-        eng::Ref<eng::GameObject> carRef(car);
-        player->invoke("UseTestCar", 0, [player, carRef] {
-            if (carRef) player->UpdatePersonalCar(carRef.get());
-        });
-    }
+    // Traffic of the catalogue's models on the town's routes.
+    static const auto models = LoadCarCatalogue(eng::Paths::dataPath() / "cars.json");
+    traffic::SpawnTraffic(traffic::BuildRoutes(layout.routes), models.value,
+                          std::clamp(GameConfig().getInt("traffic.cars", 20), 0, 40),
+                          traffic::ObstacleMask());
 
     auto* economy = eng::GameObject::create("Economy");
     economy->addComponent<CurrencyHandler>();
@@ -347,9 +355,15 @@ void BuildGameScene(eng::SceneBuild& build) {
     // network component looks for it when the game manager enters the scene.
     auto* messages = eng::GameObject::create("ScreenMessageCenter");
     auto* drop = messages->addComponent<SpecialDropHandler>();
-    addScreenMessagePanel(messages);
+    MessageHandler* screenMessages = addScreenMessagePanel(messages);
     services::BuildGameServices(town, drop);
     BuildPauseMenu()->input = player->input;
+
+    // The personal-car shop on the lot's kiosk, its test drives paid by a rewarded ad; the
+    // car the player owns waits at the lot.
+    if (CarSpawnerHandler* carShop = BuildPersonalCarShop(
+            town, pictures, std::make_shared<InstantRewardedAdService>(), screenMessages))
+        SpawnOwnedPersonalCar(*carShop, *player);
 
     // The customers: the bus on its road and the people it brings (a broken dialog file
     // has stopped the program before this).

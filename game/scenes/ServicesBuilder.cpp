@@ -121,6 +121,8 @@ void BuildTelevision(eng::GameObject* tvPoint, eng::GameObject* building,
     auto* canvas = WorldCanvas("TVCanvas", {700, 400}, 500);
     canvas->gameObject()->transform().setParent(&tv->transform(), false);
     canvas->gameObject()->transform().setLocalPosition({0, 0, 0.006f});
+    // A canvas is read from behind its forward axis: turned to face the room.
+    canvas->gameObject()->transform().setLocalEulerAngles({0, 180, 0});
     auto* root = canvas->gameObject();
     AddImage(Fill(root, "Sfondo"), {0.05f, 0.07f, 0.12f, 1})->setRaycastTarget(false);
     Label(root, "Titolo", {0, 0.80f}, {1, 0.97f}, "Classifica globale delle concessionarie", 30,

@@ -39,10 +39,17 @@ std::string PercentEncode(const std::string& s) {
 
 void GameStartupManager::awake() {
     SINGLETON = this;
+    GooglePlayManager::OnPlayerBanned.add(this, &GameStartupManager::OpenNewGooglePlayBannedPanel);
+    GooglePlayManager::OnRecoveryOffered.add(this, &GameStartupManager::OpenNewGooglePlayRecoveryPanel);
 }
 
 void GameStartupManager::onDestroy() {
-    if (SINGLETON == this) SINGLETON.reset();
+    GooglePlayManager::OnPlayerBanned.removeAll(this);
+    GooglePlayManager::OnRecoveryOffered.removeAll(this);
+    if (SINGLETON == this) {
+        SINGLETON.reset();
+        if (GameManager::SINGLETON) GameManager::SINGLETON->startupWindowOpen = false;
+    }
 }
 
 void GameStartupManager::start() {
@@ -59,6 +66,7 @@ void GameStartupManager::start() {
     if (pages.empty()) {
         targetPanels.clear();
         if (startupPanel) startupPanel->setActive(false);
+        if (GameManager::SINGLETON) GameManager::SINGLETON->startupWindowOpen = false;
         return;
     }
     SetupPanels(pages);
@@ -112,6 +120,7 @@ void GameStartupManager::AddPageButton(std::size_t index) {
 void GameStartupManager::SetupPanels(const std::vector<eng::Ref<eng::GameObject>>& newPanels) {
     targetPanels = newPanels;
     pagesNumberImage.clear();
+    if (GameManager::SINGLETON) GameManager::SINGLETON->startupWindowOpen = true;
     if (exitBTN) exitBTN->setActive(false);
     if (startupPanel) startupPanel->setActive(true);
     if (pageNumberTemplate) pageNumberTemplate->setActive(false);
@@ -178,7 +187,10 @@ void GameStartupManager::ClosePanel() {
         if (p) p->setActive(false);
     targetPanels.clear();
     if (startupPanel) startupPanel->setActive(false);
-    if (GameManager::SINGLETON) GameManager::SINGLETON->StartGame();
+    if (GameManager::SINGLETON) {
+        GameManager::SINGLETON->startupWindowOpen = false;
+        GameManager::SINGLETON->StartGame();
+    }
 }
 
 bool GameStartupManager::IsClosed() const {

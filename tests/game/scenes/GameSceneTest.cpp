@@ -65,19 +65,12 @@ TEST_F(Scenes, NewGameGoesThroughTheIntroIntoTheTown) {
     ASSERT_TRUE(DataHandler::data);
     EXPECT_FALSE(DataHandler::data->hasNeverSeenAnimation);
 
-    // The screen panel is found, the computer stands on the desk, the test car rests on the road.
+    // The screen panel is found and the computer stands on the desk; a new game owns no
+    // personal car, so none waits at the lot.
     ASSERT_TRUE(InternetHandler::SINGLETON);
     EXPECT_TRUE(InternetHandler::SINGLETON->screenSpaceMessageHandler);
     EXPECT_NE(eng::Runtime::get().findObjectOfType<UIHandler>(), nullptr);
-    eng::GameObject* car = eng::GameObject::find("TestCar");
-    ASSERT_NE(car, nullptr);
-    const glm::vec3 start = car->transform().position();
-    seconds(5);
-    const glm::vec3 rest = car->transform().position();
-    EXPECT_NEAR(rest.x, start.x, 0.3f);
-    EXPECT_NEAR(rest.z, start.z, 0.3f);
-    EXPECT_GT(rest.y, -0.1f); // on the ground, not through it
-    EXPECT_LT(rest.y, 0.6f);
+    EXPECT_EQ(eng::GameObject::find("PersonalCar"), nullptr);
     EXPECT_GT(GameManager::SINGLETON->GetExistingCarsNumber(), 20);
 
     // Customers can walk from the bus stop into the first dealership.

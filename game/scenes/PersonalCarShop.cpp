@@ -1,0 +1,131 @@
+#include "game/scenes/PersonalCarShop.h"
+
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/content/GameArt.h"
+#include "game/content/TownBuilder.h"
+#include "game/content/UiFactory.h"
+#include "game/core/DataHandler.h"
+#include "game/core/GameManager.h"
+#include "game/core/MessageHandler.h"
+#include "game/dealership/CarSpawnerHandler.h"
+#include "game/driving/DrivableCar.h"
+#include "game/driving/PlayerController.h"
+#include "game/driving/RewardedAdService.h"
+
+using namespace uifactory;
+using eng::ui::TextAnchor;
+
+namespace {
+
+constexpr glm::vec2 kScreenPixels{700, 500};
+constexpr float kPixelsPerUnit = 500; // the kiosk's screen is 1.4 m by 1 m
+
+SliderWithGradient ratingBar(eng::GameObject* root, const char* label, float y) {
+    AddText(Rect(root, label, {0, 1}, {0, 1}, {0, 1}, {330, y}, {150, 40}), label, 26, colors::text,
+            TextAnchor::MiddleLeft);
+    auto* r = Rect(root, std::string(label) + "Bar", {0, 1}, {0, 1}, {0, 1}, {480, y - 10}, {190, 20});
+    SliderWithGradient bar;
+    bar.slider = AddSlider(r, {1, 1, 1, 0.3f}, colors::accent);
+    bar.slider->setInteractable(false);
+    bar.gradient.setKeys(
+        {{{0.92f, 0.30f, 0.28f, 1}, 0}, {{0.98f, 0.78f, 0.2f, 1}, 0.5f}, {{0.3f, 0.8f, 0.4f, 1}, 1}},
+        {{1, 0}, {1, 1}});
+    return bar;
+}
+
+} // namespace
+
+CarSpawnerHandler* BuildPersonalCarShop(const TownScene& town,
+                                        const std::vector<std::shared_ptr<eng::Texture>>& pictures,
+                                        std::shared_ptr<RewardedAdService> ads, MessageHandler* messages) {
+    eng::GameObject* screen = town.point("shop.screen");
+    eng::GameObject* spawn = town.point("shop.carSpawn");
+    if (!screen) return nullptr;
+    auto* shopObject = eng::GameObject::create("CarSpawner");
+    shopObject->transform().setPosition(screen->transform().position());
+    auto* shop = shopObject->addComponent<CarSpawnerHandler>();
+
+    // The screen's face: its visibility tells the shop the player can see it. Turned so that
+    // heading + 90 faces the cars made at the lot toward the street.
+    auto* face = eng::GameObject::create("ShopScreen", &shopObject->transform());
+    face->transform().setLocalEulerAngles({0, -180, 0});
+    auto* faceRenderer = face->addComponent<eng::MeshRenderer>();
+    faceRenderer->mesh = eng::Mesh::box({0.02f, 1.0f, 1.4f});
+    faceRenderer->setMaterial(eng::Material::lit({0.05f, 0.06f, 0.08f, 1}, 0.8f));
+    shop->carSpawner = faceRenderer;
+
+    eng::ui::Canvas* canvas = WorldCanvas("PersonalCarShop", kScreenPixels, kPixelsPerUnit);
+    eng::GameObject* root = canvas->gameObject();
+    // A world canvas reads looking along its +z: the player stands on the street side (-x).
+    root->transform().setPosition(screen->transform().position() + glm::vec3(-0.02f, 0, 0));
+    root->transform().setEulerAngles({0, 90, 0});
+    AddImage(Fill(root, "Background"), {0.08f, 0.10f, 0.14f, 0.97f})->setRaycastTarget(false);
+    shop->carNameText = AddText(Rect(root, "CarName", {0, 1}, {1, 1}, {0.5f, 1}, {0, -14}, {0, 60}), "", 44,
+                                colors::text, TextAnchor::MiddleCenter, true);
+    shop->carPriceText = AddText(Rect(root, "CarPrice", {0, 1}, {1, 1}, {0.5f, 1}, {0, -72}, {0, 44}), "", 34,
+                                 colors::accent, TextAnchor::MiddleCenter, true);
+    auto* picture = Rect(root, "CarImage", {0, 1}, {0, 1}, {0, 1}, {24, -130}, {290, 190});
+    shop->carImage = picture->gameObject()->addComponent<eng::ui::RawImage>();
+    shop->carPowerSlider = ratingBar(root, "Potenza", -150);
+    shop->carWeightSlider = ratingBar(root, "Peso", -210);
+    shop->carCapacitySlider = ratingBar(root, "Capienza", -270);
+
+    shop->previousCarBtn = AddButton(Rect(root, "Precedente", {0, 0}, {0, 0}, {0, 0}, {24, 24}, {90, 90}),
+                                     "<", 48, colors::accent, colors::textDark, GameArt::Button());
+    shop->nextCarBtn = AddButton(Rect(root, "Successiva", {1, 0}, {1, 0}, {1, 0}, {-24, 24}, {90, 90}), ">",
+                                 48, colors::accent, colors::textDark, GameArt::Button());
+    auto* buy = Rect(root, "BuyCarPanel", {0, 0}, {0, 0}, {0, 0}, {130, 24}, {210, 90});
+    shop->buyCarPanel = buy->gameObject();
+    shop->buyCarBtn = AddButton(Fill(buy->gameObject(), "Compra"), "Compra", 34, colors::good,
+                                colors::textDark, GameArt::Button());
+    auto* drive = Rect(root, "SpawnCarPanel", {0, 0}, {0, 0}, {0, 0}, {130, 24}, {210, 90});
+    shop->spawnCarPanel = drive->gameObject();
+    shop->spawnCarBtn = AddButton(Fill(drive->gameObject(), "Guida"), "Guida", 34, colors::good,
+                                  colors::textDark, GameArt::Button());
+    auto* test = Rect(root, "TestDrive", {0, 0}, {0, 0}, {0, 0}, {360, 24}, {210, 90});
+    shop->testDriveCarBtn =
+        AddButton(test, "Prova 5 min", 30, colors::accent, colors::textDark, GameArt::Button());
+    auto* mark = Rect(test->gameObject(), "AdsImage", {1, 1}, {1, 1}, {0.5f, 0.5f}, {-6, -6}, {54, 34});
+    AddImage(mark, colors::bad)->setRaycastTarget(false);
+    AddText(Fill(mark->gameObject(), "Label"), "AD", 22, colors::text, TextAnchor::MiddleCenter, true);
+    shop->adsImage = mark->gameObject();
+
+    shop->canvas = canvas;
+    canvas->setEnabled(false);
+    shop->carSpawnPosition = spawn;
+    shop->standPictures = pictures;
+    shop->ads = std::move(ads);
+    shop->messageHandler = messages;
+    shop->drivableTemplate = [](const PersCarScripObj& e) { return DrivableCarPrefab(e); };
+    return shop;
+}
+
+void SpawnOwnedPersonalCar(CarSpawnerHandler& shop, PlayerController& player) {
+    // Once the player has started: the game manager reads the catalogues when the scene
+    // has loaded, after this builder.
+    eng::Ref<CarSpawnerHandler> shopRef(&shop);
+    eng::Ref<PlayerController> playerRef(&player);
+    player.invoke("UsePersonalCar", 0, [shopRef, playerRef] {
+        const GameData* d = DataHandler::data.get();
+        GameManager* gm = GameManager::SINGLETON.get();
+        if (!shopRef || !playerRef || !d || d->personalCars.empty() || !gm) return;
+        const PersCarScripObj* model = gm->GetPersonalCarWithID(d->personalCars.back().ID);
+        if (!model) return;
+        const eng::GameObject* lot = shopRef->carSpawnPosition.get();
+        const glm::vec3 at = lot ? lot->transform().position() : glm::vec3(0.0f);
+        const float heading = lot ? lot->transform().eulerAngles().y : 0.0f;
+        eng::GameObject* car = shopRef->MakeCar(*model, at, heading);
+        if (!car) return;
+        car->setName("PersonalCar");
+        playerRef->UpdatePersonalCar(car);
+    });
+}

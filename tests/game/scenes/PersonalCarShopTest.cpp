@@ -1,0 +1,142 @@
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Paths.h"
+#include "engine/scene/Runtime.h"
+#include "engine/scene/Scene.h"
+#include "game/core/DataHandler.h"
+#include "game/core/GameConfig.h"
+#include "game/core/GameManager.h"
+#include "game/core/MessageHandler.h"
+#include "game/dealership/CarSpawnerHandler.h"
+#include "game/driving/PlayerController.h"
+#include "game/driving/VehicleControl.h"
+#include "game/scenes/GameScenes.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The game scene as the game builds it, without traffic (not what is tested here), in a
+// fresh data folder.
+class CarShop : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        eng::Runtime::reset();
+        eng::PhysicsWorld::get().resetSettings();
+        DataHandler::ForgetRecord();
+        root = fs::temp_directory_path() / ("autosalone-carshop-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        eng::Paths::setPersistentDataPath(root);
+        eng::Paths::setDataPath(fs::path(AUTOSALONE_SOURCE_DIR) / "data");
+        GameConfig().LoadFile(eng::Paths::dataPath() / "config.json");
+        GameConfig().Set("net.reachable", "no");
+        GameConfig().Set("traffic.cars", "0");
+        RegisterGameScenes();
+    }
+    void TearDown() override {
+        eng::Runtime::reset();
+        DataHandler::ForgetRecord();
+        fs::remove_all(root);
+    }
+    // From the loading screen (it makes the record and the game manager) into the town.
+    void enterGame(std::int32_t money) {
+        eng::SceneManager::loadScene(0);
+        seconds(1);
+        ASSERT_TRUE(DataHandler::data);
+        DataHandler::data->hasNeverSeenAnimation = false;
+        DataHandler::data->moneyInWallet = money;
+        eng::SceneManager::loadScene(2);
+        seconds(1);
+        shop = eng::Runtime::get().findObjectOfType<CarSpawnerHandler>();
+        ASSERT_NE(shop, nullptr);
+        shop->EnableUI(); // as when the player walks up to the kiosk
+    }
+    // Browse to the model with this catalogue id.
+    void browseTo(std::int32_t id) {
+        for (int i = 0; i < 20 && shop->currentCarIndex != id; ++i)
+            shop->ScrollToNextCar();
+        ASSERT_EQ(shop->currentCarIndex, id);
+    }
+    void seconds(double s) { eng::Runtime::get().run(static_cast<int>(s * 60)); }
+    fs::path root;
+    CarSpawnerHandler* shop = nullptr;
+};
+
+} // namespace
+
+TEST_F(CarShop, BrowsingStartsAtTheFirstModelAndWrapsBothWays) {
+    enterGame(0);
+    GameManager* gm = GameManager::SINGLETON.get();
+    const int n = gm->PersonalCarsCount();
+    ASSERT_GE(n, 2);
+    EXPECT_EQ(shop->currentCarIndex, gm->GetPersonalCarAt(0).carIndex) << "owns none: the first model";
+    shop->ScrollToPreviousCar();
+    EXPECT_EQ(shop->currentCarIndex, gm->GetPersonalCarAt(n - 1).carIndex);
+    shop->ScrollToNextCar();
+    EXPECT_EQ(shop->currentCarIndex, gm->GetPersonalCarAt(0).carIndex);
+}
+
+TEST_F(CarShop, ABoughtCarIsInTheRecordAndWaitsAtTheLotNextStart) {
+    enterGame(20000);
+    browseTo(2); // 18.000$
+    shop->BuyCar();
+    ASSERT_TRUE(DataHandler::data->OwnsPersonalCar(2));
+    // The incentive of a purchase: (18000 / 20000) x 0.1 x 18000 back, 1619 in 32-bit floats.
+    EXPECT_EQ(DataHandler::data->moneyInWallet, 20000 - 18000 + 1619);
+    EXPECT_TRUE(shop->spawnCarPanel->activeSelf());
+    EXPECT_FALSE(shop->buyCarPanel->activeSelf());
+
+    // Saved at once: a fresh start from the file has the car at the lot, the player's to drive.
+    DataHandler::ForgetRecord();
+    eng::Runtime::reset();
+    eng::PhysicsWorld::get().resetSettings();
+    RegisterGameScenes();
+    eng::SceneManager::loadScene(0);
+    seconds(3);
+    ASSERT_EQ(eng::SceneManager::activeScene().buildIndex(), 2);
+    ASSERT_TRUE(DataHandler::data->OwnsPersonalCar(2));
+    eng::GameObject* car = eng::GameObject::find("PersonalCar");
+    ASSERT_NE(car, nullptr);
+    eng::GameObject* lot = eng::GameObject::find("shop.carSpawn");
+    ASSERT_NE(lot, nullptr);
+    EXPECT_LT(glm::length(car->transform().position() - lot->transform().position()), 1.0f);
+    ASSERT_TRUE(PlayerController::SINGLETON);
+    EXPECT_EQ(PlayerController::SINGLETON->personalCarTransform.get(), car);
+}
+
+TEST_F(CarShop, BuyingWithoutTheMoneyChangesNothing) {
+    enterGame(5000);
+    browseTo(2);
+    shop->BuyCar();
+    EXPECT_FALSE(DataHandler::data->OwnsPersonalCar(2));
+    EXPECT_EQ(DataHandler::data->moneyInWallet, 5000);
+    ASSERT_TRUE(shop->messageHandler);
+    EXPECT_TRUE(shop->messageHandler->MessageExists("Non possiedi abbastanza soldi!"));
+    EXPECT_TRUE(shop->buyCarPanel->activeSelf());
+}
+
+TEST_F(CarShop, ATestDriveEndsAfterFiveMinutesButNeverUnderTheDriver) {
+    enterGame(0);
+    browseTo(4);
+    ASSERT_FALSE(DataHandler::data->watchedVideo);
+    EXPECT_TRUE(shop->adsImage->activeSelf()) << "an ad must be watched";
+    shop->AskToTestDrive(); // the stand-in ad rewards at once
+    PlayerController* player = PlayerController::SINGLETON.get();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->personalCar) << "the test car is the player's";
+    eng::Ref<eng::GameObject> car = player->personalCarTransform;
+    EXPECT_FALSE(DataHandler::data->watchedVideo) << "the ad is used up";
+    seconds(290);
+    EXPECT_TRUE(car) << "still there before five minutes";
+    // At the five minutes the player is at the wheel: the car stays until the player gets out.
+    player->isDriving = true;
+    seconds(15);
+    EXPECT_TRUE(car);
+    player->isDriving = false;
+    seconds(1.5);
+    EXPECT_FALSE(car) << "gone within a second of getting out";
+}

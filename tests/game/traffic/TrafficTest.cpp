@@ -1,0 +1,244 @@
+#include "engine/math/Random.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Log.h"
+#include "engine/scene/Prefab.h"
+#include "engine/scene/Runtime.h"
+#include "game/content/TownBuilder.h"
+#include "game/content/TownLayout.h"
+#include "game/core/CarScripObj.h"
+#include "game/core/Layers.h"
+#include "game/driving/VehicleControl.h"
+#include "game/traffic/AICarManager.h"
+#include "game/traffic/AIPathFollower.h"
+#include "game/traffic/RoutePath.h"
+#include "game/traffic/TrafficBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+CarScripObj sedan() {
+    CarScripObj c;
+    c.carIndex = 6;
+    c.carName = "Gabbiano";
+    c.style = "sedan";
+    c.length = 4.66f;
+    c.width = 1.81f;
+    c.height = 1.44f;
+    c.wheelbase = 2.76f;
+    c.canChangeColor = true;
+    return c;
+}
+
+class TrafficTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        eng::Runtime::reset();
+        eng::PhysicsWorld::get().resetSettings();
+        eng::Random::seed(7);
+    }
+    void TearDown() override {
+        eng::Runtime::reset();
+        eng::PhysicsWorld::get().resetSettings();
+    }
+    void seconds(float s, const std::function<void()>& each = {}) {
+        for (int i = 0; i < static_cast<int>(s * 50); ++i) {
+            eng::Runtime::get().step(0.02);
+            if (each) each();
+        }
+    }
+    // Flat ground in 50 m tiles (a mesh: very large boxes lose ray precision).
+    void ground() {
+        constexpr int N = 12;
+        constexpr float tile = 50, half = N * tile / 2;
+        std::vector<glm::vec3> pos;
+        std::vector<std::uint32_t> idx;
+        for (int z = 0; z <= N; ++z)
+            for (int x = 0; x <= N; ++x)
+                pos.push_back({x * tile - half, 0, z * tile - half});
+        for (int z = 0; z < N; ++z)
+            for (int x = 0; x < N; ++x) {
+                const std::uint32_t a = z * (N + 1) + x, b = a + N + 1;
+                idx.insert(idx.end(), {a, b, b + 1, a, b + 1, a + 1});
+            }
+        auto* go = eng::GameObject::create("ground");
+        go->setLayer(kGround);
+        go->addComponent<eng::MeshCollider>()->setMesh(std::move(pos), std::move(idx));
+    }
+    RoutePath* route(const char* name, std::vector<glm::vec3> points) {
+        auto* go = eng::GameObject::create(name);
+        auto* r = go->addComponent<RoutePath>();
+        r->path = eng::LoopSpline(std::move(points));
+        return r;
+    }
+    // A 200 x 120 m loop, travelled clockwise seen from above (right turns only).
+    RoutePath* rectangle(glm::vec2 origin = {-100, -60}, glm::vec2 size = {200, 120}) {
+        const glm::vec2 c[4] = {origin, origin + glm::vec2(0, size.y), origin + size,
+                                origin + glm::vec2(size.x, 0)};
+        std::vector<glm::vec3> pts;
+        for (int i = 0; i < 4; ++i) {
+            const glm::vec2 prev = c[(i + 3) % 4], cur = c[i], next = c[(i + 1) % 4];
+            const glm::vec2 a = cur + glm::normalize(prev - cur) * 10.0f,
+                            b = cur + glm::normalize(next - cur) * 10.0f;
+            pts.push_back({a.x, 0, a.y});
+            pts.push_back({b.x, 0, b.y});
+            // Evenly spaced points along the side, as the town's routes have.
+            const glm::vec2 end = next + glm::normalize(cur - next) * 10.0f;
+            const int parts = static_cast<int>(glm::length(end - b) / 10.0f);
+            for (int k = 1; k < parts; ++k) {
+                const glm::vec2 p = b + (end - b) * (static_cast<float>(k) / static_cast<float>(parts));
+                pts.push_back({p.x, 0, p.y});
+            }
+        }
+        return route("loop", pts);
+    }
+    AICarManager* car(RoutePath* r, float distance) {
+        return traffic::SpawnAICar(sedan(), {200, 30, 30, 255}, r, distance, traffic::ObstacleMask());
+    }
+    static float lateral(RoutePath* r, glm::vec3 p) {
+        const float d = r->GetClosestDistanceAlongPath(p);
+        return glm::dot(p - r->GetPointAtDistance(d), r->GetRightAtDistance(d));
+    }
+    static constexpr int kGround = kGroundLayer;
+};
+
+// Follows a car's progress along its route, counting wrapped laps.
+struct Odometer {
+    RoutePath* route;
+    float last = -1;
+    float travelled = 0;
+    void update(glm::vec3 p) {
+        const float d = route->GetClosestDistanceAlongPath(p);
+        if (last >= 0) {
+            float step = d - last;
+            const float L = route->length();
+            if (step < -L / 2) step += L;
+            if (step > L / 2) step -= L;
+            travelled += step;
+        }
+        last = d;
+    }
+};
+
+} // namespace
+
+TEST_F(TrafficTest, ACarWithoutATargetStandsBraked) {
+    ground();
+    auto* go = eng::instantiate(traffic::AICarPrefab(sedan(), {0, 0, 0, 255}, traffic::ObstacleMask()),
+                                {0, 0.5f, 0}, glm::quat(1, 0, 0, 0));
+    auto* ai = go->getComponent<AICarManager>();
+    eng::destroy(go->getComponent<AIPathFollower>());
+    seconds(3);
+    ASSERT_TRUE(ai->IsReady());
+    EXPECT_TRUE(ai->vehicleControl->brake);
+    EXPECT_EQ(ai->vehicleControl->accel, 0.0f);
+    EXPECT_LT(glm::length(go->transform().position() - glm::vec3(0, 0, 0)), 0.5f);
+}
+
+TEST_F(TrafficTest, ACarDrivesLapsInItsLaneAndPullsOver) {
+    ground();
+    RoutePath* r = rectangle();
+    AICarManager* ai = car(r, 30);
+    auto* follower = ai->getComponent<AIPathFollower>();
+    follower->maxRandomPullOver = 30; // one pull-over within the run
+    Odometer odo{r};
+    float minLateral = 99, maxLateral = -99, maxSpeed = 0;
+    bool pulledOver = false;
+    float kerbSide = -99;
+    seconds(300, [&] {
+        if (!ai->IsReady()) return;
+        const glm::vec3 p = ai->GetCurrentPosition();
+        odo.update(p);
+        const float lat = lateral(r, p);
+        maxSpeed = std::max(maxSpeed, ai->GetSpeed());
+        if (follower->pulledOver) {
+            pulledOver = true;
+            if (ai->GetSpeed() < 1) kerbSide = std::max(kerbSide, lat);
+        } else if (odo.travelled > 20 && !pulledOver) {
+            minLateral = std::min(minLateral, lat);
+            maxLateral = std::max(maxLateral, lat);
+        }
+    });
+    EXPECT_GT(odo.travelled, 2 * r->length()) << "laps: " << odo.travelled / r->length();
+    EXPECT_GT(minLateral, 0.3f) << "kept right of the centre line";
+    EXPECT_LT(maxLateral, 4.0f) << "stayed on an 8 m carriageway";
+    EXPECT_LE(maxSpeed, ai->chachedMaxSpeed + 6.0f);
+    EXPECT_TRUE(pulledOver);
+    EXPECT_GT(kerbSide, 2.2f) << "stood beyond the lane, toward the kerb";
+    EXPECT_EQ(ai->maxSpeed, ai->chachedMaxSpeed) << "back to cruising after the pull-overs";
+}
+
+// Whatever stands in the lane, a parked body or a person on foot, the car stops short of
+// it without touching it, and drives on once it is gone.
+TEST_F(TrafficTest, ACarStopsForABodyInFrontAndGoesOnWhenItLeaves) {
+    enum class Kind { Body, Walker };
+    for (Kind kind : {Kind::Body, Kind::Walker}) {
+        SCOPED_TRACE(kind == Kind::Body ? "body" : "walker");
+        eng::Runtime::reset();
+        ground();
+        RoutePath* r = rectangle({-100, -200}, {200, 400}); // a 400 m straight along +z at x = -100
+        AICarManager* ai = car(r, 40);
+        ai->getComponent<AIPathFollower>()->maxRandomPullOver = 1000; // no pull-over in the way
+        seconds(4);
+        ASSERT_TRUE(ai->IsReady());
+        // In the lane, 45 m ahead.
+        const glm::vec3 ahead = ai->GetCurrentPosition() + glm::vec3(0, 0, 45);
+        const glm::vec3 spot{-100 + 1.75f, 0, ahead.z};
+        auto* thing = eng::GameObject::create("thing");
+        if (kind == Kind::Body) {
+            thing->transform().setPosition(spot + glm::vec3(0, 0.8f, 0));
+            thing->addComponent<eng::BoxCollider>()->setSize({1.8f, 1.6f, 4.2f});
+            thing->addComponent<eng::Rigidbody>()->setIsKinematic(true);
+        } else {
+            thing->transform().setPosition(spot + glm::vec3(0, 1.0f, 0));
+            thing->addComponent<eng::CharacterController>();
+        }
+        float closest = 1e9f;
+        seconds(20, [&] {
+            const glm::vec3 p = ai->GetCurrentPosition();
+            closest = std::min(closest, glm::length(glm::vec2(p.x - spot.x, p.z - spot.z)));
+        });
+        const float carHalf = 4.66f / 2, thingHalf = kind == Kind::Body ? 2.1f : 0.5f;
+        EXPECT_GT(closest, carHalf + thingHalf + 0.3f) << "came within " << closest << " m";
+        EXPECT_LT(ai->GetSpeed(), 9.0f) << "waits";
+        const float waitedAt = ai->GetCurrentPosition().z;
+        eng::destroy(thing);
+        seconds(15);
+        EXPECT_GT(ai->GetCurrentPosition().z, waitedAt + 40) << "drove on";
+    }
+}
+
+// Two cars arriving together at a crossing of their routes: both get through, neither
+// waits for the other for good.
+TEST_F(TrafficTest, TwoCarsMeetingAtAJunctionBothGetThrough) {
+    ground();
+    // One route runs north through the origin, the other east through it.
+    RoutePath* north = rectangle({-1.75f, -150}, {150, 300});
+    std::vector<glm::vec3> pts;
+    for (glm::vec3 p : north->path.controlPoints())
+        pts.push_back({p.z, 0, -p.x}); // the same loop turned a quarter: north-bound sides become east-bound
+    RoutePath* crossing = route("crossing", pts);
+    const float dn = north->GetClosestDistanceAlongPath({0, 0, 0});
+    const float de = crossing->GetClosestDistanceAlongPath({0, 0, 0});
+    ASSERT_NEAR(glm::dot(north->GetDirectionAtDistance(dn), glm::vec3(0, 0, 1)), 1.0f, 0.01f);
+    ASSERT_NEAR(std::abs(glm::dot(crossing->GetDirectionAtDistance(de), glm::vec3(1, 0, 0))), 1.0f, 0.01f);
+    AICarManager* a = car(north, dn - 60);
+    AICarManager* b = car(crossing, de - 60);
+    for (AICarManager* c : {a, b})
+        c->getComponent<AIPathFollower>()->maxRandomPullOver = 1000;
+    Odometer oa{north}, ob{crossing};
+    seconds(40, [&] {
+        if (!a->IsReady() || !b->IsReady()) return;
+        oa.update(a->GetCurrentPosition());
+        ob.update(b->GetCurrentPosition());
+    });
+    EXPECT_GT(oa.travelled, 90.0f) << "the north-bound car is past the crossing";
+    EXPECT_GT(ob.travelled, 90.0f) << "the east-bound car is past the crossing";
+}
