@@ -87,6 +87,14 @@ int truncToInt(float v) {
     return static_cast<int>(v);
 }
 
+static_assert(sizeof(int) == sizeof(std::int32_t), "truncToInt saturates at the int32 limits");
+
+std::int32_t clampToInt32(std::int64_t v) {
+    if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+
 int roundToInt(float v) {
     return truncToInt(std::nearbyint(v));
 }

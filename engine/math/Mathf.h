@@ -1,6 +1,7 @@
 #pragma once
 // Scalar and vector helpers with the behaviour game code expects from a typical 3D engine.
 // Angles are in degrees. Axes: +x right, +y up, +z forward.
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <limits>
 
@@ -37,6 +38,8 @@ int roundToInt(float v);
 /// Truncates toward zero (-2.7 -> -2). Out-of-range values clamp to the int32 range; NaN gives 0.
 int truncToInt(float v);
 int floorToInt(float v);
+/// A 64-bit sum brought back to 32 bits, saturating at the int32 limits.
+std::int32_t clampToInt32(std::int64_t v);
 int ceilToInt(float v);
 /// Equal within a relative tolerance of 1e-6 (or a few denormals near zero).
 bool approximately(float a, float b);

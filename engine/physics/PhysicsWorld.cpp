@@ -9,9 +9,9 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Log.h"
 
+#include "engine/scene/Check.h"
 #include <algorithm>
 #include <btBulletDynamicsCommon.h>
-#include <cassert>
 #include <map>
 
 namespace eng {
@@ -151,7 +151,7 @@ void PhysicsWorld::registered() {
 }
 
 void PhysicsWorld::unregistered() {
-    assert(registeredCount_ > 0);
+    ENG_FAIL_COND_MSG(registeredCount_ <= 0, "PhysicsWorld: more physics components left than registered");
     --registeredCount_;
 }
 
@@ -203,7 +203,9 @@ bool PhysicsWorld::shouldPair(const BodyLink& a, const BodyLink& b) const {
 // ---------------------------------------------------------------- registration
 
 void PhysicsWorld::addObject(btCollisionObject* o, BodyLink& link) {
-    assert(!stepping_ && "physics objects must not change while the world steps");
+    ENG_FAIL_COND_MSG(stepping_, "PhysicsWorld: a body was added inside the step (from a contact "
+                                 "callback?); add it from an update instead");
+    ENG_FAIL_COND_MSG(link.layer < 0 || link.layer > 31, "PhysicsWorld: a body's layer must be 0..31");
     ensureWorld();
     const int group = static_cast<int>(1u << link.layer);
     const int mask = static_cast<int>(collisionMask(link.layer));
@@ -214,7 +216,8 @@ void PhysicsWorld::addObject(btCollisionObject* o, BodyLink& link) {
 }
 
 void PhysicsWorld::removeObject(btCollisionObject* o, BodyLink& link) {
-    assert(!stepping_ && "physics objects must not change while the world steps");
+    ENG_FAIL_COND_MSG(stepping_, "PhysicsWorld: a body was removed inside the step (from a contact "
+                                 "callback?); destroy it from an update instead");
     if (!impl_ || !o->getBroadphaseHandle()) return;
     if (btRigidBody* rb = btRigidBody::upcast(o))
         impl_->world.removeRigidBody(rb);
@@ -347,7 +350,8 @@ void PhysicsWorld::resolveDirty() {
 
 void PhysicsWorld::flush() {
     ensureWorld();
-    assert(!stepping_ && "physics queries run between steps, not inside Bullet callbacks");
+    ENG_FAIL_COND_MSG(stepping_,
+                      "PhysicsWorld: physics queries run between steps, not inside Bullet callbacks");
     resolveDirty();
 }
 

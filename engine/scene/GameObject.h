@@ -4,7 +4,7 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/Transform.h"
 
-#include <cassert>
+#include "engine/scene/Check.h"
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -45,7 +45,9 @@ class GameObject final : public Object {
     bool compareTag(const std::string& t) const { return tag_ == t; }
     int layer() const { return layer_; }
     void setLayer(int layer) {
-        assert(layer >= 0 && layer < 32);
+        // Layers become bit masks (1u << layer): outside 0..31 the shift is undefined.
+        ENG_FAIL_COND_MSG(layer < 0 || layer > 31,
+                          "GameObject::setLayer: layers are 0..31; the layer is unchanged");
         layer_ = layer;
     }
 

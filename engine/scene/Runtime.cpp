@@ -3,8 +3,8 @@
 #include "engine/scene/Log.h"
 #include "engine/scene/Prefab.h"
 
+#include "engine/scene/Check.h"
 #include <algorithm>
-#include <cassert>
 
 namespace eng {
 namespace {
@@ -194,7 +194,7 @@ void Runtime::openConstruction() {
 }
 
 void Runtime::closeConstruction() {
-    assert(constructionDepth_ > 0 && "closeConstruction without openConstruction");
+    ENG_FAIL_COND_MSG(constructionDepth_ <= 0, "Runtime::closeConstruction without openConstruction");
     if (--constructionDepth_ > 0) return;
     auto queue = std::move(constructionQueue_);
     constructionQueue_.clear();
@@ -583,7 +583,7 @@ ConstructionGuard::~ConstructionGuard() {
 }
 
 GameObject* instantiate(const Prefab& prefab, Transform* parent) {
-    assert(prefab.build && "instantiate: the prefab has no factory");
+    ENG_FAIL_COND_V_MSG(!prefab.build, nullptr, "instantiate: the prefab has no factory");
     GameObject* obj = nullptr;
     {
         ConstructionGuard guard;

@@ -3,8 +3,8 @@
 #include "engine/math/Rotation.h"
 #include "engine/scene/GameObject.h"
 
+#include "engine/scene/Check.h"
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -166,9 +166,8 @@ void Transform::detachFromParent() {
 
 void Transform::setParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
-    assert((!parent || !parent->isChildOf(this)) &&
-           "setParent: a transform cannot become its own descendant");
-    if (parent && parent->isChildOf(this)) return;
+    ENG_FAIL_COND_MSG(parent && (parent == this || parent->isChildOf(this)),
+                      "Transform::setParent: a transform cannot become its own descendant");
     const glm::vec3 wp = position();
     const glm::quat wr = rotation();
     const glm::vec3 ws = lossyScale();

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <cmath>
 
 namespace {
@@ -778,8 +777,7 @@ const TownPoint* TownLayout::findPoint(const std::string& name) const {
 const TownPoint& TownLayout::point(const std::string& name) const {
     static const TownPoint missing{};
     if (const TownPoint* p = findPoint(name)) return *p;
-    eng::logError("Town: no point named ", name);
-    assert(!"TownLayout::point: no such point; check the name against TownLayout.cpp");
+    eng::logError("TownLayout::point: no point named ", name, "; check the name against the layout");
     return missing;
 }
 

@@ -1,9 +1,9 @@
 #include "game/core/GameData.h"
 
 #include <algorithm>
-#include <cassert>
-#include <limits>
 
+#include "engine/math/Mathf.h"
+#include "engine/scene/Check.h"
 #include "game/core/DateText.h"
 
 eng::Event<> GameData::OnExposureRemoved;
@@ -11,8 +11,8 @@ eng::Event<> GameData::OnExposureRemoved;
 namespace {
 
 void RemoveAt(std::vector<CarGeneratedItem>& list, std::size_t index) {
-    assert(index < list.size() && "car list removal needs a position inside the list");
-    if (index < list.size()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+    ENG_FAIL_COND_MSG(index >= list.size(), "GameData: car list removal needs a position inside the list");
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void NotifyExposureRemoved() {
@@ -33,8 +33,7 @@ void GameData::RemoveMoneyInWallet(std::int32_t amout) {
 }
 
 std::int32_t GameData::SaturatedMoney(std::int64_t amount) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        amount, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    return eng::math::clampToInt32(amount);
 }
 
 void GameData::ResetAllShopLists() {

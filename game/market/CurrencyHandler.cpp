@@ -1,5 +1,6 @@
 #include "game/market/CurrencyHandler.h"
 
+#include "engine/math/Mathf.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Time.h"
@@ -20,12 +21,6 @@ void toScreenPanel(MittenteMessaggio who, TipiDiMessaggio type, const std::strin
         InternetHandler::SINGLETON->screenSpaceMessageHandler->SendMessageToUser(who, type, text, seconds);
 }
 
-std::int32_t truncToInt(float v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0f) return std::numeric_limits<std::int32_t>::max();
-    if (v <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
-}
 } // namespace
 
 void CurrencyHandler::awake() {
@@ -60,7 +55,7 @@ std::int32_t CurrencyHandler::Incentive(std::int32_t rem, std::int32_t money, fl
     // Left to right in 32-bit floats: (rem / money) * rate * rem. A zero balance
     // (only with rem 0) gives 0/0; that incentive is 0, not NaN's undefined cast.
     const float share = static_cast<float>(rem) / static_cast<float>(money);
-    return truncToInt(share * rate * static_cast<float>(rem));
+    return eng::math::truncToInt(share * rate * static_cast<float>(rem));
 }
 
 bool CurrencyHandler::RemoveMoneys(std::int32_t rem, float incentiviRate,

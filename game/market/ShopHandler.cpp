@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/math/Mathf.h"
 #include "engine/math/Random.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Log.h"
@@ -52,24 +53,6 @@ std::shared_ptr<MarketServices> GameMarketServices() {
 std::shared_ptr<MarketServices> NullMarketServices() {
     return std::make_shared<NullServices>();
 }
-
-namespace {
-
-// Float to int truncating toward zero; a value that does not fit (an infinite
-// ratio from a broken catalogue) would be undefined behaviour, so it saturates.
-std::int32_t Trunc(float v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483520.0f) return std::numeric_limits<std::int32_t>::max();
-    if (v <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
-}
-
-std::int32_t ClampToInt32(std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
-}
-
-} // namespace
 
 void ShopHandler::awake() {
     SINGLETON = this;
@@ -162,7 +145,7 @@ std::int32_t ShopHandler::GetDealershipIncome() const {
         for (const CarGeneratedItem& item : data->carsOnExposure)
             worth += item.price;
     }
-    return ClampToInt32(worth);
+    return eng::math::clampToInt32(worth);
 }
 
 std::int32_t ShopHandler::MaxIndexCarThatPlayerCanGet(bool usedShop) const {
@@ -181,7 +164,7 @@ std::int32_t ShopHandler::GetCarBoughtChance(float KMUsageMedium, std::int32_t p
     const float chance = (KMUsageMedium / -15.0f + 1.0f +
                           (static_cast<float>(price) / static_cast<float>(highestCarCost)) / -1.05f) *
                          100.0f;
-    return Trunc(chance);
+    return eng::math::truncToInt(chance);
 }
 
 ShopHandler::CarGeneratedItem ShopHandler::GenerateCarItem(ShopType shopType, const CarScripObj& car) {
@@ -195,11 +178,12 @@ ShopHandler::CarGeneratedItem ShopHandler::GenerateCarItem(ShopType shopType, co
         // then gives the greatest mileage, as intended.
         const float lower = std::clamp(
             maxKm / (static_cast<float>(dealershipIncome) * 4.5f / listPrice) + minKm, minKm, maxKm);
-        kilometres = Trunc(DrawFloat(lower, maxKm));
+        kilometres = eng::math::truncToInt(DrawFloat(lower, maxKm));
     }
     const float ratio = shopType == ShopType::Used ? static_cast<float>(kilometres) / maxKm : 0.0f;
-    const std::int32_t price =
-        shopType == ShopType::Used ? Trunc(std::clamp(1.0f - ratio, 0.25f, 1.0f) * listPrice) : car.carPrice;
+    const std::int32_t price = shopType == ShopType::Used
+                                   ? eng::math::truncToInt(std::clamp(1.0f - ratio, 0.25f, 1.0f) * listPrice)
+                                   : car.carPrice;
     const std::int32_t chance = GetCarBoughtChance(ratio, price);
 
     CarColor color; // white

@@ -1,5 +1,6 @@
 #include "game/scenes/DealershipBuilder.h"
 
+#include "engine/math/Mathf.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
@@ -382,7 +383,7 @@ DealershipModelHandler* Build(const TownLayout& layout, TownScene& town, ShopHan
         if (CarDealerHandler* dealer = CarDealerHandler::SINGLETON.get())
             sum += static_cast<std::int64_t>(dealer->GetCarsOnExposureValue()) + dealer->GetExposersValue();
         if (DealershipModelHandler::SINGLETON) sum += DealershipModelHandler::SINGLETON->GetDealershipValue();
-        return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
+        return eng::math::clampToInt32(sum);
     };
     UIHandler::links.openInventory = [] {
         if (InventoryHandler* inventory = InventoryHandler::SINGLETON.get()) {

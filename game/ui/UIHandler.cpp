@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/math/Mathf.h"
 #include "engine/math/Random.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
@@ -83,7 +84,7 @@ std::int32_t Sum(const std::vector<CarGeneratedItem>& cars) {
     std::int64_t s = 0;
     for (const CarGeneratedItem& c : cars)
         s += c.price;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(s, INT32_MIN, INT32_MAX));
+    return eng::math::clampToInt32(s);
 }
 
 template <class T> T* Find(eng::GameObject* row, const char* path) {
@@ -384,7 +385,7 @@ void UIHandler::UpdateDealershipValueText() {
         const std::int64_t worth = ShopHandler::SINGLETON ? ShopHandler::SINGLETON->GetDealershipIncome() : 0;
         const std::int64_t sum = worth + (links.exposersValue ? links.exposersValue() : 0) +
                                  (links.dealershipValue ? links.dealershipValue() : 0);
-        total = static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
+        total = eng::math::clampToInt32(sum);
     }
     if (dealershipValueText) dealershipValueText->setText(FormatNumberWithDotsEveryTousand(total) + "$");
 }

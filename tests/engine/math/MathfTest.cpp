@@ -163,6 +163,26 @@ TEST(Mathf, TruncToIntTowardZeroAndSaturates) {
     EXPECT_EQ(ceilToInt(-2.5f), -2);
 }
 
+TEST(Mathf, ClampToInt32SaturatesAtTheLimits) {
+    const std::int64_t max = std::numeric_limits<std::int32_t>::max();
+    const std::int64_t min = std::numeric_limits<std::int32_t>::min();
+    struct Case {
+        std::int64_t v;
+        std::int32_t out;
+    } cases[] = {
+        {0, 0},
+        {-5, -5},
+        {max, std::numeric_limits<std::int32_t>::max()},
+        {max + 1, std::numeric_limits<std::int32_t>::max()},
+        {min, std::numeric_limits<std::int32_t>::min()},
+        {min - 1, std::numeric_limits<std::int32_t>::min()},
+        {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int32_t>::max()},
+        {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int32_t>::min()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(clampToInt32(c.v), c.out) << c.v;
+}
+
 TEST(Mathf, SignAndApproximately) {
     EXPECT_EQ(sign(0.0f), 1);
     EXPECT_EQ(sign(-0.0f), 1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/scene/Log.h"
 #include "game/core/DateText.h"
 #include "game/core/GameData.h"
 
@@ -95,6 +96,19 @@ TEST(GameData, RemovalByPositionTakesThatElement) {
         d.AddCarFromNewCarsInShopAt(car);
     d.RemoveCarFromNewCarsInShopAt(2);
     EXPECT_EQ(d.newCarsInShop, (std::vector<CarGeneratedItem>{a, b}));
+}
+
+TEST(GameData, RemovalPastTheEndIsLoggedAndChangesNothing) {
+    int errors = 0;
+    eng::setLogSink([&](eng::LogLevel level, std::string_view) { errors += level == eng::LogLevel::Error; });
+    GameData d;
+    d.carsInInventory = {CarGeneratedItem(1, 0, 1, 1, 1, kWhite)};
+    const GameData before = d;
+    d.RemoveCarFromCarsInInventoryAt(1);
+    d.RemoveCarFromUsedCarsInShopAt(0);
+    eng::setLogSink(nullptr);
+    EXPECT_TRUE(d == before);
+    EXPECT_EQ(errors, 2);
 }
 
 TEST(GameData, ExposureRemovalByValueTakesOnlyTheEarlierEqualCar) {
