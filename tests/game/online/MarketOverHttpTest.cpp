@@ -216,9 +216,12 @@ TEST_F(MarketOverHttp, WithoutAServerTheNetworkClockWaits) {
 
 TEST_F(MarketOverHttp, AHangingServerIsWaitedForNotPiledOn) {
     // Both the time and the version page hang; each request gives up after its timeout.
-    std::atomic<int> hung{0};
-    std::atomic<bool> release{false};
-    server.Get("/hang", [&](const httplib::Request&, httplib::Response& res) {
+    // Static: a handler still sleeping when the test body returns must not read a dead frame.
+    static std::atomic<int> hung;
+    static std::atomic<bool> release;
+    hung = 0;
+    release = false;
+    server.Get("/hang", [](const httplib::Request&, httplib::Response& res) {
         ++hung;
         for (int i = 0; i < 300 && !release; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
