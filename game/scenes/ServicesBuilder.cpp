@@ -20,6 +20,7 @@
 #include "game/content/TownBuilder.h"
 #include "game/content/UiFactory.h"
 #include "game/content/WheelArt.h"
+#include "game/core/Catalogue.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
@@ -229,10 +230,12 @@ void BuildAds() {
 // ---- The prize wheel ----
 
 void BuildWheel(SpecialDropHandler* drop) {
+    // The catalogue as the game manager reads it on entering the scene (which comes later
+    // than this builder); kept for the whole run, as the pieces point into it.
+    static const auto catalogue = LoadCarCatalogue(eng::Paths::dataPath() / "cars.json");
     std::vector<const CarScripObj*> cars;
-    if (GameManager::SINGLETON)
-        for (int i = 0; i < GameManager::SINGLETON->GetExistingCarsNumber(); ++i)
-            cars.push_back(&GameManager::SINGLETON->GetExistingCarAtIndex(i));
+    for (const CarScripObj& c : catalogue.value)
+        cars.push_back(&c);
     std::sort(cars.begin(), cars.end(),
               [](const CarScripObj* a, const CarScripObj* b) { return a->carPrice < b->carPrice; });
     if (cars.size() < 2) {
@@ -475,7 +478,12 @@ void BuildGameServices(TownScene& town, SpecialDropHandler* wheel) {
         BuildTelevision(it->second, building, gameServices, computer, worth);
     }
     BuildAds();
-    if (wheel) BuildWheel(wheel);
+    if (wheel) {
+        BuildWheel(wheel);
+        // For demos and screenshots: the special drop offered at once.
+        if (GameConfig().getString("debug.specialDrop", "") == "open")
+            wheel->invoke("OpenSpecialDrop", 0.5f, [wheel] { wheel->TogglePanel(true); });
+    }
     BuildStartupWindow();
 }
 
