@@ -111,7 +111,17 @@ void GooglePlayManager::start() {
 }
 
 void GooglePlayManager::SaveOnCloud() {
+    // Until the player has answered the recovery offer, the cloud keeps the game it holds:
+    // a fresh game on a new computer must not overwrite the one the player came to recover.
+    if (recoveryPending) {
+        eng::logInfo("Cloud save held back: a cloud game is offered for recovery");
+        return;
+    }
     OpenCloudSave(true);
+}
+
+void GooglePlayManager::RecoveryDeclined() {
+    recoveryPending = false;
 }
 
 void GooglePlayManager::onDestroy() {
@@ -425,6 +435,7 @@ void GooglePlayManager::RecoverData(const std::string& data) {
         LoadSaveString(data); // tells the player, changes nothing
         return;
     }
+    recoveryPending = true;
     OnRecoveryOffered.raise(data);
 }
 

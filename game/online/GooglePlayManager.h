@@ -113,8 +113,14 @@ class GooglePlayManager : public eng::Component {
     void UpdateState();
     void CheckIfNeededToRecoverData();
     void RecoverData(const std::string& data);
+    /// The player closed the start-up window without recovering the offered cloud game:
+    /// this run's game may be written to the cloud from now on.
+    void RecoveryDeclined();
+    /// A cloud game is offered for recovery and the player has not answered yet.
+    bool IsRecoveryPending() const { return recoveryPending; }
 
   private:
+    bool recoveryPending = false;
     void SaveOnCloud();
     void OnCloudSave(eng::SlotStatus status, const eng::SlotMeta* meta);
     void LoadCallBack(eng::SlotStatus status, const std::string& data);

@@ -183,6 +183,9 @@ void GameStartupManager::SelectPanelAtIndex(std::int32_t index) {
 }
 
 void GameStartupManager::ClosePanel() {
+    // Closing with the recovery page still in the window declines the offer for this run.
+    if (PanelAlreadyExists(googlePlayRecoveryPanel.panel) && GooglePlayManager::SINGLETON)
+        GooglePlayManager::SINGLETON->RecoveryDeclined();
     for (const auto& p : targetPanels)
         if (p) p->setActive(false);
     targetPanels.clear();

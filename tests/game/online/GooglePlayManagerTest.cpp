@@ -4,6 +4,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
 #include "game/core/DataHandler.h"
+#include "game/core/GameManager.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,16 @@ namespace {
 
 // A platform whose answers the test sets; counts what the game asks of it.
 struct FakeServices : eng::NullGameServices {
-    bool signedIn = true;
+    bool signedIn = false; // until the game signs in, as on a real platform
     bool reportOk = true;
     std::vector<std::int64_t> reported;
     std::string slot;
     std::string name = "Mario";
     bool isSignedIn() const override { return signedIn; }
-    void signIn(std::function<void(bool)> done) override { done(signedIn); }
+    void signIn(std::function<void(bool)> done) override {
+        signedIn = true;
+        done(signedIn);
+    }
     std::string localUserId() const override { return "me"; }
     std::string localUserName() const override { return name; }
     void reportScore(std::int64_t v, const std::string&, std::function<void(bool)> done) override {
@@ -159,6 +163,18 @@ TEST_F(CloudAndScores, CloudSaveWritesTheRecordWhileSignedInOnly) {
     DataHandler::data->moneyInWallet = 1;
     gpm->OpenCloudSave(true);
     EXPECT_EQ(fake.slot, "777|1|1|||");
+}
+
+TEST_F(CloudAndScores, AnOfferedCloudGameIsNotOverwrittenBeforeThePlayerAnswers) {
+    const std::string cloud = GooglePlayManager::GetSaveString(FullRecord());
+    fake.slot = cloud;
+    eng::Runtime::get().step(1.0 / 60.0); // start: the slot is read and offered
+    ASSERT_TRUE(gpm->IsRecoveryPending());
+    GameManager::OnCloudSaveDue.raise(); // the interval comes round with the offer open
+    EXPECT_EQ(fake.slot, cloud) << "the fresh local game must not replace the cloud one";
+    gpm->RecoveryDeclined();
+    GameManager::OnCloudSaveDue.raise();
+    EXPECT_EQ(fake.slot, "6000|1|1|||") << "declined: this game is the cloud's now";
 }
 
 TEST_F(CloudAndScores, ANewBestIsReportedOnceAndALowerOrEqualValueNotAtAll) {
