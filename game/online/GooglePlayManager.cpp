@@ -13,6 +13,7 @@
 #include "game/core/GameData.h"
 #include "game/core/GameManager.h"
 #include "game/core/MessageHandler.h"
+#include "game/core/MoneyText.h"
 #include "game/driving/PlayerController.h"
 #include "game/online/InternetHandler.h"
 
@@ -81,14 +82,6 @@ eng::Ref<MessageHandler> ScreenPanel(const eng::Ref<MessageHandler>& own) {
     if (own) return own;
     return InternetHandler::SINGLETON ? InternetHandler::SINGLETON->screenSpaceMessageHandler
                                       : eng::Ref<MessageHandler>{};
-}
-
-// Dollars with a dot between groups of three digits, as every screen shows money.
-std::string Dollars(std::int64_t n) {
-    std::string digits = std::to_string(n < 0 ? -n : n);
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
-        digits.insert(static_cast<std::size_t>(i), ".");
-    return (n < 0 ? "-" : "") + digits + "$";
 }
 
 } // namespace
@@ -241,7 +234,7 @@ void GooglePlayManager::SetRow(eng::GameObject* row, const std::string& name, st
     };
     if (auto* t = text(0); t && !name.empty()) t->setText(name);
     const auto clamped = static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-    if (auto* t = text(1)) t->setText(Dollars(clamped));
+    if (auto* t = text(1)) t->setText(FormatNumberWithDotsEveryTousand(clamped) + "$");
     if (auto* t = text(2)) t->setText(std::to_string(rank));
     row->setActive(true);
 }

@@ -6,13 +6,15 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/core/GameData.h"
 #include "game/core/GameManager.h"
+#include "game/core/MoneyText.h"
 #include "game/core/SoundHandler.h"
 #include "game/online/GooglePlayManager.h"
-#include "game/ui/UIHandler.h"
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 
 eng::Ref<GameStartupManager> GameStartupManager::SINGLETON;
 
@@ -73,29 +75,14 @@ void GameStartupManager::start() {
 }
 
 std::string GameStartupManager::RecoveryText(const std::string& cloudText) {
-    // Money, cars and building read from the cloud text's own fields.
-    std::vector<std::string> f;
-    std::size_t from = 0;
-    while (true) {
-        const std::size_t at = cloudText.find('|', from);
-        f.push_back(cloudText.substr(from, at == std::string::npos ? std::string::npos : at - from));
-        if (at == std::string::npos) break;
-        from = at + 1;
-    }
-    if (f.size() != 6) return cloudText;
-    const auto count = [](const std::string& list) {
-        return list.empty() ? 0 : 1 + static_cast<int>(std::count(list.begin(), list.end(), ';'));
-    };
-    std::int32_t money = 0;
-    try {
-        money = static_cast<std::int32_t>(std::stol(f[0]));
-    } catch (...) {
-        return cloudText;
-    }
-    return "Soldi: " + UIHandler::FormatNumberWithDotsEveryTousand(money) +
-           "$\nAuto in magazzino: " + std::to_string(count(f[3])) +
-           "\nAuto esposte: " + std::to_string(count(f[4])) + "\nConcessionaria: " + f[2] +
-           "\nAuto personali: " + std::to_string(count(f[5]));
+    // Read with the cloud save's own parser; only texts that parse are ever offered.
+    const auto game = GooglePlayManager::ParseSaveString(cloudText, GameData{}, INT32_MAX);
+    if (!game) return cloudText;
+    return "Soldi: " + FormatNumberWithDotsEveryTousand(game->moneyInWallet) +
+           "$\nAuto in magazzino: " + std::to_string(game->carsInInventory.size()) +
+           "\nAuto esposte: " + std::to_string(game->carsOnExposure.size()) +
+           "\nConcessionaria: " + std::to_string(game->currentDealership) +
+           "\nAuto personali: " + std::to_string(game->personalCars.size());
 }
 
 void GameStartupManager::ColorButton(std::size_t index, const eng::Color& c) {
