@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -205,13 +206,26 @@ void LocalGameServices::openSlot(const std::string& name,
     if (std::filesystem::exists(slotPath(name))) {
         bool ok = false;
         const std::string text = readSmallFile(slotPath(name), ok);
-        try {
-            if (!ok) throw std::runtime_error("unreadable");
-            meta.description = parseShallow(text).at("description").get<std::string>();
-        } catch (const std::exception& e) {
-            logWarning("Cloud slot ", slotPath(name).string(), " cannot be read: ", e.what());
+        if (!ok) {
+            logWarning("Cloud slot ", slotPath(name).string(), " cannot be read");
             if (done) done(SlotStatus::Failed, nullptr);
             return;
+        }
+        try {
+            meta.description = parseShallow(text).at("description").get<std::string>();
+        } catch (const std::exception& e) {
+            // A damaged slot (a half-synced copy, say) is kept aside, never written over,
+            // and the slot starts empty so cloud saves go on.
+            const std::string aside =
+                slotPath(name).string() + ".damaged-" + std::to_string(std::time(nullptr));
+            logWarning("Cloud slot ", slotPath(name).string(), " is damaged (", e.what(), "); kept as ",
+                       aside);
+            std::error_code ec;
+            std::filesystem::rename(slotPath(name), aside, ec);
+            if (ec) {
+                if (done) done(SlotStatus::Failed, nullptr);
+                return;
+            }
         }
     }
     if (done) done(SlotStatus::Success, &meta);

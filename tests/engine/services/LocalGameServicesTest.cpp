@@ -116,6 +116,27 @@ TEST(LocalGameServices, SlotIsSharedThroughItsFolderAndWrittenWhole) {
     EXPECT_EQ(st, SlotStatus::NotSignedIn);
 }
 
+TEST(LocalGameServices, DamagedSlotIsKeptAsideAndTheSlotStartsEmpty) {
+    TempDir d;
+    auto s = signedIn(d.path, "Mario", d.path / "Cloud");
+    fs::create_directories(d.path / "Cloud");
+    std::ofstream(s.slotPath("GameCloudSave")) << "garbage";
+    SlotStatus st = SlotStatus::Failed;
+    SlotMeta meta;
+    s.openSlot("GameCloudSave", [&](SlotStatus x, const SlotMeta* m) {
+        st = x;
+        if (m) meta = *m;
+    });
+    ASSERT_EQ(st, SlotStatus::Success);
+    std::string read = "x";
+    s.readSlot(meta, [&](SlotStatus, const std::string& b) { read = b; });
+    EXPECT_EQ(read, "");
+    int aside = 0;
+    for (const auto& e : fs::directory_iterator(d.path / "Cloud"))
+        if (e.path().filename().string().find(".damaged-") != std::string::npos) ++aside;
+    EXPECT_EQ(aside, 1) << "the damaged copy is kept";
+}
+
 TEST(LocalGameServices, SlotNamesStayInsideTheFolder) {
     TempDir d;
     auto s = signedIn(d.path, "Mario", d.path / "Cloud");
