@@ -13,24 +13,15 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/testsupport/TestGround.h"
+
 using namespace eng;
 
 static void BM_DrivingStep20Cars(benchmark::State& state) {
     Runtime::reset();
     PhysicsWorld::get().resetSettings();
-    constexpr int N = 40;
-    constexpr float tile = 50, half = N * tile / 2;
-    std::vector<glm::vec3> pos;
-    std::vector<std::uint32_t> idx;
-    for (int z = 0; z <= N; ++z)
-        for (int x = 0; x <= N; ++x)
-            pos.push_back({x * tile - half, 0, z * tile - half});
-    for (int z = 0; z < N; ++z)
-        for (int x = 0; x < N; ++x) {
-            const std::uint32_t a = z * (N + 1) + x, b = a + N + 1;
-            idx.insert(idx.end(), {a, b, b + 1, a, b + 1, a + 1});
-        }
-    GameObject::create("ground")->addComponent<MeshCollider>()->setMesh(std::move(pos), std::move(idx));
+    constexpr float half = 40 * 50.0f / 2; // the ground below: 40 tiles of 50 m
+    testsupport::FlatTiledGround(40);
 
     const Prefab prefab = DrivableCarPrefab(testsupport::TestHatchback());
     std::vector<VehicleControl*> cars;

@@ -11,6 +11,7 @@
 #include "game/driving/DrivableCar.h"
 #include "game/driving/VehicleControl.h"
 #include "tests/testsupport/TestCars.h"
+#include "tests/testsupport/TestGround.h"
 
 #include <gtest/gtest.h>
 
@@ -39,24 +40,7 @@ class DrivingTest : public ::testing::Test {
     }
     /// A flat road grid, 2 km square in 50 m tiles. Triangles, not one box: rays and
     /// contacts against very large shapes lose precision.
-    eng::GameObject* ground() {
-        constexpr int N = 40;
-        constexpr float tile = 50, half = N * tile / 2;
-        std::vector<glm::vec3> pos;
-        std::vector<std::uint32_t> idx;
-        for (int z = 0; z <= N; ++z)
-            for (int x = 0; x <= N; ++x)
-                pos.push_back({x * tile - half, 0, z * tile - half});
-        for (int z = 0; z < N; ++z)
-            for (int x = 0; x < N; ++x) {
-                const std::uint32_t a = z * (N + 1) + x, b = a + N + 1;
-                idx.insert(idx.end(), {a, b, b + 1, a, b + 1, a + 1});
-            }
-        auto* go = eng::GameObject::create("ground");
-        go->setLayer(kGroundLayer);
-        go->addComponent<eng::MeshCollider>()->setMesh(std::move(pos), std::move(idx));
-        return go;
-    }
+    eng::GameObject* ground() { return testsupport::FlatTiledGround(40, kGroundLayer); }
 
     static PersCarScripObj hatch() { return TestHatchback(); }
     VehicleControl* spawn(const PersCarScripObj& e, glm::vec3 pos, glm::quat rot = glm::quat(1, 0, 0, 0)) {

@@ -18,6 +18,8 @@
 #include "game/traffic/RoutePath.h"
 #include "game/traffic/TrafficBuilder.h"
 
+#include "tests/testsupport/TestGround.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -55,23 +57,7 @@ class TrafficTest : public ::testing::Test {
         }
     }
     // Flat ground in 50 m tiles (a mesh: very large boxes lose ray precision).
-    void ground() {
-        constexpr int N = 12;
-        constexpr float tile = 50, half = N * tile / 2;
-        std::vector<glm::vec3> pos;
-        std::vector<std::uint32_t> idx;
-        for (int z = 0; z <= N; ++z)
-            for (int x = 0; x <= N; ++x)
-                pos.push_back({x * tile - half, 0, z * tile - half});
-        for (int z = 0; z < N; ++z)
-            for (int x = 0; x < N; ++x) {
-                const std::uint32_t a = z * (N + 1) + x, b = a + N + 1;
-                idx.insert(idx.end(), {a, b, b + 1, a, b + 1, a + 1});
-            }
-        auto* go = eng::GameObject::create("ground");
-        go->setLayer(kGround);
-        go->addComponent<eng::MeshCollider>()->setMesh(std::move(pos), std::move(idx));
-    }
+    void ground() { testsupport::FlatTiledGround(12, kGround); }
     RoutePath* route(const char* name, std::vector<glm::vec3> points) {
         auto* go = eng::GameObject::create(name);
         auto* r = go->addComponent<RoutePath>();
