@@ -146,8 +146,7 @@ void BM_BareBulletFrame(benchmark::State& state) {
     state.counters["objects"] = town.objectCount();
     state.counters["upright"] = town.carsUpright();
     if (town.carsUpright() != town.carCount()) fail("a bare car fell over or off the road");
-    state.counters["rays/car"] = static_cast<double>(town.rayCount()) /
-                                 static_cast<double>(town.carCount()) /
+    state.counters["rays/car"] = static_cast<double>(town.rayCount()) / static_cast<double>(town.carCount()) /
                                  static_cast<double>(state.iterations() + 25);
 }
 BENCHMARK(BM_BareBulletFrame)->Unit(benchmark::kMicrosecond)->Iterations(1500);
@@ -176,7 +175,8 @@ int main(int argc, char** argv) {
         if (name.rfind("BM_BareBulletFrame", 0) == 0) bare = t;
     }
     if (game > 0 && bare > 0)
-        std::printf("game frame %.1f us, bare Bullet %.1f us, ratio %.2f (goal <= 1.5)\n", game, bare, game / bare);
+        std::printf("game frame %.1f us, bare Bullet %.1f us, ratio %.2f (goal <= 1.5)\n", game, bare,
+                    game / bare);
     benchmark::Shutdown();
     return 0;
 }
