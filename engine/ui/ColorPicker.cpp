@@ -115,7 +115,8 @@ void ColorPicker::populate(UiMesh& mesh, const Rect& r, glm::vec4 tint) {
     for (int i = 0; i < kRingSegments; ++i) {
         const float h0 = static_cast<float>(i) / static_cast<float>(kRingSegments),
                     h1 = static_cast<float>(i + 1) / static_cast<float>(kRingSegments);
-        const glm::vec2 d0{std::cos(h0 * kTau), std::sin(h0 * kTau)}, d1{std::cos(h1 * kTau), std::sin(h1 * kTau)};
+        const glm::vec2 d0{std::cos(h0 * kTau), std::sin(h0 * kTau)},
+            d1{std::cos(h1 * kTau), std::sin(h1 * kTau)};
         const glm::vec2 p[4] = {g.centre + d0 * g.inner, g.centre + d0 * g.outer, g.centre + d1 * g.outer,
                                 g.centre + d1 * g.inner};
         const glm::vec4 c0 = vec(fromHsv({h0, 1, 1}, a)), c1 = vec(fromHsv({h1, 1, 1}, a));
@@ -126,7 +127,9 @@ void ColorPicker::populate(UiMesh& mesh, const Rect& r, glm::vec4 tint) {
     const glm::vec2 cell = g.square.size() / static_cast<float>(kSquareCells);
     for (int y = 0; y < kSquareCells; ++y)
         for (int x = 0; x < kSquareCells; ++x) {
-            const glm::vec2 lo = g.square.min + cell * glm::vec2(static_cast<float>(x), static_cast<float>(y)), hi = lo + cell;
+            const glm::vec2 lo =
+                                g.square.min + cell * glm::vec2(static_cast<float>(x), static_cast<float>(y)),
+                            hi = lo + cell;
             const glm::vec2 p[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
             glm::vec4 c[4];
             for (int k = 0; k < 4; ++k) {

@@ -1,5 +1,5 @@
-#include "Fixture.h"
 #include "engine/ui/ColorPicker.h"
+#include "Fixture.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 
@@ -47,8 +47,12 @@ TEST(ColorHsv, ConvertsBothWaysAndClampsHostileValues) {
         Color rgb;
         eng::ColorHsv hsv;
     } cases[] = {
-        {{1, 0, 0, 1}, {0, 1, 1}},          {{0, 1, 0, 1}, {1.0f / 3, 1, 1}}, {{0, 0, 1, 1}, {2.0f / 3, 1, 1}},
-        {{1, 0, 1, 1}, {5.0f / 6, 1, 1}},   {{1, 1, 1, 1}, {0, 0, 1}},        {{0, 0, 0, 1}, {0, 0, 0}},
+        {{1, 0, 0, 1}, {0, 1, 1}},
+        {{0, 1, 0, 1}, {1.0f / 3, 1, 1}},
+        {{0, 0, 1, 1}, {2.0f / 3, 1, 1}},
+        {{1, 0, 1, 1}, {5.0f / 6, 1, 1}},
+        {{1, 1, 1, 1}, {0, 0, 1}},
+        {{0, 0, 0, 1}, {0, 0, 0}},
         {{0.5f, 0.25f, 0.25f, 1}, {0, 0.5f, 0.5f}},
     };
     for (const Case& c : cases) {
@@ -74,9 +78,9 @@ TEST_F(ColorPickerTest, HitTestSeparatesRingSquareAndTheGapsBetween) {
     } cases[] = {
         {{200, 200}, ColorPicker::Zone::Square}, {{250, 250}, ColorPicker::Zone::Square},
         {{291, 200}, ColorPicker::Zone::Ring},   {{200, 109}, ColorPicker::Zone::Ring},
-        {{270, 200}, ColorPicker::Zone::None},   // between square and ring
-        {{110, 110}, ColorPicker::Zone::None},   // the rect's corner, outside the ring
-        {{305, 200}, ColorPicker::Zone::None},   // outside the rect
+        {{270, 200}, ColorPicker::Zone::None}, // between square and ring
+        {{110, 110}, ColorPicker::Zone::None}, // the rect's corner, outside the ring
+        {{305, 200}, ColorPicker::Zone::None}, // outside the rect
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.p.x << "," << c.p.y);
