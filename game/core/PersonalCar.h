@@ -12,8 +12,8 @@ class PersonalCar {
     /// before the colour was kept.
     CarColor carColor;
 
-    explicit PersonalCar(std::int32_t ID) : ID(ID) {}
-    PersonalCar(std::int32_t ID, CarColor carColor) : ID(ID), carColor(carColor) {}
+    explicit PersonalCar(std::int32_t id) : ID(id) {}
+    PersonalCar(std::int32_t id, CarColor colour) : ID(id), carColor(colour) {}
 
     /// ID as decimal text (the cloud save's form, which has no colour).
     std::string GetAllResources() const { return std::to_string(ID); }
