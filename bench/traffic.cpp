@@ -127,6 +127,7 @@ void BM_GameSceneFrame(benchmark::State& state) {
     state.counters["player m"] = travelled;
     state.counters["traffic"] = traffic;
     state.counters["objects"] = eng::PhysicsWorld::get().bullet().getNumCollisionObjects();
+    state.counters["pairs"] = eng::PhysicsWorld::get().bullet().getPairCache()->getNumOverlappingPairs();
     state.counters["dust %"] = 1000.0 * static_cast<double>(particleFrames) / std::max(1, frame);
     if (travelled < 20 * static_cast<float>(frame / kTrip + 1)) fail("the player's car hardly moved");
     if (traffic != kTraffic) fail("not all the traffic is driving");
@@ -144,6 +145,7 @@ void BM_BareBulletFrame(benchmark::State& state) {
     for (auto _ : state)
         town.step(static_cast<float>(kFrame));
     state.counters["objects"] = town.objectCount();
+    state.counters["pairs"] = town.pairCount();
     state.counters["upright"] = town.carsUpright();
     if (town.carsUpright() != town.carCount()) fail("a bare car fell over or off the road");
     state.counters["rays/car"] = static_cast<double>(town.rayCount()) / static_cast<double>(town.carCount()) /
