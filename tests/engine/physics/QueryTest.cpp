@@ -180,3 +180,37 @@ TEST_F(PhysicsTest, BatchedRaysFindWhatSingleRaysFind) {
     }
     EXPECT_GT(hits, static_cast<int>(from.size()) / 2) << "the rays should mostly hit something";
 }
+
+// A batch answers each ray as raycast does, hostile rays included, whatever their order.
+TEST_F(PhysicsTest, RaycastBatchAnswersEachRayAsRaycastDoes) {
+    box({0, 0, 5}, {4, 4, 1}, 8, "near");
+    box({0, 0, 10}, {4, 4, 1}, 9, "far");
+    box({3, 0, 0}, {1, 4, 4}, 8, "side");
+    const RayQuery rays[] = {
+        {{0, 0, 0}, {0, 0, 2}, 100},
+        {{0, 0, 0}, {1, 0, 0}, 2.0f},
+        {{0, 0, 0}, {1, 0, 1}, 50},
+        {{0, 0, 0}, {0, 0, 0}, 10},
+        {{0, 0, 0}, {NAN, 0, 1}, 10},
+        {{0, 0, 0}, {0, 0, 1}, -1},
+        {{0, 0, 7}, {0, 0, 1}, Physics::kInfinity},
+        {{0, 0, 0}, {0, 0, -1}, 30},
+    };
+    constexpr int n = static_cast<int>(std::size(rays));
+    for (std::uint32_t mask : {Physics::kAllLayers, 1u << 9}) {
+        RaycastHit batch[n];
+        Physics::raycastBatch(rays, n, batch, mask);
+        for (int i = 0; i < n; ++i) {
+            SCOPED_TRACE(testing::Message() << "ray " << i << " mask " << mask);
+            RaycastHit single;
+            const bool any =
+                Physics::raycast(rays[i].origin, rays[i].direction, single, rays[i].maxDistance, mask);
+            ASSERT_EQ(batch[i].collider != nullptr, any);
+            if (!any) continue;
+            EXPECT_EQ(batch[i].collider, single.collider);
+            EXPECT_NEAR(batch[i].distance, single.distance, 1e-4f);
+        }
+    }
+    RaycastHit none[1];
+    Physics::raycastBatch(rays, 0, none); // nothing asked, nothing touched
+}
