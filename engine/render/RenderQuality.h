@@ -11,12 +11,12 @@
 namespace eng {
 
 struct QualityLevel {
-    int shadowMapSize = 2048;          ///< square depth map, pixels
-    float shadowDistanceScale = 1.0f;  ///< times RenderSettings::shadowDistance
-    float drawDistance = 1000.0f;      ///< metres; renderers whose bounds lie farther are skipped
-    int detailLevel = 2;               ///< highest detail group the scene shows (see DetailsHandler)
-    float maxAnisotropy = 8.0f;        ///< sampler anisotropy while anisotropic filtering is on
-    int reflectionProbeSize = 128;     ///< cube face pixels of a reflection probe
+    int shadowMapSize = 2048;         ///< square depth map, pixels
+    float shadowDistanceScale = 1.0f; ///< times RenderSettings::shadowDistance
+    float drawDistance = 1000.0f;     ///< metres; renderers whose bounds lie farther are skipped
+    int detailLevel = 2;              ///< highest detail group the scene shows (see DetailsHandler)
+    float maxAnisotropy = 8.0f;       ///< sampler anisotropy while anisotropic filtering is on
+    int reflectionProbeSize = 128;    ///< cube face pixels of a reflection probe
 };
 
 class RenderQuality {

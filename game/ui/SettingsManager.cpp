@@ -13,6 +13,7 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
 #include "game/core/DataHandler.h"
+#include "game/core/GameConfig.h"
 #include "game/core/GameData.h"
 #include "game/core/GameManager.h"
 #include "game/core/SoundHandler.h"
@@ -92,7 +93,15 @@ void SettingsManager::onDestroy() {
 void SettingsManager::start() {
     // Every showroom's computer has one; the settings are applied once, by the registered one.
     // The post-processing volume is the engine's switch in RenderQuality.
-    if (SINGLETON.get() == this) SetQualityLevelsFromLocalData();
+    if (SINGLETON.get() == this) {
+        SetQualityLevelsFromLocalData();
+        // Measuring runs pick a level without touching the record.
+        const Config& config = GameConfig();
+        if (config.Has("debug.quality"))
+            eng::RenderQuality::get().setLevel(config.getInt("debug.quality", 1));
+        if (config.Has("debug.postProcessing"))
+            SetPostProcessingLevel(config.getBool("debug.postProcessing", true));
+    }
     // Without a computer nobody else attaches the listeners.
     if (!computer) AddListenersToSettingsPanelUI();
     MatchOtherScreensToData();
@@ -315,7 +324,8 @@ void SettingsManager::ActivateRightPanel() {
     }
     const auto page = static_cast<std::int32_t>(currentPage);
     for (size_t i = 0; i < settingsPanels.size(); ++i)
-        if (eng::GameObject* p = settingsPanels[i].get()) p->setActive(page == static_cast<std::int32_t>(i) + 1);
+        if (eng::GameObject* p = settingsPanels[i].get())
+            p->setActive(page == static_cast<std::int32_t>(i) + 1);
     // The other screens follow the same page, in the computer's colours.
     const eng::Color32 on = ui ? ui->selectedSettingsBTNcolor : eng::Color32{250, 158, 26, 255};
     const eng::Color32 off = ui ? ui->normalSettingsBTNcolor : eng::Color32{200, 205, 214, 255};

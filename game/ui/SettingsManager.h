@@ -5,8 +5,8 @@
 // change at once in the game record. Its screens are the computer's settings
 // screen (widgets on UIHandler) and any other SettingsWidgets handed to it (the
 // pause menu's); every screen shows the record's values after each change.
-#include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
+#include "game/ui/SettingsController.h"
 #include "game/ui/SettingsScreen.h"
 
 #include <cstdint>
@@ -18,7 +18,7 @@ class RenderQuality;
 } // namespace eng
 class UIHandler;
 
-class SettingsManager : public eng::Component {
+class SettingsManager : public SettingsController {
   public:
     enum class SettingsPanel : std::int32_t { Gameplay = 1, Graphics = 2 };
 
@@ -39,7 +39,11 @@ class SettingsManager : public eng::Component {
 
     /// Attaches the listeners to the computer's widgets (UIHandler calls it once at
     /// start, after setting them from the record) and to the other screens.
-    void AddListenersToSettingsPanelUI();
+    void AddListenersToSettingsPanelUI() override;
+    void OpenOnGameplayPage() override {
+        currentPage = SettingsPanel::Gameplay;
+        ActivateRightPanel();
+    }
     void ShowSettings_GameplayIsOne_GraphicsIsTwo(std::int32_t settingsPanel);
     void ResetSettingsToStartPage();
     void ActivateRightPanel();

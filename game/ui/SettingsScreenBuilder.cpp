@@ -58,7 +58,8 @@ eng::ui::Dropdown* RowDropdown(eng::GameObject* page, const std::string& label, 
     auto* control = Row(page, label, index);
     auto* r = Rect(control->gameObject(), "Scelta", {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {280, 0});
     AddImage(r, glm::vec4(1, 1, 1, 0.95f));
-    auto* caption = AddText(Fill(r->gameObject(), "Testo", 10), "", 26, colors::textDark, TextAnchor::MiddleLeft);
+    auto* caption =
+        AddText(Fill(r->gameObject(), "Testo", 10), "", 26, colors::textDark, TextAnchor::MiddleLeft);
     AddText(Rect(r->gameObject(), "Freccia", {1, 0}, {1, 1}, {1, 0.5f}, {-8, 0}, {30, 0}), "v", 24,
             colors::textDark, TextAnchor::MiddleCenter, true);
     auto* d = r->gameObject()->addComponent<eng::ui::Dropdown>();
@@ -71,8 +72,9 @@ eng::ui::Dropdown* RowDropdown(eng::GameObject* page, const std::string& label, 
 }
 
 eng::ui::Button* PageButton(eng::GameObject* panel, const std::string& label, float x, float titleHeight) {
-    return AddButton(Rect(panel, label, {0, 1}, {0, 1}, {0, 1}, {x, -(titleHeight - 60) * 0.5f - 4}, {170, 52}),
-                     label, 26, glm::vec4(1), colors::textDark);
+    return AddButton(
+        Rect(panel, label, {0, 1}, {0, 1}, {0, 1}, {x, -(titleHeight - 60) * 0.5f - 4}, {170, 52}), label, 26,
+        glm::vec4(1), colors::textDark);
 }
 
 } // namespace
@@ -117,12 +119,13 @@ SettingsWidgets BuildPages(eng::GameObject* panel, float titleHeight) {
     eng::GameObject* gfx = page("PaginaGrafica");
     w.quality = RowDropdown(gfx, "Qualita' grafica", 0, QualityNames());
     w.rendererScale = RowSlider(gfx, "Scala di rendering", 1, 0.5f, 1.0f);
-    if (w.rendererScale->fillRect) w.rendererScaleFill = w.rendererScale->fillRect->gameObject()->getComponent<eng::ui::Image>();
+    if (w.rendererScale->fillRect)
+        w.rendererScaleFill = w.rendererScale->fillRect->gameObject()->getComponent<eng::ui::Image>();
     if (w.rendererScale->handleRect)
         w.rendererScaleHandle = w.rendererScale->handleRect->gameObject()->getComponent<eng::ui::Image>();
     eng::GameObject* scaleRow = w.rendererScale->transform().parent()->parent()->gameObject();
-    w.rendererScaleValue = AddText(Rect(scaleRow, "Valore", {1, 0}, {1, 1}, {1, 0.5f}, {0, 0}, {100, 0}), "", 26,
-                                   colors::textMuted, TextAnchor::MiddleRight);
+    w.rendererScaleValue = AddText(Rect(scaleRow, "Valore", {1, 0}, {1, 1}, {1, 0.5f}, {0, 0}, {100, 0}), "",
+                                   26, colors::textMuted, TextAnchor::MiddleRight);
     w.anisotropicFiltering = RowToggle(gfx, "Filtro anisotropico", 2);
     w.reflections = RowToggle(gfx, "Riflessi in tempo reale", 3);
     w.postProcessing = RowToggle(gfx, "Post-elaborazione (bagliore, toni)", 4);

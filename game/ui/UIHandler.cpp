@@ -33,7 +33,8 @@
 #include "game/market/CurrencyHandler.h"
 #include "game/market/ShopHandler.h"
 #include "game/online/InternetHandler.h"
-#include "game/ui/SettingsManager.h"
+#include "game/ui/SettingsController.h"
+#include "game/ui/SettingsScreen.h"
 
 eng::Ref<UIHandler> UIHandler::SINGLETON;
 UIHandler::Links UIHandler::links;
@@ -133,7 +134,7 @@ void UIHandler::start() {
     MatchUISettingsToDataValues();
     if (links.addSettingsListeners)
         links.addSettingsListeners();
-    else if (auto* settings = gameObject()->getComponent<SettingsManager>())
+    else if (auto* settings = gameObject()->getComponent<SettingsController>())
         settings->AddListenersToSettingsPanelUI();
 
     // Pictures come back from the network component, which outlives this scene.
@@ -295,9 +296,8 @@ void UIHandler::StartAnimation(const std::string& anim) {
         if (opening) {
             if (links.openSettings) {
                 links.openSettings();
-            } else if (auto* settings = gameObject()->getComponent<SettingsManager>()) {
-                settings->currentPage = SettingsManager::SettingsPanel::Gameplay;
-                settings->ActivateRightPanel();
+            } else if (auto* settings = gameObject()->getComponent<SettingsController>()) {
+                settings->OpenOnGameplayPage();
             }
             SetPanel(settingsPanel.get(), true);
         } else {

@@ -6,8 +6,8 @@ namespace eng::gl {
 namespace {
 
 GLuint Stage(GLenum type, const char* body, bool es) {
-    const char* prefix = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-                            : "#version 330 core\n";
+    const char* prefix =
+        es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
     const char* sources[2] = {prefix, body};
     GLuint s = glCreateShader(type);
     glShaderSource(s, 2, sources, nullptr);

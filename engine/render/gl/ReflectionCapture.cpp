@@ -57,7 +57,7 @@ int ReflectionCapture::update(int defaultFaceSize, const DrawFace& draw) {
                              GL_UNSIGNED_BYTE, nullptr);
             glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
             glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            for (GLenum w : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
+            for (GLenum w : {GLenum(GL_TEXTURE_WRAP_S), GLenum(GL_TEXTURE_WRAP_T), GLenum(GL_TEXTURE_WRAP_R)})
                 glTexParameteri(GL_TEXTURE_CUBE_MAP, w, GL_CLAMP_TO_EDGE);
         }
         if (!cam->targetTexture || cam->targetTexture->width() != size)
@@ -73,8 +73,8 @@ int ReflectionCapture::update(int defaultFaceSize, const DrawFace& draw) {
             const GLuint src = draw(*cam);
             glBindFramebuffer(GL_READ_FRAMEBUFFER, src);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo_);
-            glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f),
-                                   cube.texture, 0);
+            glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                   GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f), cube.texture, 0);
             glDisable(GL_SCISSOR_TEST);
             glBlitFramebuffer(0, 0, size, size, size, 0, 0, size, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }

@@ -156,7 +156,8 @@ TEST_F(RenderQualityGl, AProbeRendersOnceWhenAskedAndOnlyWithRealtimeReflections
     frame();
     frame();
     EXPECT_EQ(probe->renderCount(), 1) << "one request, one render";
-    EXPECT_EQ(renderer->qualityState().probeFaceSize, eng::RenderQuality::get().current().reflectionProbeSize);
+    EXPECT_EQ(renderer->qualityState().probeFaceSize,
+              eng::RenderQuality::get().current().reflectionProbeSize);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

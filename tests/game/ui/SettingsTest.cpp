@@ -3,8 +3,8 @@
 // on disk at once, and the next start applies what was saved.
 #include <gtest/gtest.h>
 
-#include "engine/render/RenderQuality.h"
 #include "engine/render/ReflectionProbe.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Paths.h"
@@ -178,7 +178,8 @@ TEST_F(SettingsTest, PagesShowOneAtATimeAndHighlightTheirButton) {
         bool gameplayShown, graphicsShown, gameplayLit;
     };
     // Any value other than 1 lights the graphics button.
-    for (const Case& c : {Case{2, false, true, false}, Case{1, true, false, true}, Case{7, false, false, false}}) {
+    for (const Case& c :
+         {Case{2, false, true, false}, Case{1, true, false, true}, Case{7, false, false, false}}) {
         SCOPED_TRACE(c.page);
         settings.ShowSettings_GameplayIsOne_GraphicsIsTwo(c.page);
         EXPECT_EQ(settings.settingsPanels[0]->activeSelf(), c.gameplayShown);
