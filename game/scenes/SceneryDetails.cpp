@@ -33,7 +33,8 @@ DetailsHandler* BuildSceneryDetails(const TownLayout& layout) {
     const auto bush = eng::Mesh::sphere(0.42f, 12, 8);
     const auto pot = eng::Mesh::cylinder(0.24f, 0.45f, 12);
     const auto leaves = eng::Mesh::sphere(0.36f, 12, 8);
-    const glm::vec4 stone{0.55f, 0.53f, 0.50f, 1}, green{0.22f, 0.46f, 0.20f, 1}, clay{0.62f, 0.34f, 0.22f, 1};
+    const glm::vec4 stone{0.55f, 0.53f, 0.50f, 1}, green{0.22f, 0.46f, 0.20f, 1},
+        clay{0.62f, 0.34f, 0.22f, 1};
     const float floorY = TownLayout::kFloorHeight;
 
     Parts outside, inside;
@@ -42,10 +43,12 @@ DetailsHandler* BuildSceneryDetails(const TownLayout& layout) {
         for (float x : {f.minX, f.maxX})
             for (float z : {f.minZ, f.maxZ}) {
                 // Just outside each corner, on the pavement; just inside it, on the showroom floor.
-                const glm::vec3 out(x + (x == f.minX ? -1.0f : 1.0f), TownLayout::kSidewalkHeight, z + (z == f.minZ ? -1.0f : 1.0f));
+                const glm::vec3 out(x + (x == f.minX ? -1.0f : 1.0f), TownLayout::kSidewalkHeight,
+                                    z + (z == f.minZ ? -1.0f : 1.0f));
                 Add(outside, planter, out + glm::vec3(0, 0.25f, 0), stone);
                 Add(outside, bush, out + glm::vec3(0, 0.7f, 0), green);
-                const glm::vec3 in(x + (x == f.minX ? 1.2f : -1.2f), floorY, z + (z == f.minZ ? 1.2f : -1.2f));
+                const glm::vec3 in(x + (x == f.minX ? 1.2f : -1.2f), floorY,
+                                   z + (z == f.minZ ? 1.2f : -1.2f));
                 Add(inside, pot, in + glm::vec3(0, 0.225f, 0), clay);
                 Add(inside, leaves, in + glm::vec3(0, 0.75f, 0), green);
             }
