@@ -12,6 +12,7 @@
 #include "engine/scene/Check.h"
 #include <algorithm>
 #include <btBulletDynamicsCommon.h>
+#include <chrono>
 #include <map>
 
 namespace eng {
@@ -143,6 +144,7 @@ void PhysicsWorld::ensureWorld() {
     w.setInternalTickCallback(&PhysicsWorld::postTick, this, false);
     nextLinkId_ = 1;
     steps_ = 0;
+    stepSeconds_ = 0;
 }
 
 btDiscreteDynamicsWorld& PhysicsWorld::bullet() {
@@ -394,6 +396,7 @@ void PhysicsWorld::sceneUnloading(Scene&) {
 
 void PhysicsWorld::physicsStep(float dt) {
     if (dt <= 0) return;
+    const auto started = std::chrono::steady_clock::now();
     ensureWorld();
     syncIn();
     stepping_ = true;
@@ -403,6 +406,7 @@ void PhysicsWorld::physicsStep(float dt) {
     ++steps_;
     syncOut();
     deliverEvents();
+    stepSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
 void PhysicsWorld::preTick(btDynamicsWorld* w, float) {

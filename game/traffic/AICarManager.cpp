@@ -95,8 +95,10 @@ float AICarManager::RayCastHitDistance(glm::vec3 origin, glm::vec3 direction, fl
     if (glm::length(direction) <= 0 || distance <= 0) return -1;
     // The ray points sit just outside the shell, so the nearest hit is never our own car
     // (and one query per ray keeps the step free of allocations).
+    // A batch of one: the town's boxes are then solved exactly and cheaply.
+    const eng::RayQuery ray{origin, direction, distance};
     eng::RaycastHit hit;
-    if (!eng::Physics::raycast(origin, direction, hit, distance, notGroundMask)) return -1;
+    eng::Physics::raycastBatch(&ray, 1, &hit, notGroundMask);
     return HitDistance(hit, bodiesOnly);
 }
 
