@@ -113,9 +113,9 @@ bool VideoDecoder::open(const std::filesystem::path& path) {
         return false;
     }
     impl->hasAudio = av_find_best_stream(impl->format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
-    impl->scaler = sws_getContext(impl->codec->width, impl->codec->height, impl->codec->pix_fmt,
-                                  impl->codec->width, impl->codec->height, AV_PIX_FMT_RGBA, SWS_BILINEAR,
-                                  nullptr, nullptr, nullptr);
+    impl->scaler =
+        sws_getContext(impl->codec->width, impl->codec->height, impl->codec->pix_fmt, impl->codec->width,
+                       impl->codec->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!impl->scaler) {
         error_ = path.string() + ": cannot convert its pictures";
         return false;
@@ -201,7 +201,8 @@ bool VideoDecoder::nextFrame(std::vector<std::uint8_t>& rgba, double& seconds) {
             const int sent = avcodec_send_packet(d.codec.get(), d.packet.get());
             av_packet_unref(d.packet.get());
             // A damaged packet is skipped; the decoder resynchronises on the next one.
-            if (sent < 0 && sent != AVERROR(EAGAIN)) logWarning("video: ", path_.string(), ": ", avText(sent));
+            if (sent < 0 && sent != AVERROR(EAGAIN))
+                logWarning("video: ", path_.string(), ": ", avText(sent));
             break;
         }
     }
@@ -237,14 +238,24 @@ AudioClipPtr VideoDecoder::decodeAudio() const {
                 const uint8_t* plane = f.extended_data[planar ? cc : 0];
                 float v = 0;
                 switch (av_get_packed_sample_fmt(fmt)) {
-                case AV_SAMPLE_FMT_FLT: v = reinterpret_cast<const float*>(plane)[at]; break;
-                case AV_SAMPLE_FMT_DBL: v = static_cast<float>(reinterpret_cast<const double*>(plane)[at]); break;
-                case AV_SAMPLE_FMT_S16: v = static_cast<float>(reinterpret_cast<const int16_t*>(plane)[at]) / 32768.0f; break;
-                case AV_SAMPLE_FMT_S32:
-                    v = static_cast<float>(static_cast<double>(reinterpret_cast<const int32_t*>(plane)[at]) / 2147483648.0);
+                case AV_SAMPLE_FMT_FLT:
+                    v = reinterpret_cast<const float*>(plane)[at];
                     break;
-                case AV_SAMPLE_FMT_U8: v = (static_cast<float>(plane[at]) - 128.0f) / 128.0f; break;
-                default: break;
+                case AV_SAMPLE_FMT_DBL:
+                    v = static_cast<float>(reinterpret_cast<const double*>(plane)[at]);
+                    break;
+                case AV_SAMPLE_FMT_S16:
+                    v = static_cast<float>(reinterpret_cast<const int16_t*>(plane)[at]) / 32768.0f;
+                    break;
+                case AV_SAMPLE_FMT_S32:
+                    v = static_cast<float>(static_cast<double>(reinterpret_cast<const int32_t*>(plane)[at]) /
+                                           2147483648.0);
+                    break;
+                case AV_SAMPLE_FMT_U8:
+                    v = (static_cast<float>(plane[at]) - 128.0f) / 128.0f;
+                    break;
+                default:
+                    break;
                 }
                 samples.push_back(std::clamp(v, -1.0f, 1.0f));
             }

@@ -61,7 +61,8 @@ eng::MeshRenderer* MeshCombiner::Combine() {
                 only->apply();
                 piece = only;
             }
-            group->parts.push_back({piece, toLocal * part->transform().localToWorldMatrix(), shading.color * part->color});
+            group->parts.push_back(
+                {piece, toLocal * part->transform().localToWorldMatrix(), shading.color * part->color});
         }
         if (part->gameObject() != self) part->gameObject()->setActive(false);
     }

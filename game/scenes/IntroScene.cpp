@@ -130,8 +130,8 @@ void BuildIntroScene(eng::SceneBuild&) {
     layer->setActive(false);
 
     auto* titles = ScreenCanvas("TitlesCanvas", 10);
-    auto* titleRect = Rect(titles->gameObject(), "Title", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
-                           {1100, 160});
+    auto* titleRect =
+        Rect(titles->gameObject(), "Title", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1100, 160});
     auto* titleText = AddText(titleRect, "", 76, colors::text, TextAnchor::MiddleCenter, true);
     auto* titleHandler = titles->gameObject()->addComponent<TitlesUIHandler>();
     titleHandler->textRectTransform = titleRect;
@@ -145,17 +145,19 @@ void BuildIntroScene(eng::SceneBuild&) {
     auto* root = overlay->gameObject();
     auto* subtitle = Rect(root, "Subtitle", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 60}, {1500, 190});
     AddImage(subtitle, colors::panel, GameArt::Panel(), true)->setRaycastTarget(false);
-    AddText(Rect(subtitle->gameObject(), "Speaker", {0, 1}, {0, 1}, {0, 1}, {40, -16}, {600, 50}), "L'affarista",
-            34, colors::accent, TextAnchor::UpperLeft, true);
-    auto* lineRect = Rect(subtitle->gameObject(), "DealerLine", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, -22}, {0, 0});
+    AddText(Rect(subtitle->gameObject(), "Speaker", {0, 1}, {0, 1}, {0, 1}, {40, -16}, {600, 50}),
+            "L'affarista", 34, colors::accent, TextAnchor::UpperLeft, true);
+    auto* lineRect =
+        Rect(subtitle->gameObject(), "DealerLine", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, -22}, {0, 0});
     lineRect->setOffsetMin({40, 16});
     lineRect->setOffsetMax({-40, -66});
     auto* line = AddText(lineRect, "", 40, colors::text, TextAnchor::UpperLeft);
     subtitle->gameObject()->setActive(false);
     auto* skip = AddButton(Rect(root, "Salta", {1, 0}, {1, 0}, {1, 0}, {-50, 50}, {260, 96}), "Salta", 38,
                            colors::accent, colors::textDark, GameArt::Button());
-    auto* hint = AddText(Rect(root, "SkipHint", {1, 0}, {1, 0}, {1, 0}, {-50, 150}, {700, 50}),
-                         "Tocca Salta per entrare subito nel gioco", 28, colors::textMuted, TextAnchor::MiddleRight);
+    auto* hint =
+        AddText(Rect(root, "SkipHint", {1, 0}, {1, 0}, {1, 0}, {-50, 150}, {700, 50}),
+                "Tocca Salta per entrare subito nel gioco", 28, colors::textMuted, TextAnchor::MiddleRight);
     hint->gameObject()->addComponent<DestoryCanvas>();
 
     auto* video = eng::GameObject::create("VideoPlayer")->addComponent<eng::VideoPlayer>();

@@ -64,7 +64,8 @@ void IntroTimeline::update() {
         return;
     }
     case Phase::Dialog: {
-        const float shown = line_ < lines.size() ? std::max(2.0f, SubtitlesHandler::GetTimeToRead(lines[line_])) : 0;
+        const float shown =
+            line_ < lines.size() ? std::max(2.0f, SubtitlesHandler::GetTimeToRead(lines[line_])) : 0;
         if (clock_ < shown) return;
         clock_ = 0;
         showLine(++line_);
@@ -74,7 +75,8 @@ void IntroTimeline::update() {
         }
         return;
     }
-    case Phase::Done: return;
+    case Phase::Done:
+        return;
     }
 }
 

@@ -76,8 +76,8 @@ void CameraFollow::update() {
         const glm::vec3 euler = t.eulerAngles();
         const float heading = glm::degrees(std::atan2(to.x, to.z));
         const glm::quat wanted = eng::math::quatFromEuler({euler.x, heading, euler.z});
-        t.setRotation(eng::math::rotateTowards(t.rotation(), wanted,
-                                               static_cast<float>(cameraRotationSpeed) * dt));
+        t.setRotation(
+            eng::math::rotateTowards(t.rotation(), wanted, static_cast<float>(cameraRotationSpeed) * dt));
     }
 }
 
@@ -111,7 +111,8 @@ void CameraFollow::SwitchAnimation() {
     }
     // Titles still due would die with this component's delayed calls and one would
     // stay on screen for good: they end with the flight.
-    if ((isInvoking("ShowNextTitle") || isInvoking("AskTitlesHandlerToClearText")) && TitlesUIHandler::SINGLETON)
+    if ((isInvoking("ShowNextTitle") || isInvoking("AskTitlesHandlerToClearText")) &&
+        TitlesUIHandler::SINGLETON)
         TitlesUIHandler::SINGLETON->ClearCanvas();
     gameObject()->setActive(false);
     if (SoundHandler::SINGLETON) SoundHandler::SINGLETON->SetMusicVolume(0.25f);

@@ -179,7 +179,8 @@ struct Recorder : eng::System {
         const float t = static_cast<float>(k) / static_cast<float>(kFrames);
         const float a = 2.3f + t * 1.6f;
         const float radius = 34.0f - t * 10.0f;
-        const glm::vec3 eye = centre + glm::vec3(std::sin(a) * radius, 16.0f - t * 9.0f, std::cos(a) * radius);
+        const glm::vec3 eye =
+            centre + glm::vec3(std::sin(a) * radius, 16.0f - t * 9.0f, std::cos(a) * radius);
         camera->transform().setPosition(eye);
         camera->transform().lookAt(centre + glm::vec3(0, 2.5f, 0));
     }
@@ -230,7 +231,8 @@ int main(int argc, char** argv) {
     fs::create_directories(scratch);
     eng::Paths::setPersistentDataPath(scratch);
     eng::Paths::setDataPath(argv[1]);
-    if (std::string problem = GameConfig().LoadFile(eng::Paths::dataPath() / "config.json"); !problem.empty()) {
+    if (std::string problem = GameConfig().LoadFile(eng::Paths::dataPath() / "config.json");
+        !problem.empty()) {
         std::fprintf(stderr, "make_intro_clip: %s\n", problem.c_str());
         return 1;
     }
@@ -270,7 +272,8 @@ int main(int argc, char** argv) {
             float v = 0;
             for (int c = 0; c < ch; ++c)
                 v += music->sample(src * static_cast<size_t>(ch) + static_cast<size_t>(c));
-            const float edge = std::min(1.0f, static_cast<float>(std::min(i, want - i)) / (0.5f * kSampleRate));
+            const float edge =
+                std::min(1.0f, static_cast<float>(std::min(i, want - i)) / (0.5f * kSampleRate));
             mono.push_back(0.8f * edge * v / static_cast<float>(ch));
         }
     }
@@ -282,7 +285,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_intro_clip: recorded %d of %d pictures\n", recorder.recorded, kFrames);
         return 1;
     }
-    std::printf("make_intro_clip: %d pictures of %dx%d and %zu sound samples in %s\n", kFrames, kWidth, kHeight,
-                mono.size(), argv[2]);
+    std::printf("make_intro_clip: %d pictures of %dx%d and %zu sound samples in %s\n", kFrames, kWidth,
+                kHeight, mono.size(), argv[2]);
     return 0;
 }

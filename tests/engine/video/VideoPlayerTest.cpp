@@ -1,8 +1,8 @@
+#include "engine/video/VideoPlayer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
 #include "engine/video/VideoDecoder.h"
-#include "engine/video/VideoPlayer.h"
 
 #include <filesystem>
 #include <fstream>

@@ -70,10 +70,12 @@ class IntroScene : public ::testing::Test {
                 seen.video = seen.video || video->isPlaying();
                 seen.videoFrames = std::max(seen.videoFrames, static_cast<int>(video->frame()));
             }
-            if (eng::GameObject* dealer = eng::GameObject::find("affarista"); dealer && dealer->activeSelf()) {
+            if (eng::GameObject* dealer = eng::GameObject::find("affarista");
+                dealer && dealer->activeSelf()) {
                 seen.dealer = true;
                 eng::GameObject* line = eng::GameObject::find("DealerLine");
-                if (seen.firstLine.empty() && line) seen.firstLine = line->getComponent<eng::ui::Text>()->text();
+                if (seen.firstLine.empty() && line)
+                    seen.firstLine = line->getComponent<eng::ui::Text>()->text();
             }
             if (seen.seconds == 5) {
                 EXPECT_FALSE(savedAsSeen()); // quitting now shows the intro again

@@ -75,9 +75,11 @@ TEST_F(News, TheShippedNewsLoadsAndIsWrittenOnTheBoard) {
     EXPECT_NE(shown.find("+<color=#5AB4FF>Computer </color>"), std::string::npos);
 
     // A broken file leaves what was loaded.
-    const auto broken = std::filesystem::temp_directory_path() / ("news-" + std::to_string(::getpid()) + ".json");
-    for (const char* bytes : {"{", R"({"titolo": {"testo": "x", "colore": [1, 2], "percentualeGrandezza": 100}})",
-                              R"({"titolo": {"testo": "x", "colore": [1, 2, 300], "percentualeGrandezza": 1}})"}) {
+    const auto broken =
+        std::filesystem::temp_directory_path() / ("news-" + std::to_string(::getpid()) + ".json");
+    for (const char* bytes :
+         {"{", R"({"titolo": {"testo": "x", "colore": [1, 2], "percentualeGrandezza": 100}})",
+          R"({"titolo": {"testo": "x", "colore": [1, 2, 300], "percentualeGrandezza": 1}})"}) {
         SCOPED_TRACE(bytes);
         std::ofstream(broken) << bytes;
         EXPECT_NE(news->LoadContent(broken), "");
