@@ -2,6 +2,7 @@
 // colliders as static boxes in a bare Bullet world, 21 car bodies (20 in traffic and the
 // player's) on four spring rays each, stepped once. The yardstick for gamescene.cpp.
 #include "game/content/TownLayout.h"
+#include "tests/testsupport/ShippedTown.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -40,7 +41,7 @@ struct World {
 void BM_BareBulletStep(benchmark::State& state) {
     World w;
     w.world.setGravity({0, -9.81f, 0});
-    const TownLayout layout = TownLayout::makeDefault();
+    const TownLayout& layout = testsupport::ShippedTown();
     for (const TownCollider& c : layout.colliders) {
         btTransform t;
         t.setIdentity();
