@@ -16,10 +16,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::array<std::string_view, static_cast<std::size_t>(TownMaterial::Count)> kMaterialNames{
-    "Asphalt", "LaneMarking", "Sidewalk", "Kerb",     "Grass",     "Hedge",   "Paving",
-    "Trunk",   "Foliage",     "Wall",     "Plaster",  "Roof",      "Glass",   "Window",
-    "Metal",   "LampHead",    "Wood",     "Floor",    "Furniture", "Screen",  "Accent1",
-    "Accent2", "Accent3",     "Sign",     "Planter",  "BinGreen",  "Ceiling"};
+    "Asphalt",   "LaneMarking", "Sidewalk", "Kerb",    "Grass",   "Hedge", "Paving",   "Trunk",    "Foliage",
+    "Wall",      "Plaster",     "Roof",     "Glass",   "Window",  "Metal", "LampHead", "Wood",     "Floor",
+    "Furniture", "Screen",      "Accent1",  "Accent2", "Accent3", "Sign",  "Planter",  "BinGreen", "Ceiling"};
 
 // Far beyond any town, yet far inside a float: a coordinate outside is a typo.
 constexpr double kMaxCoordinate = 100000.0;
@@ -84,7 +83,8 @@ class Fields {
     }
     /// One of `choices` by name; the answer is its position.
     template <class E>
-    void Choice(const char* name, E& out, std::initializer_list<std::string_view> choices, bool required = false) {
+    void Choice(const char* name, E& out, std::initializer_list<std::string_view> choices,
+                bool required = false) {
         std::string text;
         String(name, text, required);
         if (failed() || text.empty()) return;
@@ -152,10 +152,12 @@ class Fields {
         const Json* v = Find(name, required);
         if (!v) return;
         auto sound = [](const Json& p) {
-            return p.is_array() && p.size() == static_cast<std::size_t>(n) && std::all_of(p.begin(), p.end(), IsNumber);
+            return p.is_array() && p.size() == static_cast<std::size_t>(n) &&
+                   std::all_of(p.begin(), p.end(), IsNumber);
         };
         if (!v->is_array() || !std::all_of(v->begin(), v->end(), sound))
-            return Fail(std::string(name) + " must be a list of [" + (n == 2 ? "x, z" : "x, y, z") + "] lists");
+            return Fail(std::string(name) + " must be a list of [" + (n == 2 ? "x, z" : "x, y, z") +
+                        "] lists");
         out.clear();
         for (const Json& p : *v) {
             V e{};
@@ -166,7 +168,8 @@ class Fields {
     }
     /// The entries of a list field, each read by `read` under the label "<name> entry N".
     template <class T, class Read>
-    void List(const char* name, std::vector<T>& out, Read read, const std::string& where, bool required = false) {
+    void List(const char* name, std::vector<T>& out, Read read, const std::string& where,
+              bool required = false) {
         const Json* v = Find(name, required);
         if (!v) return;
         if (!v->is_array()) return Fail(std::string(name) + " must be a list");
@@ -189,8 +192,8 @@ class Fields {
         }
     }
     /// A nested object read by `read`; its problems are labelled with its name.
-    template <class T, class Read> void Object(const char* name, T& out, Read read, const std::string& where,
-                                               bool required = false) {
+    template <class T, class Read>
+    void Object(const char* name, T& out, Read read, const std::string& where, bool required = false) {
         const Json* v = Find(name, required);
         if (!v) return;
         std::string problem;
@@ -331,7 +334,8 @@ void ReadRoute(const Json& j, TownRouteDef& r, std::string& error, const std::st
     f.NoOtherFields();
     f.Check(r.corners.size() >= 3, "corners must list at least three corners");
     for (std::size_t i = 0; i < r.corners.size(); ++i)
-        f.Check(r.corners[i] != r.corners[(i + 1) % r.corners.size()], "two corners in a row are the same point");
+        f.Check(r.corners[i] != r.corners[(i + 1) % r.corners.size()],
+                "two corners in a row are the same point");
     f.Check(r.radius > 0 && r.radius < 50, "radius must lie within 0..50 m");
 }
 
@@ -396,8 +400,8 @@ std::string ReadTown(const Json& root, TownDefinition& town) {
     // Across entries: the scene finds dealership n as the n-th building, and points by name.
     for (std::size_t i = 0; i < town.dealerships.size(); ++i)
         if (town.dealerships[i].number != static_cast<int>(i) + 1)
-            return "dealerships entry " + std::to_string(i + 1) + ": number must be " + std::to_string(i + 1) +
-                   " (dealerships are numbered 1, 2, ... in their order)";
+            return "dealerships entry " + std::to_string(i + 1) + ": number must be " +
+                   std::to_string(i + 1) + " (dealerships are numbered 1, 2, ... in their order)";
     std::set<std::string> names;
     for (std::size_t i = 0; i < town.points.size(); ++i)
         if (!names.insert(town.points[i].name).second)

@@ -84,40 +84,40 @@ struct TownMaterialDef {
 /// The street grid. The main street (the bus road) is the street along z at x = 0; side
 /// streets along z run between the first and the last street along x.
 struct TownStreetsDef {
-    TownRect bounds;               ///< required: the paved town
-    std::vector<float> alongZ;     ///< required: x of the streets along z, ascending, with 0
-    std::vector<float> alongX;     ///< required: z of the streets along x, ascending
-    float lampSpacing = 40;        ///< along a block's street edges
-    float treeSpacing = 24;        ///< trees along the main street's sidewalks
-    float treeInset = 2.2f;        ///< those trees stand this far beyond the carriageway's edge
-    int lawnTreesPerBlock = 4;     ///< trees scattered on each block's lawn
-    int buildingSeed = 11;         ///< varies the background buildings
+    TownRect bounds;                         ///< required: the paved town
+    std::vector<float> alongZ;               ///< required: x of the streets along z, ascending, with 0
+    std::vector<float> alongX;               ///< required: z of the streets along x, ascending
+    float lampSpacing = 40;                  ///< along a block's street edges
+    float treeSpacing = 24;                  ///< trees along the main street's sidewalks
+    float treeInset = 2.2f;                  ///< those trees stand this far beyond the carriageway's edge
+    int lawnTreesPerBlock = 4;               ///< trees scattered on each block's lawn
+    int buildingSeed = 11;                   ///< varies the background buildings
     std::vector<glm::vec3> tints{{1, 1, 1}}; ///< background buildings' plaster, picked by hash
 };
 
 /// The bus road's stops, as z along the main street (the bus drives toward -z).
 struct TownBusStopDef {
-    float z = 0;          ///< the stop, in front of dealership 1
-    float startZ = 250;   ///< where the bus appears
-    float endZ = -150;    ///< where it leaves
+    float z = 0;        ///< the stop, in front of dealership 1
+    float startZ = 250; ///< where the bus appears
+    float endZ = -150;  ///< where it leaves
 };
 
 /// A zebra across a carriageway.
 struct TownZebraDef {
-    TownRect area;       ///< required: spans the carriageway
-    bool alongZ = true;  ///< the street it crosses runs along z
+    TownRect area;      ///< required: spans the carriageway
+    bool alongZ = true; ///< the street it crosses runs along z
 };
 
 struct TownDealershipDef {
-    int number = 0;                   ///< required: 1-based, as GameData.currentDealership
-    TownRect footprint;               ///< required: outer walls
-    bool frontMinX = false;           ///< the glass front faces -x ("front": "-x"), else +x
-    float doorZ = 0;                  ///< required: door centre along the front
-    float height = 5;                 ///< floor to roof
+    int number = 0;         ///< required: 1-based, as GameData.currentDealership
+    TownRect footprint;     ///< required: outer walls
+    bool frontMinX = false; ///< the glass front faces -x ("front": "-x"), else +x
+    float doorZ = 0;        ///< required: door centre along the front
+    float height = 5;       ///< floor to roof
     TownMaterial accent = TownMaterial::Accent1;
-    std::vector<glm::vec2> exposers;  ///< required: stands (x, z), in their order
-    glm::vec2 desk{0.0f};             ///< required: centre of the desk
-    float tvZ = 0;                    ///< required: the TV on the back wall at this z
+    std::vector<glm::vec2> exposers; ///< required: stands (x, z), in their order
+    glm::vec2 desk{0.0f};            ///< required: centre of the desk
+    float tvZ = 0;                   ///< required: the TV on the back wall at this z
 };
 
 /// The personal-car lot.
@@ -148,8 +148,8 @@ struct TownTreeRowDef {
 };
 
 struct TownParkDef {
-    TownRect path;  ///< required: the paved walk
-    TownRect open;  ///< kept free of background buildings
+    TownRect path; ///< required: the paved walk
+    TownRect open; ///< kept free of background buildings
     TownTreeRowDef trees;
     std::vector<TownPropDef> props;
 };
@@ -162,9 +162,9 @@ struct TownPointDef {
 
 /// A looping traffic route along the streets' centre lines; its corners are rounded.
 struct TownRouteDef {
-    std::string name;                ///< required
-    std::vector<glm::vec2> corners;  ///< required: at least three, on street centre lines
-    float radius = 7;                ///< of the rounded corners
+    std::string name;               ///< required
+    std::vector<glm::vec2> corners; ///< required: at least three, on street centre lines
+    float radius = 7;               ///< of the rounded corners
 };
 
 struct TownDefinition {

@@ -42,12 +42,9 @@ TEST(TownDefinition, TheShippedFileGivesTheTownAsItWas) {
         glm::vec3 position;
         float yaw;
     } places[] = {
-        {"bus.stop", {-1.75f, 0, 0}, 180},
-        {"dealer1.door", {-12.15f, 0.2f, 0}, -90},
-        {"dealer3.exposer5", {30, 0.2f, -5}, -90},
-        {"shop.exposer7", {31, 0.2f, -49}, -90},
-        {"shop.carSpawn", {11.5f, 0.5f, -74}, -90},
-        {"player.spawn", {-6, 0.15f, 8}, -90},
+        {"bus.stop", {-1.75f, 0, 0}, 180},          {"dealer1.door", {-12.15f, 0.2f, 0}, -90},
+        {"dealer3.exposer5", {30, 0.2f, -5}, -90},  {"shop.exposer7", {31, 0.2f, -49}, -90},
+        {"shop.carSpawn", {11.5f, 0.5f, -74}, -90}, {"player.spawn", {-6, 0.15f, 8}, -90},
     };
     for (const auto& p : places) {
         SCOPED_TRACE(p.name);
@@ -85,26 +82,39 @@ TEST(TownDefinition, ABrokenFileIsRefusedNamingTheFileAndTheEntry) {
          "dealerships entry 2: unknown field \"doorz\""},
         {"missing required field", [](Json& j) { j["dealerships"][2].erase("footprint"); },
          "dealerships entry 3: missing field footprint"},
-        {"bad palette name", [](Json& j) { j["palette"]["Purple"] = {{"color", {0.5, 0, 0.5}}}; },
+        {"bad palette name",
+         [](Json& j) {
+             j["palette"]["Purple"] = {{"color", {0.5, 0, 0.5}}};
+         },
          "palette: \"Purple\" is not a material of the town"},
         {"material left out of the palette", [](Json& j) { j["palette"].erase("Kerb"); },
          "palette: missing material Kerb"},
-        {"colour out of range", [](Json& j) { j["palette"]["Wood"]["color"] = {58, 40, 24}; },
+        {"colour out of range",
+         [](Json& j) {
+             j["palette"]["Wood"]["color"] = {58, 40, 24};
+         },
          "palette: Wood: color must be 3 or 4 numbers within 0..1"},
         {"bad accent name", [](Json& j) { j["dealerships"][0]["accent"] = "Accent9"; },
          "dealerships entry 1: accent \"Accent9\" is not a material of the town"},
         {"nested entry", [](Json& j) { j["park"]["props"][3]["kind"] = "fountain"; },
          "park.props entry 4: kind \"fountain\" is not one of bench, bin, planter, tree"},
-        {"nested object", [](Json& j) { j["park"]["trees"].erase("step"); }, "park.trees: missing field step"},
+        {"nested object", [](Json& j) { j["park"]["trees"].erase("step"); },
+         "park.trees: missing field step"},
         {"named entry", [](Json& j) { j["routes"][1]["corners"][1] = j["routes"][1]["corners"][0]; },
          "routes entry 2 (\"route.west\"): two corners in a row are the same point"},
         {"duplicate point", [](Json& j) { j["points"][1]["name"] = "player.spawn"; },
          "points entry 2 (\"player.spawn\"): the name is already used"},
         {"spacing that never ends", [](Json& j) { j["streets"]["lampSpacing"] = 0; },
          "streets: lampSpacing and treeSpacing must be at least 1 m"},
-        {"no main street", [](Json& j) { j["streets"]["alongZ"] = {-100, 100}; },
+        {"no main street",
+         [](Json& j) {
+             j["streets"]["alongZ"] = {-100, 100};
+         },
          "streets: alongZ must rise and hold the main street at 0"},
-        {"upside-down rectangle", [](Json& j) { j["carShop"]["lot"] = {44, -78, 8, -44}; },
+        {"upside-down rectangle",
+         [](Json& j) {
+             j["carShop"]["lot"] = {44, -78, 8, -44};
+         },
          "carShop: lot must be [minX, minZ, maxX, maxZ] with min below max"},
         {"stand missing on the lot", [](Json& j) { j["carShop"]["exposers"].erase(7); },
          "carShop: exposers must list 8 stands"},
@@ -122,7 +132,8 @@ TEST(TownDefinition, ABrokenFileIsRefusedNamingTheFileAndTheEntry) {
         const LoadResult<TownDefinition> r = ParseTownDefinition(broken.dump(), "data/town.json");
         EXPECT_EQ(r.error, std::string("data/town.json: ") + c.error);
     }
-    EXPECT_EQ(ParseTownDefinition("{", "data/town.json").error.rfind("data/town.json: not valid JSON", 0), 0u);
+    EXPECT_EQ(ParseTownDefinition("{", "data/town.json").error.rfind("data/town.json: not valid JSON", 0),
+              0u);
     EXPECT_EQ(ParseTownDefinition("[]", "data/town.json").error, "data/town.json: must be an object");
     EXPECT_EQ(LoadTownDefinition("/nonexistent/town.json").error, "/nonexistent/town.json: cannot be read");
 }
