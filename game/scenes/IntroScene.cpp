@@ -37,11 +37,11 @@ namespace {
 void nightSky() {
     eng::RenderSettings::reset();
     auto& rs = eng::RenderSettings::get();
-    rs.skyTop = {0.01f, 0.02f, 0.07f};
-    rs.skyHorizon = {0.12f, 0.12f, 0.24f};
+    rs.skyTop = {0.05f, 0.08f, 0.22f}; // a moonlit blue, not a black screen
+    rs.skyHorizon = {0.20f, 0.20f, 0.36f};
     rs.skyGround = {0.03f, 0.03f, 0.05f};
     rs.fogColor = {0.08f, 0.09f, 0.18f};
-    rs.ambientLight = {0.07f, 0.08f, 0.14f};
+    rs.ambientLight = {0.10f, 0.11f, 0.19f};
     rs.skyLightIntensity = 0.3f;
     rs.fogStart = 40;
     rs.fogEnd = 260;
@@ -49,7 +49,7 @@ void nightSky() {
     auto* moon = eng::GameObject::create("Moon");
     moon->transform().setEulerAngles({30, 150, 0});
     auto* light = moon->addComponent<eng::Light>();
-    light->intensity = 0.3f;
+    light->intensity = 0.4f;
     light->color = {0.55f, 0.62f, 0.95f};
     rs.sun = light;
 }
