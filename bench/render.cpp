@@ -6,8 +6,10 @@
 // after every frame; game logic runs between frames but is not timed. The flat frame
 // draws, through the screen camera, every triangle of every renderer that some active
 // camera's frustum holds, so it does not move when the renderer culls or sorts.
-// Counters: frame_ms, flat_ms, ratio (= frame / flat), draws and triangles of the frame.
+// Counters: frame_ms, flat_ms, ratio (= frame / flat), draws and triangles of the frame;
+// frame_cpu_ms and cpu_ratio are the same in CPU time of all the process's threads.
 // AUTOSALONE_BENCH_SHOTS=DIR writes the last frame of each view to DIR/<view>.png.
+#include "engine/math/Random.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
@@ -20,9 +22,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "game/core/DataHandler.h"
+#include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
 #include "game/dealership/CarSpawnerHandler.h"
-#include "game/core/GameConfig.h"
 #include "game/driving/PlayerController.h"
 #include "game/driving/VehicleControl.h"
 #include "game/scenes/GameScenes.h"
@@ -34,6 +36,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <glm/gtc/type_ptr.hpp>
 #include <memory>
@@ -44,6 +47,14 @@
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
+
+// CPU seconds of every thread of the process, llvmpipe's too: steadier than the wall clock
+// on a shared machine.
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 enum class View { OnFoot, AtTheWheel, MarketOpen };
 
@@ -156,7 +167,8 @@ class FlatFrame {
         glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
         glUseProgram(program_);
-        glUniformMatrix4fv(glGetUniformLocation(program_, "uVP"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glUniformMatrix4fv(glGetUniformLocation(program_, "uVP"), 1, GL_FALSE,
+                           glm::value_ptr(viewProjection));
         glBindVertexArray(vao_);
         glDrawElements(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr);
         glBindVertexArray(0);
@@ -183,6 +195,7 @@ bool LoadView(View view, const std::filesystem::path& root) {
                                                                : "dealer1.laptop");
     eng::RenderSystem::get().setOverlaySource(eng::ui::Canvas::collectBatches);
     eng::ui::Canvas::setScreenSizeSource([] { return glm::vec2(kWidth, kHeight); });
+    eng::Random::seed(20261223); // the same traffic and offers in every run
     RegisterGameScenes();
     eng::SceneManager::loadScene(0);
     for (int s = 0; s < 60 && eng::SceneManager::activeScene().buildIndex() != 2; ++s)
@@ -225,8 +238,8 @@ void BM_Frame(benchmark::State& state, View view, const char* name) {
     }
     eng::setLogLevel(eng::LogLevel::Warning);
     eng::Screen::set(kWidth, kHeight, 96.0f);
-    const auto root = std::filesystem::temp_directory_path() /
-                      ("autosalone-bench-render-" + std::to_string(::getpid()));
+    const auto root =
+        std::filesystem::temp_directory_path() / ("autosalone-bench-render-" + std::to_string(::getpid()));
     auto renderer = std::make_unique<eng::GlRenderer>();
     if (!LoadView(view, root)) {
         state.SkipWithError("the view could not be set up");
@@ -243,17 +256,21 @@ void BM_Frame(benchmark::State& state, View view, const char* name) {
     const long long flatTriangles = flat.capture();
     eng::Camera* cam = eng::Camera::main();
     using Clock = std::chrono::steady_clock;
-    double frameSeconds = 0, flatSeconds = 0;
+    double frameSeconds = 0, flatSeconds = 0, frameCpu = 0, flatCpu = 0;
     long long frames = 0;
     for (auto _ : state) {
         eng::Runtime::get().run(1); // logic: not timed
+        const double c0 = processCpuSeconds();
         const auto t0 = Clock::now();
         renderer->renderFrame();
         glFinish();
         const auto t1 = Clock::now();
+        const double c1 = processCpuSeconds();
         flat.draw(cam ? cam->viewProjectionMatrix() : glm::mat4(1.0f));
         glFinish();
         const auto t2 = Clock::now();
+        frameCpu += c1 - c0;
+        flatCpu += processCpuSeconds() - c1;
         const double f = std::chrono::duration<double>(t1 - t0).count();
         frameSeconds += f;
         flatSeconds += std::chrono::duration<double>(t2 - t1).count();
@@ -269,6 +286,8 @@ void BM_Frame(benchmark::State& state, View view, const char* name) {
     state.counters["frame_ms"] = frameSeconds / n * 1e3;
     state.counters["flat_ms"] = flatSeconds / n * 1e3;
     state.counters["ratio"] = flatSeconds > 0 ? frameSeconds / flatSeconds : 0.0;
+    state.counters["cpu_ratio"] = flatCpu > 0 ? frameCpu / flatCpu : 0.0;
+    state.counters["frame_cpu_ms"] = frameCpu / n * 1e3;
     state.counters["draws"] = renderer->stats().drawCalls;
     state.counters["triangles"] = static_cast<double>(renderer->stats().triangles);
     state.counters["flat_triangles"] = static_cast<double>(flatTriangles);
