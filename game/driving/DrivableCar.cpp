@@ -64,6 +64,28 @@ eng::Prefab WheelDustPrefab() {
             }};
 }
 
+// Boost flames out of one exhaust; the controller sets the rate, so it starts at none.
+eng::GameObject* exhaustFlame(eng::GameObject* car, glm::vec3 at) {
+    auto* go = eng::GameObject::create("ExhaustFlame", &car->transform());
+    go->transform().setLocalPosition(at);
+    auto* ps = go->addComponent<eng::ParticleSystem>();
+    ps->emissionRate = 0;
+    ps->direction = {0, 0, -1};
+    ps->spread = 8;
+    ps->startSpeed = 4;
+    ps->lifetime = 0.22f;
+    ps->drag = 2;
+    // A hot small core that widens and reddens as it trails off.
+    ps->startSize = 0.2f;
+    ps->endSize = 0.42f;
+    ps->startColor = {1.0f, 0.93f, 0.6f, 1.0f};
+    ps->endColor = {1.0f, 0.3f, 0.05f, 0.1f};
+    ps->space = eng::ParticleSpace::Local; // the flame stays on the pipe at speed
+    ps->unlit = true;
+    ps->maxParticles = 40;
+    return go;
+}
+
 struct Tuning {
     float mass, power, length, width, height, topSpeed, brakePower;
     std::vector<float> gears;
@@ -136,6 +158,9 @@ eng::Prefab DrivableCarPrefab(const PersCarScripObj& entry) {
                 cs.hitGround.push_back(
                     {"Untagged", true, bank.skidClip, bank.rollClip, {0.66f, 0.56f, 0.4f, 0.55f}});
                 vc->carParticles.brakeParticlePerfab = WheelDustPrefab();
+                for (float side : {-0.28f, 0.28f})
+                    vc->carParticles.shiftParticle.push_back(
+                        exhaustFlame(car, {side * t.width, wheelRadius * 0.7f, -t.length * 0.5f - 0.05f}));
                 vc->carWheels.setting.Radius = wheelRadius;
                 if (visual.size() == 4) {
                     vc->carWheels.wheels.frontLeft = visual[0];
@@ -144,7 +169,8 @@ eng::Prefab DrivableCarPrefab(const PersCarScripObj& entry) {
                     vc->carWheels.wheels.backRight = visual[3];
                 }
                 auto lamp = [car](std::vector<eng::Ref<eng::GameObject>>& into, const char* name) {
-                    if (eng::Transform* t = car->transform().find(name)) into.push_back(t->gameObject());
+                    if (eng::Transform* found = car->transform().find(name))
+                        into.push_back(found->gameObject());
                 };
                 lamp(vc->carLights.brakeLights, "BrakeGlow");
                 lamp(vc->carLights.reverseLights, "ReverseGlow");
@@ -164,8 +190,8 @@ eng::Prefab DrivableCarPrefab(const PersCarScripObj& entry) {
                 // not the wheels, which turn, nor the headlights' patch on the road.
                 for (const char* part : {"Body", "Trim", "Glass", "HeadLights", "BrakeLights", "HeadGlow",
                                          "BrakeGlow", "ReverseGlow", "BlinkerLeft", "BlinkerRight"})
-                    if (eng::Transform* t = car->transform().find(part))
-                        if (auto* r = t->gameObject()->getComponent<eng::MeshRenderer>())
+                    if (eng::Transform* found = car->transform().find(part))
+                        if (auto* r = found->gameObject()->getComponent<eng::MeshRenderer>())
                             damage->optionalMeshList.push_back(r);
                 damage->damageCar = true;            // a display copy switches it off
                 damage->impactDirManipulator = 0.5f; // push the panel in, not only aside

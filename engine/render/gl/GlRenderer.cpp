@@ -341,8 +341,6 @@ void GlRenderer::Impl::drawParticles(const Camera& cam, Light* sun, Stats& stats
             glUniformMatrix4fv(lit.loc("uModel"), 1, GL_FALSE, glm::value_ptr(id));
             glUniformMatrix3fv(lit.loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(id3));
             glUniform4f(lit.loc("uColor"), 1, 1, 1, 1);
-            // Lit like a surface facing the camera, so dust is dark at night and bright by day.
-            glUniform1i(lit.loc("uKind"), 2);
             glUniform1f(lit.loc("uSmooth"), 0.0f);
             glUniform2fv(lit.loc("uSpecular"), 1, glm::value_ptr(specularOf(0.0f)));
             glUniform1f(lit.loc("uMetal"), 0.0f);
@@ -351,10 +349,13 @@ void GlRenderer::Impl::drawParticles(const Camera& cam, Light* sun, Stats& stats
             glUniform1i(lit.loc("uShadows"), 0);
             glBindTexture(GL_TEXTURE_2D, puffTex);
             glBindVertexArray(particleVao);
-            const glm::vec3 toCam = -cam.transform().forward();
-            glVertexAttrib3f(1, toCam.x, toCam.y, toCam.z);
+            // Lit as a surface facing up: a puff scatters the sun toward every viewer, while
+            // facing the camera left it black whenever the view looked toward the sun.
+            glVertexAttrib3f(1, 0.0f, 1.0f, 0.0f);
             glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
         }
+        // Lit like a surface (dust is dark at night), unless it glows.
+        glUniform1i(lit.loc("uKind"), ps->unlit ? 1 : 2);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particleVertices.size() * sizeof(ParticleVertex)),
                      particleVertices.data(), GL_STREAM_DRAW);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(particleIndices.size() * 4), particleIndices.data(),
@@ -515,12 +516,12 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
         r->worldBounds(mn, mx);
         if (!planes.intersects(mn, mx)) continue;
         if (isNegligibleCaster(mn, mx, camPos, fit.texel, kMinCasterAngle)) continue;
-        bool opaque = false;
+        bool anyOpaque = false;
         for (size_t i = 0; i < r->mesh->subMeshCount(); ++i) {
             const Material* m = r->materialFor(i);
-            if (!m || m->kind != MaterialKind::Transparent) opaque = true;
+            if (!m || m->kind != MaterialKind::Transparent) anyOpaque = true;
         }
-        if (!opaque) continue;
+        if (!anyOpaque) continue;
         GpuMesh* g = upload(*r->mesh);
         const glm::mat4 mvp = lightVP * r->transform().localToWorldMatrix();
         glUniformMatrix4fv(mvpLoc, 1, GL_FALSE, glm::value_ptr(mvp));
