@@ -211,7 +211,8 @@ bool LoadView(View view, const std::filesystem::path& root) {
             GameManager::SINGLETON ? GameManager::SINGLETON->GetPersonalCarWithID(1) : nullptr;
         if (!player || !lot || !model || !lot->carSpawnPosition) return false;
         const eng::Transform& at = lot->carSpawnPosition->transform();
-        player->UpdatePersonalCar(lot->MakeCar(*model, at.position(), at.eulerAngles().y));
+        player->UpdatePersonalCar(
+            lot->MakeCar(*model, at.position(), at.eulerAngles().y, lot->ColorFor(*model)));
         eng::Runtime::get().run(30);
         if (!player->personalCar) return false;
         player->OnDriveListener();

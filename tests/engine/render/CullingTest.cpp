@@ -64,7 +64,7 @@ TEST(ShadowFitTest, CastersUpSunOfTheViewAreKeptAndThoseBesideItCulled) {
     const glm::vec3 eye(0, 1.7f, 0);
     const eng::ShadowFit f = fit(eye, 0.0f);
     const eng::FrustumPlanes casters = eng::FrustumPlanes::fromMatrix(f.cullProjection);
-    const glm::vec3 ground(0, 0, 30); // in view
+    const glm::vec3 ground(0, 0, 30);              // in view
     const glm::vec3 upSun = ground - kSun * 60.0f; // a tall thing's top, 60 m towards the sun
     EXPECT_TRUE(casters.intersects(upSun - glm::vec3(1), upSun + glm::vec3(1)));
     EXPECT_TRUE(casters.intersects(ground - glm::vec3(1), ground + glm::vec3(1)));
@@ -80,12 +80,12 @@ TEST(ShadowFitTest, OnlyCastersTooSmallToShowAreNegligible) {
         bool negligible;
     };
     const Case cases[] = {
-        {{0, 0, 5}, 0.01f, true},     // under a texel
-        {{0, 0, 5}, 0.5f, false},     // a bin beside the player
-        {{0, 0, 60}, 0.5f, false},    // a bench down the street
-        {{0, 0, 200}, 0.3f, true},    // a bin far away
-        {{0, 0, 0}, 40.0f, false},    // a block the eye stands in
-        {{0, 0, 300}, 20.0f, false},  // a building far away
+        {{0, 0, 5}, 0.01f, true},    // under a texel
+        {{0, 0, 5}, 0.5f, false},    // a bin beside the player
+        {{0, 0, 60}, 0.5f, false},   // a bench down the street
+        {{0, 0, 200}, 0.3f, true},   // a bin far away
+        {{0, 0, 0}, 40.0f, false},   // a block the eye stands in
+        {{0, 0, 300}, 20.0f, false}, // a building far away
     };
     for (const Case& c : cases)
         EXPECT_EQ(eng::isNegligibleCaster(c.centre - glm::vec3(c.halfSize), c.centre + glm::vec3(c.halfSize),
