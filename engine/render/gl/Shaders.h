@@ -60,8 +60,8 @@ uniform vec3 uFogColor;      // display space
 uniform sampler2DShadow uShadowMap;
 uniform int uShadows;
 uniform float uShadowStrength;
-uniform vec4 uShadowRegion;
-uniform vec2 uShadowTexel;  // the part of the map drawn this frame, in map uv
+uniform vec4 uShadowRegion;  // the part of the map drawn this frame, in map uv
+uniform vec2 uShadowTexel;
 layout(location = 0) out vec4 oColor;
 
 vec4 surfaceAlbedo() {
@@ -87,9 +87,7 @@ float sunShadow() {
     return mix(1.0, s * 0.25, uShadowStrength);
 }
 
-vec3 litColour(vec3 albedo, vec3 toCam) {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
+vec3 litColour(vec3 albedo, vec3 n, vec3 toCam) {
     float ndl = max(dot(n, uSunDir), 0.0);
     float sh = ndl > 0.0 ? sunShadow() : 1.0;
     vec3 sky = mix(uSkyGround, uSkyTop, n.y * 0.5 + 0.5);
@@ -101,8 +99,9 @@ vec3 litColour(vec3 albedo, vec3 toCam) {
 }
 
 vec3 toDisplay(vec3 col, float dist) {
-    // Gentle roll-off instead of a hard clip on bright highlights.
-    col = col / (1.0 + max(col - 0.8, vec3(0.0)));
+    // Gentle roll-off instead of a hard clip on bright highlights (the
+    // post-processing pass tone-maps HDR output itself).
+    if (uHdrOut == 0) col = col / (1.0 + max(col - 0.8, vec3(0.0)));
     vec3 display = pow(col, vec3(1.0 / 2.2));
     if (uFogMode >= 0) {
         float f;
@@ -122,8 +121,12 @@ void main() {
     if (uKind == 1) {
         col = base.rgb;
     } else {
-        col = litColour(base.rgb, toCam / max(dist, 1e-6));
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        vec3 v = toCam / max(dist, 1e-6);
+        col = litColour(base.rgb, n, v);
         if (uKind == 3) col += uEmission;
+        col = environmentReflection(col, n, v, base.rgb, uSmooth, uMetal);
     }
     oColor = vec4(toDisplay(col, dist), base.a);
 }
@@ -138,6 +141,24 @@ invariant gl_Position;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     gl_Position = uViewProj * w;
+}
+)";
+
+// Put before kLitFragment: the reflection probe's cube map on glossy
+// surfaces that ask for it, and whether the output keeps values above white.
+inline constexpr const char* kLitExtras = R"(
+uniform samplerCube uEnvMap;
+uniform int uUseEnv;
+uniform float uEnvStrength;
+uniform int uHdrOut;
+vec3 environmentReflection(vec3 col, vec3 n, vec3 v, vec3 albedo, float gloss, float metal) {
+    if (uUseEnv == 0) return col;
+    vec3 r = reflect(-v, n);
+    vec3 env = pow(textureLod(uEnvMap, r, (1.0 - gloss) * 5.0).rgb, vec3(2.2));
+    float fres = pow(1.0 - max(dot(n, v), 0.0), 5.0);
+    vec3 f0 = mix(vec3(0.08), albedo, metal);
+    vec3 k = clamp((f0 + (1.0 - f0) * fres) * gloss * uEnvStrength, 0.0, 1.0);
+    return col * (1.0 - k) + env * k;
 }
 )";
 
