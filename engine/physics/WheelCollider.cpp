@@ -46,6 +46,15 @@ void push(btRigidBody& car, btRigidBody* ground, const btVector3& impulse, const
     if (ground) ground->applyImpulse(-impulse, p - ground->getWorldTransform().getOrigin());
 }
 
+// A point of a wheel's own frame in the world. Through the parent's matrix (the car's,
+// kept for all four wheels) rather than the wheel's own, which every move of the car
+// makes stale.
+glm::vec3 mountInWorld(const Transform& t, glm::vec3 local) {
+    const glm::vec3 p = t.localPosition() + t.localRotation() * (t.localScale() * local);
+    const Transform* parent = t.parent();
+    return parent ? glm::vec3(parent->localToWorldMatrix() * glm::vec4(p, 1.0f)) : p;
+}
+
 // The velocity change of `car` from a unit impulse along dir at rel, as applyImpulse makes it.
 void response(const btRigidBody& car, const btVector3& rel, const btVector3& dir, btVector3& lin,
               btVector3& ang) {
@@ -148,7 +157,7 @@ void WheelCollider::solveWheels(Rigidbody& rb, btCollisionWorld&, float dt) {
     for (size_t i = 0; i < count; ++i) {
         WheelCollider* w = wheels[i];
         // The mount relative to the body, from the Transforms (both still at the pre-step pose).
-        w->localMount_ = rtInv * (w->transform().transformPoint(w->center_) - rt.position());
+        w->localMount_ = rtInv * (mountInWorld(w->transform(), w->center_) - rt.position());
         const glm::vec3 mount = objectPos + q * w->localMount_;
         rayFrom[i] = toBt(mount);
         rayTo[i] = toBt(mount - up * (w->suspensionDistance_ + w->radius_));
