@@ -22,6 +22,7 @@
 #include "game/customers/NpcDialogScripObj.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/ServicesBuilder.h"
+#include "game/ui/TutorialHandler.h"
 
 #include <CLI/CLI.hpp>
 
@@ -183,6 +184,12 @@ int main(int argc, char** argv) {
     }
     if (auto dialogs = LoadNpcDialogs(eng::Paths::dataPath() / "dialogs.json"); !dialogs.ok()) {
         std::fprintf(stderr, "autosalone: %s\n", dialogs.error.c_str());
+        return 1;
+    }
+
+    if (auto tutorial = TutorialHandler::LoadTutorialMessages(eng::Paths::dataPath() / "tutorial.json");
+        !tutorial.ok()) {
+        std::fprintf(stderr, "autosalone: %s\n", tutorial.error.c_str());
         return 1;
     }
 

@@ -4,6 +4,7 @@
 #include "game/scenes/CustomersBuilder.h"
 #include "game/scenes/PersonalCarShop.h"
 #include "game/scenes/ServicesBuilder.h"
+#include "game/scenes/TutorialBuilder.h"
 
 #include "engine/math/Rotation.h"
 #include "engine/render/Camera.h"
@@ -371,4 +372,6 @@ void BuildGameScene(eng::SceneBuild& build) {
     if (!dialogs.ok()) eng::logError(dialogs.error);
     customers::BuildCustomers(
         town, dialogs.ok() ? std::make_shared<NpcDialogScripObj>(std::move(dialogs.value)) : nullptr);
+    // After the customers: the tutorial speaks on their subtitle panel.
+    tutorial::BuildTutorial(town);
 }

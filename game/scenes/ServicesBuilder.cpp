@@ -330,8 +330,8 @@ eng::GameObject* BuildPageButton() {
     auto* go = eng::GameObject::create("Pagina");
     auto* r = go->addComponent<eng::ui::RectTransform>();
     r->setSizeDelta({64, 64});
-    auto* b = AddButton(r, "", 30, {0.55f, 0.58f, 0.64f, 1}, colors::textDark, GameArt::Button());
-    (void)b;
+    // The window writes each copy's page number into the label.
+    AddButton(r, "1", 30, {0.55f, 0.58f, 0.64f, 1}, colors::textDark, GameArt::Button());
     return go;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/scene/Paths.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Text.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
@@ -17,6 +18,7 @@
 #include "game/online/InternetHandler.h"
 #include "game/scene_utils/WalkableWorld.h"
 #include "game/scenes/GameScenes.h"
+#include "game/startup/GameStartupManager.h"
 #include "game/ui/UIHandler.h"
 
 #include <filesystem>
@@ -181,4 +183,30 @@ TEST_F(Scenes, StoredCarsWithoutAStandWaitInTheInventory) {
     EXPECT_EQ(eng::Runtime::get().findObjectsOfType<UIHandler>(true).size(), 2u);
     ASSERT_TRUE(UIHandler::SINGLETON);
     EXPECT_TRUE(UIHandler::SINGLETON->gameObject()->activeInHierarchy());
+}
+
+TEST_F(Scenes, TheStartupWindowOpensOnItsFirstPageWithNumberedPageButtons) {
+    GameData saved;
+    saved.hasNeverSeenAnimation = false;
+    fs::create_directories(root / "Saves");
+    std::ofstream(root / "Saves" / "GameSave.json", std::ios::binary)
+        << SaveCodec::EncodeSave(saved, GameConfig().getString("save.passphrase"));
+    eng::SceneManager::loadScene(0);
+    seconds(3);
+    ASSERT_EQ(eng::SceneManager::activeScene().buildIndex(), 2);
+    GameStartupManager* window = GameStartupManager::SINGLETON.get();
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->IsClosed());
+    ASSERT_EQ(window->targetPanels.size(), window->defaultPanels.size());
+    ASSERT_GE(window->targetPanels.size(), 3u);
+    EXPECT_TRUE(window->targetPanels[0]->activeInHierarchy());
+    eng::Transform& grid = window->pagesNumberGrid->transform();
+    ASSERT_EQ(grid.childCount(), static_cast<int>(window->targetPanels.size()) + 1);
+    for (int i = 1; i < grid.childCount(); ++i) {
+        const auto* label = grid.getChild(i)->gameObject()->getComponentInChildren<eng::ui::Text>();
+        ASSERT_NE(label, nullptr) << "page button " << i << " has no label";
+        EXPECT_EQ(label->text(), std::to_string(i));
+        EXPECT_TRUE(grid.getChild(i)->gameObject()->activeInHierarchy());
+    }
+    EXPECT_FALSE(window->exitBTN->activeSelf());
 }
