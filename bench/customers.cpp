@@ -60,7 +60,8 @@ void GameSceneFrame(benchmark::State& state, bool customers) {
     for (auto _ : state)
         Frame();
     state.counters["walking"] = WalkingCustomers();
-    state.counters["bus km/h"] = BusHandler::SINGLETON ? BusHandler::SINGLETON->Velocity() * 3.6 : 0;
+    state.counters["bus km/h"] =
+        BusHandler::SINGLETON ? static_cast<double>(BusHandler::SINGLETON->Velocity()) * 3.6 : 0;
     eng::Runtime::reset();
     DataHandler::ForgetRecord();
     std::filesystem::remove_all(root);

@@ -27,7 +27,8 @@ static void BM_DrivingStep20Cars(benchmark::State& state) {
     std::vector<VehicleControl*> cars;
     std::vector<glm::vec3> starts;
     for (int c = 0; c < 20; ++c) {
-        starts.push_back({(c % 5) * 12.0f - 24, 0.3f, (c / 5) * 15.0f - 30});
+        starts.push_back(
+            {static_cast<float>(c % 5) * 12.0f - 24, 0.3f, static_cast<float>(c / 5) * 15.0f - 30});
         GameObject* car = instantiate(prefab, starts.back(), glm::quat(1, 0, 0, 0));
         cars.push_back(car->getComponent<VehicleControl>());
     }
@@ -48,7 +49,7 @@ static void BM_DrivingStep20Cars(benchmark::State& state) {
             state.ResumeTiming();
         }
         // Gentle weaving at part throttle keeps every car on the plane for the run.
-        const float s = std::sin(frame++ * 0.05f);
+        const float s = std::sin(static_cast<float>(frame++) * 0.05f);
         for (VehicleControl* vc : cars) {
             vc->SetAccelleration(0.3f);
             vc->SetSteer(s);

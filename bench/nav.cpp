@@ -17,7 +17,8 @@ std::vector<eng::NavGeometry> town() {
     const float block = 22, street = 6;
     for (int i = 0; i < 7; ++i)
         for (int j = 0; j < 7; ++j) {
-            const float x = -98 + i * (block + street), z = -98 + j * (block + street);
+            const float x = -98 + static_cast<float>(i) * (block + street),
+                        z = -98 + static_cast<float>(j) * (block + street);
             geo.push_back(NavBox({x, 0, z}, {x + block, 0.15f, z + block}));                  // sidewalk
             geo.push_back(NavBox({x + 2, 0.15f, z + 2}, {x + block - 2, 12, z + block - 2})); // building
         }

@@ -21,7 +21,8 @@ static void BM_PhysicsStep20Cars(benchmark::State& state) {
     std::vector<WheelCollider*> wheels;
     for (int c = 0; c < 20; ++c) {
         auto* car = GameObject::create("car");
-        car->transform().setPosition({(c % 5) * 6.0f, 1.0f, (c / 5) * 8.0f});
+        car->transform().setPosition(
+            {static_cast<float>(c % 5) * 6.0f, 1.0f, static_cast<float>(c / 5) * 8.0f});
         auto* rb = car->addComponent<Rigidbody>();
         rb->setMass(1200);
         car->addComponent<BoxCollider>()->setSize({1.8f, 0.6f, 4.2f});
@@ -49,7 +50,7 @@ static void BM_PhysicsStep20Cars(benchmark::State& state) {
         world.physicsStep(0.02f); // settle
     int frame = 0;
     for (auto _ : state) {
-        const float a = frame++ * 0.05f;
+        const float a = static_cast<float>(frame++) * 0.05f;
         cc->move({std::cos(a) * 0.03f, -0.02f, std::sin(a) * 0.03f});
         world.physicsStep(0.02f);
     }

@@ -45,7 +45,8 @@ static void BM_FrameWithAllShopCameras(benchmark::State& state) {
     auto mat = eng::Material::lit(glm::vec4(0.7f));
     for (int i = 0; i < 2000; ++i) {
         auto* go = eng::GameObject::create("Prop");
-        go->transform().setPosition(glm::vec3((i % 50) * 6.0f - 150.0f, 0, (i / 50) * 6.0f - 120.0f));
+        go->transform().setPosition(glm::vec3(static_cast<float>(i % 50) * 6.0f - 150.0f, 0,
+                                              static_cast<float>(i / 50) * 6.0f - 120.0f));
         auto* r = go->addComponent<eng::MeshRenderer>();
         r->mesh = mesh;
         r->setMaterial(mat);

@@ -40,7 +40,7 @@ double AudioSource::clock() const {
     if (paused_) return anchorClock_;
     // Fixed steps report a time slightly behind the frame's; never run backwards.
     const double elapsed = std::max(0.0, now() - anchorTime_);
-    return anchorClock_ + elapsed * std::max(0.0f, pitch_);
+    return anchorClock_ + elapsed * static_cast<double>(std::max(0.0f, pitch_));
 }
 
 void AudioSource::reanchor() {
@@ -128,7 +128,7 @@ float AudioSource::time() const {
 void AudioSource::setTime(float seconds) {
     if (!clipActive_ || !clip_ || !std::isfinite(seconds)) return;
     seconds = std::clamp(seconds, 0.0f, clip_->length());
-    clipStart_ = clock() - seconds;
+    clipStart_ = clock() - static_cast<double>(seconds);
     ++playSerial_; // the backend restarts the voice at the new offset
 }
 

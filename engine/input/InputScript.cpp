@@ -169,7 +169,7 @@ void InputScript::input() {
     }
     pendingUps_.clear();
     // The frame about to run reaches this time. Unscaled, so a script can pause the game and go on.
-    const double now = Runtime::get().realTime() + Time::unscaledDeltaTime();
+    const double now = Runtime::get().realTime() + static_cast<double>(Time::unscaledDeltaTime());
     while (next_ < events_.size() && events_[next_].time <= now + 1e-6) {
         const Event& e = events_[next_++];
         const glm::vec2 p = pixels(e.at);

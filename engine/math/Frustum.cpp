@@ -24,7 +24,8 @@ Frustum Frustum::fromMatrix(const glm::mat4& m) {
         const glm::vec3 n(raw[i]);
         const float len = glm::length(n);
         // A degenerate matrix gives a zero plane; keep it as "everything inside".
-        f.planes[i] = len > 0.0f ? Plane{n / len, raw[i].w / len} : Plane{glm::vec3(0), 0.0f};
+        f.planes[static_cast<size_t>(i)] =
+            len > 0.0f ? Plane{n / len, raw[i].w / len} : Plane{glm::vec3(0), 0.0f};
     }
     return f;
 }

@@ -376,7 +376,8 @@ NavMeshPathStatus NavMesh::calculatePath(glm::vec3 start, glm::vec3 end, NavMesh
                                             &npts, kMaxPathPolys);
     if (dtStatusFailed(sst) || npts == 0) return path.status;
     for (int i = 0; i < npts; ++i)
-        path.corners.emplace_back(pts[i * 3], pts[i * 3 + 1], pts[i * 3 + 2]);
+        path.corners.emplace_back(pts[static_cast<size_t>(i) * 3], pts[static_cast<size_t>(i) * 3 + 1],
+                                  pts[static_cast<size_t>(i) * 3 + 2]);
 
     const bool partial = dtStatusDetail(st, DT_PARTIAL_RESULT) ||
                          polys[static_cast<size_t>(npolys - 1)] != endRef ||

@@ -447,10 +447,10 @@ void PhysicsWorld::postTick(btDynamicsWorld* w, float) {
         t.trigger = la->trigger || lb->trigger;
         PhysicsEvent e;
         // Build each side's view of the contact: its collider, normals toward it.
-        auto view = [&](const BodyLink* self, const BodyLink* other, Collision& out, Side& selfSide) {
+        auto view = [&](const BodyLink* mine, const BodyLink* other, Collision& out, Side& selfSide) {
             bool haveVelocity = false;
             for (const btPersistentManifold* m : manifolds) {
-                const bool selfIs0 = linkOf(m->getBody0()) == self;
+                const bool selfIs0 = linkOf(m->getBody0()) == mine;
                 const btCollisionObject* so = selfIs0 ? m->getBody0() : m->getBody1();
                 const btCollisionObject* oo = selfIs0 ? m->getBody1() : m->getBody0();
                 for (int k = 0; k < m->getNumContacts(); ++k) {
@@ -461,10 +461,10 @@ void PhysicsWorld::postTick(btDynamicsWorld* w, float) {
                     cp.point = toGlm(mid);
                     cp.normal = toGlm(selfIs0 ? p.m_normalWorldOnB : -p.m_normalWorldOnB);
                     cp.separation = p.getDistance();
-                    cp.thisCollider = self->colliderAt(selfIs0 ? p.m_index0 : p.m_index1);
+                    cp.thisCollider = mine->colliderAt(selfIs0 ? p.m_index0 : p.m_index1);
                     cp.otherCollider = other->colliderAt(selfIs0 ? p.m_index1 : p.m_index0);
                     if (!haveVelocity) {
-                        out.relativeVelocity = pointVelocity(*other, oo, mid) - pointVelocity(*self, so, mid);
+                        out.relativeVelocity = pointVelocity(*other, oo, mid) - pointVelocity(*mine, so, mid);
                         haveVelocity = true;
                         selfSide.collider = cp.thisCollider;
                         out.collider = cp.otherCollider;
@@ -472,9 +472,9 @@ void PhysicsWorld::postTick(btDynamicsWorld* w, float) {
                     out.contacts.push_back(std::move(cp));
                 }
             }
-            selfSide.rigidbody = self->rigidbody;
+            selfSide.rigidbody = mine->rigidbody;
             out.rigidbody = other->rigidbody;
-            if (!selfSide.collider) selfSide.collider = self->colliderAt(-1);
+            if (!selfSide.collider) selfSide.collider = mine->colliderAt(-1);
             if (!out.collider) out.collider = other->colliderAt(-1);
         };
         view(la, lb, e.forA, t.a);

@@ -238,7 +238,8 @@ void Runtime::notifySceneUnloading(Scene& scene) {
 void Runtime::destroyLater(Object* obj, float delay) {
     if (!obj || obj->destroyPending_) return;
     if (delay > 0) {
-        if (auto* go = dynamic_cast<GameObject*>(obj)) delayedDestroy_.push_back({go, time_ + delay});
+        if (auto* go = dynamic_cast<GameObject*>(obj))
+            delayedDestroy_.push_back({go, time_ + static_cast<double>(delay)});
         return;
     }
     obj->destroyPending_ = true;
@@ -378,13 +379,13 @@ void Runtime::step(double dt) {
     ++frameCount_;
     realTime_ += dt;
     unscaledDeltaTime_ = static_cast<float>(dt);
-    const double scaled = std::min(dt, kMaximumDeltaTime) * timeScale_;
+    const double scaled = std::min(dt, kMaximumDeltaTime) * static_cast<double>(timeScale_);
     deltaTime_ = static_cast<float>(scaled);
     time_ += scaled;
 
     flushStarts();
-    while (fixedDeltaTime_ > 0 && fixedTime_ + fixedDeltaTime_ <= time_ + kTimeEpsilon) {
-        fixedTime_ += fixedDeltaTime_;
+    while (fixedDeltaTime_ > 0 && fixedTime_ + static_cast<double>(fixedDeltaTime_) <= time_ + kTimeEpsilon) {
+        fixedTime_ += static_cast<double>(fixedDeltaTime_);
         ++fixedSteps_;
         inFixed_ = true;
         flushStarts();

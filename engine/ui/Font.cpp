@@ -54,7 +54,7 @@ struct FontAtlasBuilder {
         }
         for (int y = kAtlasH - kWhiteRows; y < kAtlasH; ++y)
             for (int x = 0; x < kWhiteRows; ++x)
-                alpha[static_cast<size_t>(y) * kAtlasW + x] = 255;
+                alpha[static_cast<size_t>(y) * kAtlasW + static_cast<size_t>(x)] = 255;
         auto& px = texture.pixels();
         for (size_t i = 0; i < alpha.size(); ++i) {
             px[i * 4 + 0] = px[i * 4 + 1] = px[i * 4 + 2] = 255;

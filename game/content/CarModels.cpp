@@ -57,8 +57,8 @@ constexpr int kRing = 2 * kHalf - 2;
 
 class BodyShape {
   public:
-    BodyShape(const CarShape& s, const StyleParams& p, float wheelRadius, float wheelX, float tyreWidth)
-        : L(s.length), W(s.width), H(s.height), wb(s.wheelbase), p(p), R(wheelRadius) {
+    BodyShape(const CarShape& s, const StyleParams& style, float wheelRadius, float wheelX, float tyreWidth)
+        : L(s.length), W(s.width), H(s.height), wb(s.wheelbase), p(style), R(wheelRadius) {
         archR = R + 0.05f;
         wellX = wheelX - tyreWidth * 0.5f - 0.04f;
     }
@@ -260,10 +260,10 @@ CarMeshData buildBody(const BodyShape& b) {
             addVertex(m, b.ringPoint(zs[i], j), {}, {static_cast<float>(j) / kRing, b.tOf(zs[i])}, white);
     for (std::size_t i = 0; i + 1 < zs.size(); ++i)
         for (int j = 0; j < kRing; ++j) {
-            auto a = static_cast<std::uint32_t>(i * kRing + j);
-            auto bb = static_cast<std::uint32_t>(i * kRing + (j + 1) % kRing);
-            auto c = static_cast<std::uint32_t>((i + 1) * kRing + (j + 1) % kRing);
-            auto d = static_cast<std::uint32_t>((i + 1) * kRing + j);
+            auto a = static_cast<std::uint32_t>(static_cast<int>(i) * kRing + j);
+            auto bb = static_cast<std::uint32_t>(static_cast<int>(i) * kRing + (j + 1) % kRing);
+            auto c = static_cast<std::uint32_t>((static_cast<int>(i) + 1) * kRing + (j + 1) % kRing);
+            auto d = static_cast<std::uint32_t>((static_cast<int>(i) + 1) * kRing + j);
             m.indices.insert(m.indices.end(), {a, bb, c, a, c, d});
         }
     smoothNormals(m, 0, 0, {0, b.H * 0.5f, 0});
@@ -280,7 +280,8 @@ CarMeshData buildBody(const BodyShape& b) {
         for (int j = 0; j < kRing; ++j)
             addVertex(m, b.ringPoint(z, j), n, {0.5f, 0.5f}, white);
         for (int j = 0; j < kRing; ++j)
-            addTriangle(m, c, first + j, first + (j + 1) % kRing, n);
+            addTriangle(m, c, first + static_cast<std::uint32_t>(j),
+                        first + static_cast<std::uint32_t>((j + 1) % kRing), n);
     }
     return m;
 }
@@ -292,7 +293,8 @@ void addPatch(CarMeshData& m, const BodyShape& b, glm::vec2 c00, glm::vec2 c10, 
     auto first = static_cast<std::uint32_t>(m.positions.size());
     for (int i = 0; i <= nu; ++i)
         for (int j = 0; j <= nv; ++j) {
-            float u = static_cast<float>(i) / nu, v = static_cast<float>(j) / nv;
+            float u = static_cast<float>(i) / static_cast<float>(nu),
+                  v = static_cast<float>(j) / static_cast<float>(nv);
             glm::vec2 zq = glm::mix(glm::mix(c00, c10, u), glm::mix(c01, c11, u), v);
             glm::vec3 n = b.normalAt(zq.x, zq.y);
             addVertex(m, b.at(zq.x, zq.y) + n * lift, n, {u, v}, colour);
@@ -459,7 +461,8 @@ CarMeshData buildWheel(float radius, float width, float side) {
         addVertex(m, {-side * hw, d.x * rr, d.y * rr}, nIn, {0, 0}, rubber);
     }
     for (int k = 0; k < seg; ++k)
-        addTriangle(m, ci, i0 + k, i0 + (k + 1) % seg, nIn);
+        addTriangle(m, ci, i0 + static_cast<std::uint32_t>(k), i0 + static_cast<std::uint32_t>((k + 1) % seg),
+                    nIn);
     return m;
 }
 
@@ -662,9 +665,9 @@ eng::GameObject* buildCar(const std::string& name, const CarModel& model) {
     addPart(car, "BrakeLights", model.brakeLights, mats.brakeLights);
     // Lit states, hidden until the car's controller shows them. Pushed out a little so
     // they cover the lamps beneath without flicker.
-    auto glowPart = [&](const char* name, std::shared_ptr<eng::Mesh> mesh, std::shared_ptr<eng::Material> mat,
-                        float grow) {
-        eng::GameObject* go = addPart(car, name, std::move(mesh), std::move(mat));
+    auto glowPart = [&](const char* partName, std::shared_ptr<eng::Mesh> mesh,
+                        std::shared_ptr<eng::Material> mat, float grow) {
+        eng::GameObject* go = addPart(car, partName, std::move(mesh), std::move(mat));
         go->transform().setLocalScale(glm::vec3(grow));
         go->getComponent<eng::MeshRenderer>()->castShadows = false;
         go->setActive(false);

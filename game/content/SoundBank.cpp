@@ -228,7 +228,7 @@ Buffer night() {
     // Wind: slow-swelling low-passed noise.
     addNoise(b, rng, 0, 8.5, 0.5f, 300, 300, 0, 0.1f);
     for (size_t i = 0; i < b.size(); ++i)
-        b[i] *= 0.6f + 0.4f * static_cast<float>(std::sin(kTwoPi * i / (4.25 * kRate)));
+        b[i] *= 0.6f + 0.4f * static_cast<float>(std::sin(kTwoPi * static_cast<double>(i) / (4.25 * kRate)));
     // Crickets: trains of three quick chirps.
     for (int k = 0; k < 9; ++k) {
         const double t = 0.3 + k * 0.93 + (k % 3) * 0.11;
@@ -272,7 +272,8 @@ Buffer engineLayer(int firingHz, int harmonics, double rolloff, int beatHz, doub
     finish(b, 1.0f, false);
     Buffer n = noiseLoop(1.0, noiseHz, 0.35f, seed);
     for (size_t i = 0; i < b.size() && i < n.size(); ++i)
-        b[i] = static_cast<float>(b[i] * (1.0 - noiseMix) + n[i] * noiseMix);
+        b[i] = static_cast<float>(static_cast<double>(b[i]) * (1.0 - noiseMix) +
+                                  static_cast<double>(n[i]) * noiseMix);
     finish(b, 0.7f, false);
     return b;
 }
@@ -400,7 +401,8 @@ SoundBank::SoundBank() {
         Buffer b(samples(0.28), 0.0f);
         addNoise(b, rng, 0, 0.27, 0.8f, 600, 4000, 0, 0.7f);
         for (size_t i = 0; i < b.size(); ++i) // swell and fade
-            b[i] *= static_cast<float>(std::sin(3.14159265 * i / b.size()));
+            b[i] *= static_cast<float>(
+                std::sin(3.14159265 * static_cast<double>(i) / static_cast<double>(b.size())));
         finish(b, 0.45f);
         scrollSoundClip = clip("scrollSound", std::move(b));
     }

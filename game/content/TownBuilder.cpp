@@ -118,7 +118,9 @@ void boxMesh(glm::vec3 size, std::vector<glm::vec3>& pos, std::vector<std::uint3
     const int faces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
                              {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
     for (const auto& f : faces) {
-        const glm::vec3 centre = (pos[f[0]] + pos[f[1]] + pos[f[2]] + pos[f[3]]) * 0.25f;
+        const glm::vec3 centre = (pos[static_cast<size_t>(f[0])] + pos[static_cast<size_t>(f[1])] +
+                                  pos[static_cast<size_t>(f[2])] + pos[static_cast<size_t>(f[3])]) *
+                                 0.25f;
         std::uint32_t q[4] = {std::uint32_t(f[0]), std::uint32_t(f[1]), std::uint32_t(f[2]),
                               std::uint32_t(f[3])};
         // Wind each face so its normal points away from the box's centre.
@@ -181,7 +183,9 @@ TownScene TownBuilder::build(const TownLayout& layout, const Options& options, e
         town.buildings.push_back(b);
     }
     auto buildingOf = [&](int group) -> eng::GameObject* {
-        return group >= 1 && group <= static_cast<int>(interiors.size()) ? interiors[group - 1] : nullptr;
+        return group >= 1 && group <= static_cast<int>(interiors.size())
+                   ? interiors[static_cast<size_t>(group - 1)]
+                   : nullptr;
     };
 
     // Named points. Children (".stand", the stop marker) come after their parents in the

@@ -315,7 +315,7 @@ void makeBackgroundBuildings(Maker& m, const Block& b, int seed) {
         ++n;
         const float hr = hash01(seed, n);
         const int floors = 2 + static_cast<int>(hr * 6.0f);
-        const float h = floors * 3.2f;
+        const float h = static_cast<float>(floors) * 3.2f;
         const glm::vec3 tint = tints[static_cast<int>(hash01(n, seed) * 4.99f)];
         const glm::vec2 c = f.center();
         const glm::vec3 size{f.maxX - f.minX, h, f.maxZ - f.minZ};
@@ -326,7 +326,7 @@ void makeBackgroundBuildings(Maker& m, const Block& b, int seed) {
         const float facadeW = (alongX ? size.x : size.z) * 0.8f;
         const glm::vec3 front = glm::vec3(c.x, 0, c.y) + face * ((alongX ? size.z : size.x) * 0.5f + 0.03f);
         for (int fl = 0; fl < floors; ++fl) {
-            const float y = kSW + fl * 3.2f + 1.8f;
+            const float y = kSW + static_cast<float>(fl) * 3.2f + 1.8f;
             m.box(M::Window, {front.x, y, front.z},
                   alongX ? glm::vec3(facadeW, 1.4f, 0.1f) : glm::vec3(0.1f, 1.4f, facadeW));
         }
@@ -466,8 +466,9 @@ void makeDealership(Maker& m, const DealerSpec& d) {
 
     // Sliding doors: each leaf slides behind its glass pane.
     for (int s : {-1, 1}) {
-        const glm::vec3 closed{fxMid - out * 0.05f, kFloor + doorH * 0.5f, d.doorZ + s * doorHalf * 0.5f};
-        const glm::vec3 open = closed + glm::vec3(-out * 0.1f, 0, s * (doorHalf - 0.05f));
+        const glm::vec3 closed{fxMid - out * 0.05f, kFloor + doorH * 0.5f,
+                               d.doorZ + static_cast<float>(s) * doorHalf * 0.5f};
+        const glm::vec3 open = closed + glm::vec3(-out * 0.1f, 0, static_cast<float>(s) * (doorHalf - 0.05f));
         t.doors.push_back(
             {n + (s < 0 ? ".doorLeft" : ".doorRight"), d.number, closed, open, {0.05f, doorH, doorHalf}, 0});
     }
@@ -763,7 +764,7 @@ void TownLayout::navTriangles(std::vector<glm::vec3>& vertices, std::vector<std:
             vertices.push_back(c.center + glm::vec3(l.x * cs + l.z * sn, l.y, -l.x * sn + l.z * cs));
         }
         for (const auto& f : faces)
-            for (std::uint32_t i : {0, 1, 2, 0, 2, 3})
+            for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
                 indices.push_back(base + f[i]);
     }
 }

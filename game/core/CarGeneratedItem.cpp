@@ -2,10 +2,10 @@
 
 #include <charconv>
 
-CarGeneratedItem::CarGeneratedItem(std::int32_t carTypeIndex, std::int32_t madeKM, std::int32_t price,
-                                   std::int32_t boughtChance, std::int32_t priceInterest, CarColor carColor)
-    : carTypeIndex(carTypeIndex), madeKM(madeKM), price(price), boughtChance(boughtChance),
-      priceInterest(priceInterest), carColor(carColor) {}
+CarGeneratedItem::CarGeneratedItem(std::int32_t typeIndex, std::int32_t km, std::int32_t cost,
+                                   std::int32_t chance, std::int32_t interest, CarColor color)
+    : carTypeIndex(typeIndex), madeKM(km), price(cost), boughtChance(chance), priceInterest(interest),
+      carColor(color) {}
 
 std::string CarGeneratedItem::GetAllResources() const {
     std::string out;

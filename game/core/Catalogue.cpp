@@ -54,7 +54,7 @@ class EntryReader {
         const Json* v = Find(name);
         if (!v) return;
         if (!v->is_number() || !std::isfinite(v->get<double>()) ||
-            std::fabs(v->get<double>()) > std::numeric_limits<float>::max())
+            std::fabs(v->get<double>()) > static_cast<double>(std::numeric_limits<float>::max()))
             return Fail(std::string(name) + " must be a number");
         out = static_cast<float>(v->get<double>());
     }
@@ -78,7 +78,7 @@ class EntryReader {
         std::vector<float> values;
         for (const Json& x : *v) {
             if (!x.is_number() || !std::isfinite(x.get<double>()) ||
-                std::fabs(x.get<double>()) > std::numeric_limits<float>::max())
+                std::fabs(x.get<double>()) > static_cast<double>(std::numeric_limits<float>::max()))
                 return Fail(std::string(name) + " must be a list of numbers");
             values.push_back(static_cast<float>(x.get<double>()));
         }

@@ -7,7 +7,7 @@ class PersonalCar {
   public:
     std::int32_t ID = 0; ///< PersCarScripObj::carIndex of the owned model
 
-    explicit PersonalCar(std::int32_t ID) : ID(ID) {}
+    explicit PersonalCar(std::int32_t id) : ID(id) {}
 
     /// ID as decimal text (the cloud save's form).
     std::string GetAllResources() const { return std::to_string(ID); }

@@ -80,7 +80,8 @@ bool ReadInt(const Json& j, std::int32_t& out) {
 bool ReadFloat(const Json& j, float& out) {
     if (!j.is_number()) return false;
     const double v = j.get<double>();
-    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) return false;
+    if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
+        return false;
     out = static_cast<float>(v);
     return true;
 }

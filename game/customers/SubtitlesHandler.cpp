@@ -10,7 +10,8 @@ namespace {
 // UTF-16 code units of UTF-8 text: one per code point, two above the BMP.
 int Utf16Length(const std::string& text) {
     int units = 0;
-    for (unsigned char c : text) {
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
         if ((c & 0xC0) == 0x80) continue; // continuation byte
         units += c >= 0xF0 ? 2 : 1;
     }

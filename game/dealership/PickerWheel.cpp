@@ -85,7 +85,7 @@ void PickerWheel::CalculateWeightsAndIndices() {
     nonZeroChancesIndices.clear();
     for (std::size_t i = 0; i < wheelPieces.size(); ++i) {
         WheelPiece& p = wheelPieces[i];
-        accumulatedWeight += p.Chance;
+        accumulatedWeight += static_cast<double>(p.Chance);
         p.weight = accumulatedWeight;
         p.Index = static_cast<std::int32_t>(i);
         if (p.Chance > 0) nonZeroChancesIndices.push_back(static_cast<std::int32_t>(i));

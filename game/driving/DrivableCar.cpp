@@ -144,7 +144,8 @@ eng::Prefab DrivableCarPrefab(const PersCarScripObj& entry) {
                     vc->carWheels.wheels.backRight = visual[3];
                 }
                 auto lamp = [car](std::vector<eng::Ref<eng::GameObject>>& into, const char* name) {
-                    if (eng::Transform* t = car->transform().find(name)) into.push_back(t->gameObject());
+                    if (eng::Transform* found = car->transform().find(name))
+                        into.push_back(found->gameObject());
                 };
                 lamp(vc->carLights.brakeLights, "BrakeGlow");
                 lamp(vc->carLights.reverseLights, "ReverseGlow");
@@ -164,8 +165,8 @@ eng::Prefab DrivableCarPrefab(const PersCarScripObj& entry) {
                 // not the wheels, which turn, nor the headlights' patch on the road.
                 for (const char* part : {"Body", "Trim", "Glass", "HeadLights", "BrakeLights", "HeadGlow",
                                          "BrakeGlow", "ReverseGlow", "BlinkerLeft", "BlinkerRight"})
-                    if (eng::Transform* t = car->transform().find(part))
-                        if (auto* r = t->gameObject()->getComponent<eng::MeshRenderer>())
+                    if (eng::Transform* found = car->transform().find(part))
+                        if (auto* r = found->gameObject()->getComponent<eng::MeshRenderer>())
                             damage->optionalMeshList.push_back(r);
                 damage->damageCar = true;            // a display copy switches it off
                 damage->impactDirManipulator = 0.5f; // push the panel in, not only aside

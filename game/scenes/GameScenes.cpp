@@ -219,10 +219,12 @@ void BuildIntroScene(eng::SceneBuild&) {
         for (int z = -3; z <= 3; ++z) {
             if (x == 0 || z == 0) continue; // the crossing streets
             const float h = 6.0f + static_cast<float>((x * 7 + z * 13 + 49) % 5) * 3.0f;
-            addShape("Block", eng::Mesh::box({9, h, 9}), {x * 14.0f, h / 2, z * 14.0f},
+            addShape("Block", eng::Mesh::box({9, h, 9}),
+                     {static_cast<float>(x) * 14.0f, h / 2, static_cast<float>(z) * 14.0f},
                      {0.22f, 0.22f, 0.28f});
             auto* window = addShape("Windows", eng::Mesh::box({9.2f, 0.8f, 9.2f}),
-                                    {x * 14.0f, h * 0.6f, z * 14.0f}, {1.0f, 0.8f, 0.4f});
+                                    {static_cast<float>(x) * 14.0f, h * 0.6f, static_cast<float>(z) * 14.0f},
+                                    {1.0f, 0.8f, 0.4f});
             auto glow = eng::Material::lit({0.3f, 0.25f, 0.15f, 1.0f});
             glow->kind = eng::MaterialKind::Emissive;
             glow->emission = {1.0f, 0.75f, 0.35f};

@@ -26,7 +26,8 @@ glm::vec4 ToVec(const eng::Color& c) {
 std::string PercentEncode(const std::string& s) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
-    for (unsigned char c : s) {
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
         if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
             out += static_cast<char>(c);
         } else {

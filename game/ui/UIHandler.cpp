@@ -463,8 +463,9 @@ void UIHandler::SetupCarItemOnShop(const CarGeneratedItem& item, int i, bool add
     }
     if (auto* lock = row->transform().find("Lock")) lock->gameObject()->setActive(addLockImage);
     if (auto* picture = Find<eng::ui::RawImage>(row, "Picture"))
-        picture->texture =
-            i - 1 < static_cast<int>(rendererTextures.size()) ? rendererTextures[i - 1].get() : nullptr;
+        picture->texture = i - 1 < static_cast<int>(rendererTextures.size())
+                               ? rendererTextures[static_cast<size_t>(i - 1)].get()
+                               : nullptr;
     if (auto* button = Find<eng::ui::Button>(row, "Picture")) {
         button->onClick.removeAllListeners();
         const int id = i - 1;

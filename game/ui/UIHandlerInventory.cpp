@@ -86,8 +86,9 @@ void UIHandler::SetupCarItemOnInventory(int i, bool addLockImage) {
     entry->transform().getChild(1)->gameObject()->setActive(addLockImage);
     eng::GameObject* picture = entry->transform().getChild(0)->gameObject();
     if (auto* raw = picture->getComponent<eng::ui::RawImage>())
-        raw->texture =
-            i - 1 < static_cast<int>(rendererTextures.size()) ? rendererTextures[i - 1].get() : nullptr;
+        raw->texture = i - 1 < static_cast<int>(rendererTextures.size())
+                           ? rendererTextures[static_cast<size_t>(i - 1)].get()
+                           : nullptr;
     if (auto* button = picture->getComponent<eng::ui::Button>()) {
         button->onClick.removeAllListeners();
         const int id = i - 1;

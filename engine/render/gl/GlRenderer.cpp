@@ -521,12 +521,12 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
         glm::vec3 mn, mx;
         r->worldBounds(mn, mx);
         if (!planes.intersects(mn, mx)) continue;
-        bool opaque = false;
+        bool anyOpaque = false;
         for (size_t i = 0; i < r->mesh->subMeshCount(); ++i) {
             const Material* m = r->materialFor(i);
-            if (!m || m->kind != MaterialKind::Transparent) opaque = true;
+            if (!m || m->kind != MaterialKind::Transparent) anyOpaque = true;
         }
-        if (!opaque) continue;
+        if (!anyOpaque) continue;
         GpuMesh* g = upload(*r->mesh);
         const glm::mat4 mvp = lightVP * r->transform().localToWorldMatrix();
         glUniformMatrix4fv(mvpLoc, 1, GL_FALSE, glm::value_ptr(mvp));

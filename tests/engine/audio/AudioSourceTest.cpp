@@ -10,8 +10,9 @@ using namespace eng;
 namespace {
 
 AudioClipPtr silentClip(float seconds, int frequency = 1000) {
-    return AudioClip::fromFloat("test", std::vector<float>(static_cast<size_t>(seconds * frequency), 0.0f), 1,
-                                frequency);
+    return AudioClip::fromFloat(
+        "test", std::vector<float>(static_cast<size_t>(seconds * static_cast<float>(frequency)), 0.0f), 1,
+        frequency);
 }
 
 class AudioSourceTest : public ::testing::Test {

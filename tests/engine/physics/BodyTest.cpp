@@ -142,7 +142,7 @@ TEST_F(PhysicsTest, SameInputsGiveSameResults) {
         eng::Runtime::reset();
         ground();
         std::vector<Rigidbody*> bodies;
-        for (int i = 0; i < 6; ++i) {
+        for (float i = 0; i < 6; ++i) {
             GameObject* b = box({0.3f * i, 1.0f + 1.1f * i, 0.2f * i}, {1, 1, 1});
             bodies.push_back(b->addComponent<Rigidbody>());
         }

@@ -33,11 +33,11 @@ TEST_F(ParticleTest, EmitsAtTheRateAndDiesAtItsLifetime) {
         const int frames = static_cast<int>(c.lifetime * 0.9f / c.dt);
         for (int i = 0; i < frames; ++i)
             ps->simulate(c.dt);
-        EXPECT_NEAR(ps->particleCount(), c.rate * c.dt * frames, 1.01);
+        EXPECT_NEAR(ps->particleCount(), c.rate * c.dt * static_cast<float>(frames), 1.01f);
         // Long after: births and deaths balance at rate × lifetime.
         for (int i = 0; i < frames * 4; ++i)
             ps->simulate(c.dt);
-        EXPECT_NEAR(ps->particleCount(), c.rate * c.lifetime, c.rate * c.dt + 1.01);
+        EXPECT_NEAR(ps->particleCount(), c.rate * c.lifetime, c.rate * c.dt + 1.01f);
         for (const auto& p : ps->particles())
             EXPECT_LT(p.age, c.lifetime);
         // Stopped: the last ones die within one lifetime.

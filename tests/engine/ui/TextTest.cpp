@@ -72,8 +72,12 @@ TEST(FontTest, ItalianLettersAndPunctuationHaveGlyphs) {
     }
     const Texture* atlas = Font::atlasTexture();
     const glm::vec2 w = Font::whiteUv();
-    const int x = static_cast<int>(w.x * atlas->width()), y = static_cast<int>(w.y * atlas->height());
-    EXPECT_EQ(atlas->pixels()[(static_cast<size_t>(y) * atlas->width() + x) * 4 + 3], 255);
+    const int x = static_cast<int>(w.x * static_cast<float>(atlas->width())),
+              y = static_cast<int>(w.y * static_cast<float>(atlas->height()));
+    EXPECT_EQ(
+        atlas->pixels()
+            [(static_cast<size_t>(y) * static_cast<size_t>(atlas->width()) + static_cast<size_t>(x)) * 4 + 3],
+        255);
 }
 
 TEST_F(UiTest, SizeTagHalvesGlyphsAndSpriteTagMakesAQuadWithTheSpriteUv) {

@@ -12,7 +12,7 @@ double alphaSum(const Canvas2D& c) {
     double sum = 0.0;
     for (int y = 0; y < c.height(); ++y)
         for (int x = 0; x < c.width(); ++x)
-            sum += c.pixel(x, y).a;
+            sum += static_cast<double>(c.pixel(x, y).a);
     return sum;
 }
 
@@ -22,15 +22,15 @@ double alphaSum(const Canvas2D& c) {
 // make sure the edge pixels are really partial.
 TEST(Canvas2D, FilledShapesCoverTheirArea) {
     const double pi = 3.14159265358979;
-    for (float r : {3.3f, 10.0f, 27.7f, 55.2f}) {
+    for (double r : {3.3, 10.0, 27.7, 55.2}) {
         SCOPED_TRACE(r);
         Canvas2D sdf(128, 128);
-        sdf.fillCircle({64.3f, 63.8f}, r, eng::Color::white);
+        sdf.fillCircle({64.3f, 63.8f}, static_cast<float>(r), eng::Color::white);
         EXPECT_NEAR(alphaSum(sdf), pi * r * r, pi * r * r * 0.01);
 
         Canvas2D scan(128, 128);
         art::Path p;
-        p.addCircle({64.3f, 63.8f}, r);
+        p.addCircle({64.3f, 63.8f}, static_cast<float>(r));
         scan.fillPath(p, eng::Color::white);
         EXPECT_NEAR(alphaSum(scan), pi * r * r, pi * r * r * 0.01);
     }

@@ -60,7 +60,7 @@ float inwardShare(const CarMeshData& m) {
         ++total;
         if (glm::dot(fn, vn) < 0) ++bad;
     }
-    return total ? static_cast<float>(bad) / total : 0.0f;
+    return total ? static_cast<float>(bad) / static_cast<float>(total) : 0.0f;
 }
 
 class CarGeometryTest : public ::testing::TestWithParam<std::string> {};
@@ -119,7 +119,7 @@ TEST_P(CarGeometryTest, FitsDimensionsAndBudget) {
         for (size_t i = 0; i < m->positions.size(); ++i)
             if (m->colors[i].r > 0.5f) rimX += m->positions[i].x, ++n;
         ASSERT_GT(n, 0);
-        EXPECT_GT(rimX / n * sign, 0.0f);
+        EXPECT_GT(rimX / static_cast<float>(n) * sign, 0.0f);
     }
     // Lamps: head lights at the nose, brake lights at the tail.
     for (auto p : g.headLights.positions)
@@ -129,7 +129,7 @@ TEST_P(CarGeometryTest, FitsDimensionsAndBudget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStyle, CarGeometryTest, ::testing::ValuesIn(CarStyles()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& paramInfo) { return paramInfo.param; });
 
 TEST(CarGeometry, StylesDifferInProfile) {
     // A van's roof runs almost to its nose, a sedan's stops well short of it:
@@ -212,7 +212,7 @@ TEST_F(CarPrefabTest, TreeWheelsAndRecolouringOnlyTheBody) {
     auto wheels = CarWheels(a);
     ASSERT_EQ(wheels.size(), 4u);
     const char* names[] = {"Wheel_FL", "Wheel_FR", "Wheel_RL", "Wheel_RR"};
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(wheels[i]->name(), names[i]);
         glm::vec3 p = wheels[i]->transform().localPosition();
         EXPECT_NEAR(p.z, (i < 2 ? 1.3f : -1.3f), 1e-4f);

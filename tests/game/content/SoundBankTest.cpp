@@ -15,8 +15,8 @@ float peak(const eng::AudioClip& c) {
 float rms(const eng::AudioClip& c) {
     double s = 0;
     for (size_t i = 0; i < c.sampleCount(); ++i)
-        s += c.sample(i) * c.sample(i);
-    return static_cast<float>(std::sqrt(s / std::max<size_t>(1, c.sampleCount())));
+        s += static_cast<double>(c.sample(i) * c.sample(i));
+    return static_cast<float>(std::sqrt(s / static_cast<double>(std::max<size_t>(1, c.sampleCount()))));
 }
 
 TEST(SoundBankTest, EveryClipIsAudibleUnclippedAndShort) {

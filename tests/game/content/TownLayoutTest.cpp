@@ -299,7 +299,7 @@ TEST(TownLayoutTest, NavTrianglesHoldTheFloorsAndOutwardObstacleBoxes) {
         const glm::vec3 a = v[idx[i]], b = v[idx[i + 1]], c = v[idx[i + 2]];
         const size_t box = (idx[i] - firstBox) / 8;
         glm::vec3 centre(0.0f);
-        for (int k = 0; k < 8; ++k)
+        for (size_t k = 0; k < 8; ++k)
             centre += v[firstBox + box * 8 + k] / 8.0f;
         EXPECT_GT(glm::dot(glm::cross(b - a, c - a), (a + b + c) / 3.0f - centre), 0.0f)
             << "triangle " << i / 3;

@@ -33,7 +33,7 @@ class Bus : public ::testing::Test {
         auto* dealer = eng::GameObject::create("Dealer")->addComponent<CarDealerHandler>();
         for (int i = 0; i < 3; ++i) {
             auto* stand = eng::GameObject::create("exposer");
-            stand->transform().setPosition({-40.0f, 0, i * 8.0f});
+            stand->transform().setPosition({-40.0f, 0, static_cast<float>(i) * 8.0f});
             auto* table = eng::GameObject::create("Piattaforma", &stand->transform());
             eng::GameObject::create("stand", &stand->transform());
             auto* exposer = stand->addComponent<ExposerHandler>();

@@ -74,7 +74,8 @@ TEST_F(DrivingTest, PersonalCarsBrakeLikeCarsAndGetFasterWithPrice) {
         const float v100 = 100 / 3.6f;
         f.brakeMetres *= (v100 * v100) / (v0 * v0);
         std::printf("%-12s %7d $  0-100 %5.2f s  top %5.1f km/h  100-0 %5.1f m (%.2f g)\n", e.carName.c_str(),
-                    e.carPrice, f.zeroTo100, f.topSpeed, f.brakeMetres, f.brakeG);
+                    e.carPrice, static_cast<double>(f.zeroTo100), static_cast<double>(f.topSpeed),
+                    static_cast<double>(f.brakeMetres), static_cast<double>(f.brakeG));
         EXPECT_GT(f.zeroTo100, 0) << "reaches 100 km/h";
         EXPECT_GE(f.brakeG, 0.9f);
         EXPECT_LE(f.brakeG, 1.2f);

@@ -103,8 +103,9 @@ TEST_F(PlayerControllerTest, JumpRisesAboutAMetreAndStaysUpAbout0point85Seconds)
     }
     ASSERT_TRUE(player->controller->isGrounded()) << "lands again";
     EXPECT_NEAR(top - ground, 1.0f, 0.12f);
-    EXPECT_NEAR((airborne + 1) / 60.0f, 0.85f, 0.06f);
-    EXPECT_GE(player->jumpDelay, (airborne + 1) / 60.0f) << "no second jump can start in the air";
+    EXPECT_NEAR(static_cast<float>(airborne + 1) / 60.0f, 0.85f, 0.06f);
+    EXPECT_GE(player->jumpDelay, static_cast<float>(airborne + 1) / 60.0f)
+        << "no second jump can start in the air";
 }
 
 TEST_F(PlayerControllerTest, FallingCountsAfterTheFallDelayAndLandingSoundsOnce) {

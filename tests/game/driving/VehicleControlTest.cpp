@@ -224,7 +224,7 @@ TEST_F(DrivingTest, EveryPersonalCarDrivesStraightToASaneTopSpeedAndBrakesToASto
             car->SetAccelleration(-1);
             steps(1);
             if (car->speed < 5) {
-                stopTime = i * 0.02f;
+                stopTime = static_cast<float>(i) * 0.02f;
                 break;
             }
         }

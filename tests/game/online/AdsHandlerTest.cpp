@@ -58,7 +58,7 @@ TEST_F(Ads, WatchedToTheEndGrantsExactlyOneRewardAndNoWarning) {
     EXPECT_TRUE(ads->loadingAdsPanel->activeSelf());
     seconds(1.0); // initialised and loaded: the ad is up
     ASSERT_TRUE(panel->IsShowing());
-    seconds(panel->watchSeconds + 0.2);
+    seconds(static_cast<double>(panel->watchSeconds) + 0.2);
     EXPECT_EQ(rewards, 1);
     EXPECT_TRUE(DataHandler::data->watchedVideo);
     panel->Close();

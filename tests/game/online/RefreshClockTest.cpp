@@ -361,7 +361,7 @@ TEST_F(ClockTest, AutoClockTable) {
             EXPECT_FALSE(data.newCarsInShop.empty());
         }
         if (!c.screen.empty()) {
-            EXPECT_EQ(net->RefreshInfoForScreen(shown[c.checks - 1]), c.screen);
+            EXPECT_EQ(net->RefreshInfoForScreen(shown[static_cast<size_t>(c.checks - 1)]), c.screen);
         }
         if (!c.reachable) {
             EXPECT_EQ(server.requests, 0) << "offline: no request";

@@ -110,8 +110,7 @@ Outcome RunGame(const fs::path& root) {
     }
     for (VehicleControl* car : eng::Runtime::get().findObjectsOfType<VehicleControl>())
         out.cars.push_back(car->transform().position());
-    if (PlayerController* player = PlayerController::SINGLETON.get())
-        out.player = player->transform().position();
+    if (PlayerController* pc = PlayerController::SINGLETON.get()) out.player = pc->transform().position();
 
     eng::Runtime::reset();
     DataHandler::ForgetRecord();
@@ -125,14 +124,16 @@ std::string Describe(const Outcome& o) {
     std::ostringstream text;
     char buffer[64];
     auto put = [&](glm::vec3 v) {
-        std::snprintf(buffer, sizeof buffer, "%a %a %a\n", v.x, v.y, v.z);
+        std::snprintf(buffer, sizeof buffer, "%a %a %a\n", static_cast<double>(v.x), static_cast<double>(v.y),
+                      static_cast<double>(v.z));
         text << buffer;
     };
     text << (o.reachedGame ? "game\n" : "no game\n") << o.cars.size() << " cars\n";
     for (glm::vec3 c : o.cars)
         put(c);
     put(o.player);
-    std::snprintf(buffer, sizeof buffer, "travel %.3f %.3f\n", o.carTravel, o.playerTravel);
+    std::snprintf(buffer, sizeof buffer, "travel %.3f %.3f\n", static_cast<double>(o.carTravel),
+                  static_cast<double>(o.playerTravel));
     text << buffer << o.save << "\n";
     return text.str();
 }

@@ -131,7 +131,7 @@ TEST_F(CarShop, ATestDriveEndsAfterFiveMinutesButNeverUnderTheDriver) {
     auto ads = eng::Runtime::get().findObjectsOfType<LocalAdPanel>();
     ASSERT_EQ(ads.size(), 1u);
     ASSERT_TRUE(ads[0]->IsShowing());
-    seconds(ads[0]->watchSeconds + 0.5);
+    seconds(static_cast<double>(ads[0]->watchSeconds) + 0.5);
     ads[0]->Close();
     seconds(0.1);
     PlayerController* player = PlayerController::SINGLETON.get();

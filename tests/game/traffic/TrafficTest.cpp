@@ -155,7 +155,7 @@ TEST_F(TrafficTest, ACarDrivesLapsInItsLaneAndPullsOver) {
     EXPECT_GT(odo.travelled, 2 * r->length()) << "laps: " << odo.travelled / r->length();
     EXPECT_GT(minLateral, 0.3f) << "kept right of the centre line";
     EXPECT_LT(maxLateral, 4.0f) << "stayed on an 8 m carriageway";
-    EXPECT_LE(maxSpeed, ai->chachedMaxSpeed + 6.0f);
+    EXPECT_LE(maxSpeed, static_cast<float>(ai->chachedMaxSpeed) + 6.0f);
     EXPECT_TRUE(pulledOver);
     EXPECT_GT(kerbSide, 2.2f) << "stood beyond the lane, toward the kerb";
     EXPECT_EQ(ai->maxSpeed, ai->chachedMaxSpeed) << "back to cruising after the pull-overs";
