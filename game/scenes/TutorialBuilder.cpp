@@ -57,10 +57,14 @@ TutorialHandler* BuildTutorial(const TownScene& town) {
     eng::ui::Text* line = nullptr;
     if (SubtitlesHandler* subtitles = eng::Runtime::get().findObjectOfType<SubtitlesHandler>(true))
         if (subtitles->subtitlesObject && subtitles->subtitlesObject->transform().childCount() > 0)
-            line = subtitles->subtitlesObject->transform().getChild(0)->gameObject()->getComponent<eng::ui::Text>();
+            line = subtitles->subtitlesObject->transform()
+                       .getChild(0)
+                       ->gameObject()
+                       ->getComponent<eng::ui::Text>();
     UIHandler* computer = nullptr;
     for (std::size_t i = 0; i < town.buildings.size(); ++i) {
-        UIHandler* pc = town.buildings[i] ? town.buildings[i]->getComponentInChildren<UIHandler>(true) : nullptr;
+        UIHandler* pc =
+            town.buildings[i] ? town.buildings[i]->getComponentInChildren<UIHandler>(true) : nullptr;
         if (!pc) continue;
         if (line && !pc->subtitlesText) pc->subtitlesText = line;
         if (static_cast<int>(i) + 1 == dealership) computer = pc;

@@ -81,7 +81,8 @@ void TutorialHandler::start() {
         SetShown(inventoryBTN, false);
         // The first market is made now, not at the end of a refresh period.
         if (DataHandler::SINGLETON) DataHandler::SINGLETON->ResetLastShopRefreshTime();
-        invoke("CheckIfPlayerCanRefreshShop", 10 * eng::Time::deltaTime(), [this] { CheckIfPlayerCanRefreshShop(); });
+        invoke("CheckIfPlayerCanRefreshShop", 10 * eng::Time::deltaTime(),
+               [this] { CheckIfPlayerCanRefreshShop(); });
     } else {
         currentMessage = kInventoryResume;
     }
@@ -106,6 +107,11 @@ bool TutorialHandler::SubtitleShows(const std::string& text) const {
 
 void TutorialHandler::ShowMessage() {
     if (ended) return;
+    // Nothing is said behind the start-up window, where the player would miss it.
+    if (GameManager::SINGLETON && GameManager::SINGLETON->startupWindowOpen) {
+        invoke("ShowMessage", kCheckInterval, [this] { ShowMessage(); });
+        return;
+    }
     if (currentMessage < 0 || currentMessage >= static_cast<std::int32_t>(messages.size())) {
         EndTutorial();
         return;
@@ -208,7 +214,8 @@ TutorialHandler::ParseTutorialMessages(std::string_view text, std::string_view f
         const std::string where = "entry " + std::to_string(++n) + ": ";
         if (!entry.is_object()) return fail(where + "must be an object");
         for (const auto& [key, value] : entry.items())
-            if (key != "messageTraduction" && key != "condition") return fail(where + "unknown field \"" + key + "\"");
+            if (key != "messageTraduction" && key != "condition")
+                return fail(where + "unknown field \"" + key + "\"");
         TutorialMessageStruct m;
         const auto texts = entry.find("messageTraduction");
         if (texts == entry.end() || !texts->is_array() || texts->empty())

@@ -58,8 +58,9 @@ class TutorialHandler : public eng::Component {
     /// Parses the sequence; `fileName` only names the file in the error line. Every message
     /// needs a text, a known condition, and the resume points must be where the code expects.
     static LoadResult<std::vector<TutorialMessageStruct>> ParseTutorialMessages(std::string_view text,
-                                                                                 std::string_view fileName);
-    static LoadResult<std::vector<TutorialMessageStruct>> LoadTutorialMessages(const std::filesystem::path& file);
+                                                                                std::string_view fileName);
+    static LoadResult<std::vector<TutorialMessageStruct>>
+    LoadTutorialMessages(const std::filesystem::path& file);
 
   private:
     void ShowMessage();

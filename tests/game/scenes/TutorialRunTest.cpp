@@ -8,12 +8,12 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
+#include "game/content/TownLayout.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
 #include "game/core/SaveCodec.h"
 #include "game/customers/BusHandler.h"
 #include "game/customers/SubtitlesHandler.h"
-#include "game/content/TownLayout.h"
 #include "game/dealership/InventoryHandler.h"
 #include "game/driving/InputHandler.h"
 #include "game/driving/PlayerController.h"
@@ -124,11 +124,13 @@ class TutorialRun : public ::testing::Test {
     fs::path root;
     eng::Ref<TutorialHandler> tutorial;
     std::vector<TutorialHandler::TutorialMessageStruct> messages =
-        TutorialHandler::LoadTutorialMessages(fs::path(AUTOSALONE_SOURCE_DIR) / "data" / "tutorial.json").value;
+        TutorialHandler::LoadTutorialMessages(fs::path(AUTOSALONE_SOURCE_DIR) / "data" / "tutorial.json")
+            .value;
 };
 
 // Message indices of the shipped sequence, by what they wait for.
-std::int32_t IndexOf(const std::vector<TutorialHandler::TutorialMessageStruct>& m, const std::string& condition) {
+std::int32_t IndexOf(const std::vector<TutorialHandler::TutorialMessageStruct>& m,
+                     const std::string& condition) {
     for (std::size_t i = 0; i < m.size(); ++i)
         if (m[i].condition == condition) return static_cast<std::int32_t>(i);
     return -1;
@@ -192,7 +194,8 @@ TEST_F(TutorialRun, AFreshGameIsLedFromTheComputerToTheFirstCarOnDisplayAndThenS
     EXPECT_FALSE(BusHandler::SINGLETON->bus_started) << "no customers while the tutorial runs";
 
     ASSERT_TRUE(InventoryHandler::SINGLETON->PlaceCar(0, CommandMode::Execute).Succeeded());
-    ASSERT_TRUE(until([&] { return tutorial && tutorial->currentMessage > TutorialHandler::kShowCarResume; }, 2));
+    ASSERT_TRUE(
+        until([&] { return tutorial && tutorial->currentMessage > TutorialHandler::kShowCarResume; }, 2));
     EXPECT_FALSE(DataHandler::data->hasToTutorial) << "the step that puts the car on display ends it";
     expectEndedAndGameStarted();
     EXPECT_TRUE(shopBTN->activeSelf() && bankBTN->activeSelf() && inventoryBTN->activeSelf());

@@ -7,7 +7,8 @@ namespace {
 
 // A sequence with the resume points where the code expects them, with `patch` applied to entry `at`.
 std::string Sequence(int at = -1, const std::string& patch = "") {
-    const char* conditions[] = {"", "", "computer", "bank", "", "shop", "buyCar", "inventory", "showCar", "", ""};
+    const char* conditions[] = {"",       "",          "computer", "bank", "", "shop",
+                                "buyCar", "inventory", "showCar",  "",     ""};
     std::string out = R"({"messages": [)";
     for (int i = 0; i < 11; ++i) {
         if (i) out += ",";
@@ -45,11 +46,13 @@ TEST(TutorialMessages, BrokenFilesAreRefusedNamingTheEntry) {
         {Sequence(4, R"({"messageTraduction": ["Ciao"], "condition": "volare"})"),
          "entry 5: unknown condition \"volare\""},
         {Sequence(1, R"({"messageTraduction": []})"), "entry 2: messageTraduction must be a non-empty list"},
-        {Sequence(1, R"({"messageTraduction": [""]})"), "entry 2: every messageTraduction must be a non-empty text"},
+        {Sequence(1, R"({"messageTraduction": [""]})"),
+         "entry 2: every messageTraduction must be a non-empty text"},
         {Sequence(0, R"({"messageTraduction": ["Ciao"], "testo": "x"})"), "entry 1: unknown field \"testo\""},
         // The resume points: a player who owns a car restarts at 7, one with a car on display at 9.
         {Sequence(7, R"({"messageTraduction": ["Ciao"]})"), "entry 8 must wait for \"inventory\""},
-        {Sequence(8, R"({"messageTraduction": ["Ciao"], "condition": "shop"})"), "entry 9 must wait for \"showCar\""},
+        {Sequence(8, R"({"messageTraduction": ["Ciao"], "condition": "shop"})"),
+         "entry 9 must wait for \"showCar\""},
         {R"({"messages": [{"messageTraduction": ["Ciao"]}]})", "needs at least 10 messages"},
     };
     for (const auto& c : cases) {
