@@ -11,6 +11,7 @@ struct State {
     std::array<bool, static_cast<size_t>(Key::Count)> keys{}, down{}, up{};
     std::array<bool, 3> buttons{}, buttonDown{}, buttonUp{};
     glm::vec2 mouse{0};
+    bool mouseSeen = false;
     float scroll = 0;
     std::string text;
     bool pad = false;
@@ -58,6 +59,9 @@ bool Input::getKeyUp(Key k) {
 }
 glm::vec2 Input::mousePosition() {
     return st().mouse;
+}
+bool Input::mousePresent() {
+    return st().mouseSeen;
 }
 bool Input::getMouseButton(int b) {
     return b >= 0 && b < 3 && st().buttons[static_cast<size_t>(b)];
@@ -152,6 +156,7 @@ void Input::keyUp(Key k) {
 
 void Input::mouseMove(glm::vec2 pos) {
     st().mouse = pos;
+    st().mouseSeen = true;
 }
 
 void Input::mouseButton(int b, bool isDown) {

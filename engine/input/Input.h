@@ -75,6 +75,9 @@ class Input {
     static bool getKeyUp(Key k);   ///< released this frame
 
     static glm::vec2 mousePosition(); ///< pixels, origin bottom-left
+    /// Whether the platform has placed a mouse pointer since the last reset (never on a
+    /// headless run or a touch-only device); until then nothing is under the mouse.
+    static bool mousePresent();
     static bool getMouseButton(int button);
     static bool getMouseButtonDown(int button);
     static bool getMouseButtonUp(int button);

@@ -106,4 +106,46 @@ Color Gradient::evaluate(float t) const {
     return {rgb.r, rgb.g, rgb.b, alpha};
 }
 
+ColorHsv toHsv(Color c) {
+    const float r = std::clamp(c.r, 0.0f, 1.0f), g = std::clamp(c.g, 0.0f, 1.0f),
+                b = std::clamp(c.b, 0.0f, 1.0f);
+    const float hi = std::max({r, g, b}), lo = std::min({r, g, b}), span = hi - lo;
+    ColorHsv out{0.0f, hi > 0.0f ? span / hi : 0.0f, hi};
+    if (span <= 0.0f) return out;
+    float h;
+    if (hi == r)
+        h = (g - b) / span;
+    else if (hi == g)
+        h = 2.0f + (b - r) / span;
+    else
+        h = 4.0f + (r - g) / span;
+    h /= 6.0f;
+    out.h = h < 0.0f ? h + 1.0f : h;
+    return out;
+}
+
+Color fromHsv(ColorHsv hsv, float alpha) {
+    float h = hsv.h - std::floor(hsv.h);
+    if (!std::isfinite(h)) h = 0.0f;
+    const float s = std::clamp(hsv.s, 0.0f, 1.0f), v = std::clamp(hsv.v, 0.0f, 1.0f);
+    const float sector = h * 6.0f;
+    const int i = static_cast<int>(sector) % 6;
+    const float f = sector - std::floor(sector);
+    const float p = v * (1.0f - s), q = v * (1.0f - s * f), t = v * (1.0f - s * (1.0f - f));
+    switch (i) {
+    case 0:
+        return {v, t, p, alpha};
+    case 1:
+        return {q, v, p, alpha};
+    case 2:
+        return {p, v, t, alpha};
+    case 3:
+        return {p, q, v, alpha};
+    case 4:
+        return {t, p, v, alpha};
+    default:
+        return {v, p, q, alpha};
+    }
+}
+
 } // namespace eng

@@ -58,6 +58,17 @@ Color32 lerp(Color32 a, Color32 b, float t);
 /// All four channels within 1e-5 of each other.
 bool approximately(Color a, Color b);
 
+/// Hue, saturation and value, each 0..1 (hue 0 and 1 are both red).
+struct ColorHsv {
+    float h = 0.0f;
+    float s = 0.0f;
+    float v = 0.0f;
+};
+/// Channels are clamped to 0..1 first; a grey has hue 0 and saturation 0.
+ColorHsv toHsv(Color c);
+/// Hue wraps onto [0, 1); saturation and value are clamped; alpha is `alpha`.
+Color fromHsv(ColorHsv hsv, float alpha = 1.0f);
+
 Color operator+(Color a, Color b);
 Color operator-(Color a, Color b);
 Color operator*(Color a, Color b);

@@ -180,12 +180,12 @@ unsigned char* buildData(const Soup& soup, const NavMeshSettings& st, int& outSi
 }
 
 std::filesystem::path cachePath(const std::filesystem::path& folder, uint64_t key) {
-    char name[40];
-    std::snprintf(name, sizeof name, "navmesh-%016llx.bin", static_cast<unsigned long long>(key));
-    return folder / name;
+    return folder / NavMesh::cacheFileName(key);
 }
 
 unsigned char* readCache(const std::filesystem::path& file, uint64_t key, int& size) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return nullptr;
     std::ifstream in(file, std::ios::binary);
     if (!in) return nullptr;
     char magic[4];
@@ -259,6 +259,12 @@ NavMesh::~NavMesh() {
     dtFreeNavMesh(mesh_);
 }
 
+std::string NavMesh::cacheFileName(uint64_t key) {
+    char name[40];
+    std::snprintf(name, sizeof name, "navmesh-%016llx.bin", static_cast<unsigned long long>(key));
+    return name;
+}
+
 uint64_t NavMesh::contentHash(const std::vector<NavGeometry>& geometry, const NavMeshSettings& s) {
     Hasher h;
     h.value(kCacheVersion);
@@ -284,19 +290,21 @@ bool NavMesh::initFromData(unsigned char* data, int size) {
 
 std::shared_ptr<NavMesh> NavMesh::bake(const std::vector<NavGeometry>& geometry,
                                        const NavMeshSettings& settings,
-                                       const std::filesystem::path& cacheFolder) {
+                                       const std::filesystem::path& cacheFolder,
+                                       const std::filesystem::path& prebuiltFolder) {
     std::shared_ptr<NavMesh> nm(new NavMesh());
     nm->settings_ = settings;
     uint64_t key = 0;
-    if (!cacheFolder.empty()) {
-        key = contentHash(geometry, settings);
+    if (!cacheFolder.empty() || !prebuiltFolder.empty()) key = contentHash(geometry, settings);
+    for (const std::filesystem::path* folder : {&prebuiltFolder, &cacheFolder}) {
+        if (folder->empty()) continue;
         int size = 0;
-        if (unsigned char* data = readCache(cachePath(cacheFolder, key), key, size)) {
+        if (unsigned char* data = readCache(cachePath(*folder, key), key, size)) {
             if (nm->initFromData(data, size)) {
-                nm->fromCache_ = true;
+                (folder == &prebuiltFolder ? nm->fromPrebuilt_ : nm->fromCache_) = true;
                 return nm;
             }
-            logWarning("NavMesh: cached mesh rejected by Detour; baking again");
+            logWarning("NavMesh: stored mesh ", cachePath(*folder, key).string(), " rejected by Detour");
             nm.reset(new NavMesh());
             nm->settings_ = settings;
         }

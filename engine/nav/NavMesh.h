@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 class dtNavMesh;
@@ -65,12 +66,17 @@ class NavMesh {
     NavMesh(const NavMesh&) = delete;
     NavMesh& operator=(const NavMesh&) = delete;
 
-    /// Bakes a mesh from the geometry. With a cache folder, a mesh baked earlier
-    /// from the same geometry and settings is read back instead. Returns null when
+    /// Bakes a mesh from the geometry. A mesh baked earlier from the same geometry
+    /// and settings is read back instead: first from `prebuiltFolder` (files shipped
+    /// with the program, only read), then from `cacheFolder`, where a new bake is
+    /// stored. A file is used only when its key and checksum match. Returns null when
     /// nothing walkable was found or the bake failed (logged).
     static std::shared_ptr<NavMesh> bake(const std::vector<NavGeometry>& geometry,
                                          const NavMeshSettings& settings = {},
-                                         const std::filesystem::path& cacheFolder = {});
+                                         const std::filesystem::path& cacheFolder = {},
+                                         const std::filesystem::path& prebuiltFolder = {});
+    /// The file name a bake of this key is stored under, in either folder.
+    static std::string cacheFileName(uint64_t key);
     /// The cache key of a bake: a hash of the world-space geometry and the settings.
     static uint64_t contentHash(const std::vector<NavGeometry>& geometry, const NavMeshSettings& settings);
 
@@ -84,7 +90,9 @@ class NavMesh {
     bool raycast(glm::vec3 start, glm::vec3 end, NavMeshHit& hit) const;
 
     const NavMeshSettings& settings() const { return settings_; }
-    bool loadedFromCache() const { return fromCache_; }
+    /// Read back from the cache folder or the prebuilt one rather than baked.
+    bool loadedFromCache() const { return fromCache_ || fromPrebuilt_; }
+    bool loadedFromPrebuilt() const { return fromPrebuilt_; }
     int polygonCount() const;
     /// How far from a point the start and end polygons of a query are searched.
     glm::vec3 queryExtents() const;
@@ -100,6 +108,7 @@ class NavMesh {
     dtNavMeshQuery* query_ = nullptr;
     NavMeshSettings settings_;
     bool fromCache_ = false;
+    bool fromPrebuilt_ = false;
 };
 
 } // namespace eng

@@ -9,6 +9,8 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <vector>
+
 namespace eng::detail {
 
 bool QueryFilter::objectOk(const btCollisionObject* o) const {
@@ -126,6 +128,64 @@ bool rayClosest(btVector3 from, btVector3 to, const QueryFilter& f, RaycastHit& 
     hit.point = toGlm(from.lerp(to, fraction));
     hit.distance = (to - from).length() * fraction;
     return true;
+}
+
+namespace {
+
+// The filtered objects whose bounds overlap a box.
+struct Candidates final : btBroadphaseAabbCallback {
+    const QueryFilter& f;
+    std::vector<const btCollisionObject*>& out;
+    Candidates(const QueryFilter& filter, std::vector<const btCollisionObject*>& list)
+        : f(filter), out(list) {}
+    bool process(const btBroadphaseProxy* p) override {
+        const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+        if (f.objectOk(o)) out.push_back(o);
+        return true;
+    }
+};
+
+} // namespace
+
+void rayClosestBatch(const btVector3* from, const btVector3* to, int count, const QueryFilter& f,
+                     RaycastHit* hits) {
+    if (count <= 0) return;
+    auto& world = PhysicsWorld::get().bullet();
+    btVector3 lo = from[0], hi = from[0];
+    for (int i = 0; i < count; ++i) {
+        lo.setMin(from[i]);
+        lo.setMin(to[i]);
+        hi.setMax(from[i]);
+        hi.setMax(to[i]);
+    }
+    // Reused across calls: a step of many cars allocates nothing once it has grown.
+    static thread_local std::vector<const btCollisionObject*> near;
+    near.clear();
+    Candidates collect(f, near);
+    world.getBroadphase()->aabbTest(lo, hi, collect);
+    for (int i = 0; i < count; ++i) {
+        ClosestRay cb(f);
+        btTransform a, b;
+        a.setIdentity();
+        b.setIdentity();
+        a.setOrigin(from[i]);
+        b.setOrigin(to[i]);
+        for (const btCollisionObject* o : near) {
+            // The broadphase's test of each ray: its segment against the object's bounds.
+            const btBroadphaseProxy* p = o->getBroadphaseHandle();
+            btScalar param = 1;
+            btVector3 normal;
+            if (!btRayAabb(from[i], to[i], p->m_aabbMin, p->m_aabbMax, param, normal) ||
+                param > cb.m_closestHitFraction)
+                continue;
+            btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(o), o->getCollisionShape(),
+                                            o->getWorldTransform(), cb);
+        }
+        hits[i] = cb.hit;
+        if (!cb.hit.collider) continue;
+        hits[i].point = toGlm(from[i].lerp(to[i], cb.m_closestHitFraction));
+        hits[i].distance = (to[i] - from[i]).length() * cb.m_closestHitFraction;
+    }
 }
 
 bool sweepClosest(const btConvexShape& shape, const btTransform& from, const btTransform& to,

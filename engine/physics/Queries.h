@@ -25,6 +25,12 @@ struct QueryFilter {
 
 /// Closest front-face hit on the segment from..to; `fraction` in [0, 1].
 bool rayClosest(btVector3 from, btVector3 to, const QueryFilter& f, RaycastHit& hit, float& fraction);
+/// The closest hit of each of `count` short rays that lie close together (the wheels
+/// of one car): one broadphase query for their common bounds, then each ray against the
+/// few objects found, as `rayClosest` would. A ray that hit nothing gets a hit without
+/// a collider.
+void rayClosestBatch(const btVector3* from, const btVector3* to, int count, const QueryFilter& f,
+                     RaycastHit* hits);
 /// Closest hit of a convex shape swept from..to. Hits at fraction 0 (overlap at the
 /// start) are skipped when skipStartOverlap is set; surfaces the motion runs along or
 /// away from (normal · motion >= 0) are skipped when skipGrazing is set.

@@ -128,16 +128,31 @@ void WheelCollider::solveWheels(Rigidbody& rb, btCollisionWorld&, float dt) {
 
     // Reused across steps and cars: the step allocates nothing once it has grown.
     static thread_local std::vector<Contact> contacts;
-    contacts.clear();
-    for (WheelCollider* w : rb.wheels()) {
+    static thread_local std::vector<btVector3> rayFrom, rayTo;
+    static thread_local std::vector<RaycastHit> rayHits;
+    const std::vector<WheelCollider*>& wheels = rb.wheels();
+    const size_t count = wheels.size();
+    rayFrom.resize(count);
+    rayTo.resize(count);
+    rayHits.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        WheelCollider* w = wheels[i];
         // The mount relative to the body, from the Transforms (both still at the pre-step pose).
         w->localMount_ = rtInv * (w->transform().transformPoint(w->center_) - rt.position());
         const glm::vec3 mount = objectPos + q * w->localMount_;
+        rayFrom[i] = toBt(mount);
+        rayTo[i] = toBt(mount - up * (w->suspensionDistance_ + w->radius_));
+    }
+    // The wheels of a car are close together: one broadphase query serves them all.
+    detail::rayClosestBatch(rayFrom.data(), rayTo.data(), static_cast<int>(count), filter, rayHits.data());
+
+    contacts.clear();
+    for (size_t i = 0; i < count; ++i) {
+        WheelCollider* w = wheels[i];
+        const glm::vec3 mount = toGlm(rayFrom[i]);
         const float reach = w->suspensionDistance_ + w->radius_;
-        RaycastHit hit;
-        float fraction = 0;
-        const bool grounded =
-            detail::rayClosest(toBt(mount), toBt(mount - up * reach), filter, hit, fraction);
+        const RaycastHit& hit = rayHits[i];
+        const bool grounded = hit.collider != nullptr;
         const float I = w->inertia();
         if (simulate) w->omega_ += w->motorTorque_ / I * dt;
         if (!grounded) {

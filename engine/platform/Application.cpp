@@ -7,6 +7,7 @@
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/scene/Log.h"
 #include "engine/scene/Runtime.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
 
 #include <SDL.h>
@@ -14,6 +15,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 
 namespace eng {
 namespace {
@@ -21,6 +26,34 @@ namespace {
 bool g_quit = false;
 // Frames drawn before a screenshot without --seconds: lets the first start() calls settle.
 constexpr int kScreenshotFrames = 5;
+
+// Seconds since the process began (the kernel's start time, so loading the
+// libraries counts too); since the first call where /proc is not there.
+double secondsSinceProcessStart() {
+    static const auto first = std::chrono::steady_clock::now();
+    std::ifstream stat("/proc/self/stat");
+    std::string line;
+    timespec now{};
+    if (std::getline(stat, line) && clock_gettime(CLOCK_BOOTTIME, &now) == 0) {
+        // Field 22 is the start time in clock ticks since boot; the name in
+        // field 2 may hold blanks, so count from its closing parenthesis.
+        const size_t close = line.rfind(')');
+        if (close != std::string::npos) {
+            std::string rest = line.substr(close + 2);
+            size_t pos = 0;
+            for (int field = 3; field < 22 && pos != std::string::npos; ++field)
+                pos = rest.find(' ', pos) + 1;
+            if (pos != 0 && pos != std::string::npos) {
+                const double ticks = std::strtod(rest.c_str() + pos, nullptr);
+                const double hz = static_cast<double>(sysconf(_SC_CLK_TCK));
+                if (ticks > 0 && hz > 0)
+                    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 -
+                           ticks / hz;
+            }
+        }
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - first).count();
+}
 
 bool mapKey(SDL_Keycode k, Key& out) {
     switch (k) {
@@ -343,11 +376,16 @@ int Application::run() {
     auto last = Clock::now();
     double dt = 1.0 / 60.0;
     int exitCode = 0;
+    int lastDrawnScene = -1;
     while (!g_quit && !rt.quitRequested()) {
         const auto frameStart = Clock::now();
         Input::beginFrame();
         pumpEvents();
         if (g_quit) break;
+        // Scene loads finish at the end of a step, so the scene drawn is the one active before it.
+        const Scene& drawn = SceneManager::activeScene();
+        const int drawnIndex = drawn.buildIndex();
+        const std::string drawnName = drawn.name();
         rt.step(dt);
         ++frames_;
         const bool timeUp = limited && rt.realTime() >= options_.seconds - 1e-9;
@@ -357,6 +395,12 @@ int Application::run() {
         }
         if (timeUp) g_quit = true;
         SDL_GL_SwapWindow(window_->window);
+        if (drawnIndex != lastDrawnScene) {
+            // How long a start takes to show each scene (the start-up benchmark reads this).
+            logInfo("scene ", drawnIndex, " (", drawnName, ") first frame at ", secondsSinceProcessStart(),
+                    " s");
+            lastDrawnScene = drawnIndex;
+        }
         const auto now = Clock::now();
         totalSeconds_ += std::chrono::duration<double>(now - frameStart).count();
         dt = std::chrono::duration<double>(now - last).count();

@@ -39,7 +39,18 @@ void MeshRenderer::worldBounds(glm::vec3& mn, glm::vec3& mx) const {
         mn = mx = transform().position();
         return;
     }
-    transformBounds(transform().localToWorldMatrix(), mesh->boundsMin(), mesh->boundsMax(), mn, mx);
+    const Transform& t = transform();
+    const bool sameMesh = !boundsMesh_.owner_before(mesh) && !mesh.owner_before(boundsMesh_);
+    if (!boundsValid_ || !sameMesh || boundsMeshVersion_ != mesh->version() ||
+        boundsTransformVersion_ != t.version()) {
+        transformBounds(t.localToWorldMatrix(), mesh->boundsMin(), mesh->boundsMax(), boundsMin_, boundsMax_);
+        if (!sameMesh) boundsMesh_ = mesh;
+        boundsMeshVersion_ = mesh->version();
+        boundsTransformVersion_ = t.version();
+        boundsValid_ = true;
+    }
+    mn = boundsMin_;
+    mx = boundsMax_;
 }
 
 void MeshRenderer::onDisable() {

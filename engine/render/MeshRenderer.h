@@ -30,7 +30,8 @@ class MeshRenderer : public Component {
 
     /// Seen by an enabled camera in the last visibility pass (false while disabled).
     bool isVisible() const { return visible_; }
-    /// The mesh bounds in world space, from the current transform.
+    /// The mesh bounds in world space, from the current transform (kept until the
+    /// transform, the mesh or the mesh's contents change).
     void worldBounds(glm::vec3& min, glm::vec3& max) const;
 
     void onDisable() override;
@@ -43,6 +44,13 @@ class MeshRenderer : public Component {
   private:
     bool visible_ = false;
     size_t registryIndex_ = 0;
+    // The last world bounds and what they were made from. The weak pointer keeps the old
+    // mesh's control block, so a new mesh at a freed one's address never matches it.
+    mutable glm::vec3 boundsMin_{0.0f}, boundsMax_{0.0f};
+    mutable std::weak_ptr<Mesh> boundsMesh_;
+    mutable uint64_t boundsMeshVersion_ = 0;
+    mutable unsigned boundsTransformVersion_ = 0;
+    mutable bool boundsValid_ = false;
 };
 
 } // namespace eng

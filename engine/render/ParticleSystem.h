@@ -40,6 +40,8 @@ class ParticleSystem : public Component {
     float startSize = 0.3f, endSize = 1.0f;
     glm::vec4 startColor{1.0f}, endColor{1.0f, 1.0f, 1.0f, 0.0f};
     ParticleSpace space = ParticleSpace::World;
+    /// Drawn at its own colour whatever the light (flames, sparks); else lit like a surface.
+    bool unlit = false;
     /// Further particles are not born while this many live.
     int maxParticles = 500;
     /// Render layer, as a renderer's object layer.

@@ -1,6 +1,7 @@
 #pragma once
 // A piece of behaviour attached to a GameObject. Override the hooks you need;
 // the runtime only calls update/fixedUpdate/lateUpdate on types that override them.
+#include "engine/scene/ComponentType.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Task.h"
 
@@ -69,10 +70,14 @@ class Component : public Object {
     /// The program is ending (window closed, the game's quit, a signal); the scene is still whole.
     virtual void onApplicationQuit() {}
 
+    /// This component as a T (a base class or an interface it implements), or null.
+    template <class T> T* as();
+
   private:
     friend class GameObject;
     friend class Runtime;
     GameObject* owner_ = nullptr;
+    std::uint32_t typeId_ = 0; // of the concrete type, set when added
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
@@ -81,5 +86,23 @@ class Component : public Object {
     int slots_[3] = {-1, -1, -1}; // positions in the runtime's update lists
     bool inStartQueue_ = false;
 };
+
+template <class T> T* Component::as() {
+    if constexpr (std::is_same_v<T, Component>) {
+        return this;
+    } else {
+        const std::uint32_t queried = detail::componentTypeId<T>();
+        const detail::Castable known = detail::castable(typeId_, queried);
+        if (known == detail::Castable::No) return nullptr;
+        // Within the Component tree the cast needs no run-time search once the answer is known;
+        // interfaces beside Component still need dynamic_cast to find their sub-object.
+        if constexpr (std::is_base_of_v<Component, T>) {
+            if (typeId_ == queried || known == detail::Castable::Yes) return static_cast<T*>(this);
+        }
+        T* t = dynamic_cast<T*>(this);
+        if (known == detail::Castable::Unknown) detail::rememberCastable(typeId_, queried, t != nullptr);
+        return t;
+    }
+}
 
 } // namespace eng

@@ -64,18 +64,19 @@ class GameObject final : public Object {
         static_assert(std::is_base_of_v<Component, T>, "addComponent<T>: T must derive from eng::Component");
         auto c = std::make_unique<T>(std::forward<A>(args)...);
         T* raw = c.get();
+        raw->typeId_ = detail::componentTypeId<T>();
         attach(std::move(c), detail::hookMaskOf<T>());
         return raw;
     }
     template <class T> T* getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroyPending()) return t;
+            if (auto* t = c->as<T>(); t && !c->isDestroyPending()) return t;
         return nullptr;
     }
     template <class T> std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroyPending()) out.push_back(t);
+            if (auto* t = c->as<T>(); t && !c->isDestroyPending()) out.push_back(t);
         return out;
     }
     template <class T> T* getComponentInChildren(bool includeInactive = false) {

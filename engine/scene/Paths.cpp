@@ -33,6 +33,15 @@ const std::filesystem::path& Paths::dataPath() {
 void Paths::setDataPath(std::filesystem::path p) {
     data() = std::move(p);
 }
+std::filesystem::path Paths::prebuiltPath() {
+    // Lexically: in a build tree data/ is a link into the sources, and ".." would leave the build.
+    std::error_code ec;
+    std::filesystem::path d = std::filesystem::absolute(data(), ec);
+    if (ec) d = data();
+    d = d.lexically_normal();
+    if (d.filename().empty()) d = d.parent_path();
+    return d.parent_path() / "prebuilt";
+}
 
 std::vector<std::filesystem::path> Paths::dataFolderCandidates(const std::filesystem::path& executable,
                                                                const std::string& program,

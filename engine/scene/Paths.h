@@ -14,6 +14,9 @@ struct Paths {
     /// The read-only designer data folder (catalogues, config).
     static const std::filesystem::path& dataPath();
     static void setDataPath(std::filesystem::path p);
+    /// Files the build makes from the designer data (baked navigation meshes), read only:
+    /// `prebuilt/` beside the data folder, in a build tree and in an install alike.
+    static std::filesystem::path prebuiltPath();
 
     /// The places a data folder may be, in order: `data/` beside the executable
     /// (a build tree), `../share/<program>/data` from the executable's folder (an

@@ -25,10 +25,6 @@ void Transform::markDirty() {
         c->markDirty();
 }
 
-unsigned Transform::version() const {
-    return version_;
-}
-
 void Transform::setLocalPosition(glm::vec3 p) {
     localPosition_ = p;
     markDirty();

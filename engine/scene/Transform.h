@@ -75,7 +75,7 @@ class Transform {
 
     /// Bumped on every change of this transform or an ancestor; renderers use it
     /// to skip unchanged objects.
-    unsigned version() const;
+    unsigned version() const { return version_; }
 
   private:
     friend class GameObject;

@@ -14,7 +14,7 @@ namespace {
 EventSystem* g_current = nullptr;
 
 PointerHandler* asHandler(Component* c) {
-    return c ? dynamic_cast<PointerHandler*>(c) : nullptr;
+    return c ? c->as<PointerHandler>() : nullptr;
 }
 
 // Topmost graphic of one canvas at a canvas point (the last one drawn wins).
@@ -64,7 +64,7 @@ bool EventSystem::isPointerOverGameObject(int fingerId) {
     if (!es) return false;
     if (fingerId < 0) {
         RaycastResult r;
-        return es->raycast(Input::mousePosition(), r);
+        return Input::mousePresent() && es->raycast(Input::mousePosition(), r);
     }
     auto it = es->pointers_.find(fingerId);
     return it != es->pointers_.end() && it->second.over;
@@ -246,13 +246,13 @@ void EventSystem::process() {
             break;
         }
     }
-    // Mouse hover highlights; the wheel scrolls what is under the mouse.
+    // Mouse hover highlights; the wheel scrolls what is under the mouse. Without a
+    // mouse (headless, touch only, focus just lost) nothing is hovered.
     RaycastResult hit;
-    const bool overMouse = raycast(Input::mousePosition(), hit);
+    const bool overMouse = Input::mousePresent() && raycast(Input::mousePosition(), hit);
     Selectable* hov = nullptr;
     if (overMouse)
-        if (Component* c = handlerFor(hit.graphic, &PointerHandler::wantsPress))
-            hov = dynamic_cast<Selectable*>(c);
+        if (Component* c = handlerFor(hit.graphic, &PointerHandler::wantsPress)) hov = c->as<Selectable>();
     if (hovered_.get() != hov) {
         if (Selectable* old = hovered_.get()) old->setHighlighted(false);
         hovered_ = hov;

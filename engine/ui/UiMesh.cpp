@@ -54,6 +54,20 @@ void UiMesh::addQuad(const Texture* tex, const glm::vec2 p[4], const glm::vec2 u
     command(tex, 6);
 }
 
+void UiMesh::addQuad(const Texture* tex, const glm::vec2 p[4], const glm::vec2 uv[4],
+                     const glm::vec4 colors[4]) {
+    uint32_t b = 0;
+    for (int i = 0; i < 4; ++i) {
+        uint8_t c[4];
+        toRgba8(colors[i], c);
+        const uint32_t v = vertex(p[i], uv[i], c);
+        if (i == 0) b = v;
+    }
+    auto& ix = batch_->indices;
+    ix.insert(ix.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+    command(tex, 6);
+}
+
 void UiMesh::addTriangle(const Texture* tex, const glm::vec2 p[3], const glm::vec2 uv[3], glm::vec4 color) {
     if (color.a <= 0.0f) return;
     uint8_t c[4];

@@ -18,6 +18,8 @@ class UiMesh {
     void addQuad(const Texture* tex, const Rect& r, glm::vec4 uv, glm::vec4 color);
     /// Four corners counter-clockwise from bottom-left, each with its uv.
     void addQuad(const Texture* tex, const glm::vec2 p[4], const glm::vec2 uv[4], glm::vec4 color);
+    /// As above with a colour per corner, blended across the quad (gradients).
+    void addQuad(const Texture* tex, const glm::vec2 p[4], const glm::vec2 uv[4], const glm::vec4 colors[4]);
     void addTriangle(const Texture* tex, const glm::vec2 p[3], const glm::vec2 uv[3], glm::vec4 color);
 
     OverlayBatch* batch() const { return batch_; }

@@ -25,14 +25,19 @@ void WriteString(std::string& out, const std::string& s) {
     out += Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+void WriteColor(std::string& out, const CarColor& c) {
+    out += ",\"carColor\":{\"r\":" + std::to_string(c.r) + ",\"g\":" + std::to_string(c.g) +
+           ",\"b\":" + std::to_string(c.b) + ",\"a\":" + std::to_string(c.a) + "}";
+}
+
 void WriteItem(std::string& out, const CarGeneratedItem& c) {
     out += "{\"carTypeIndex\":" + std::to_string(c.carTypeIndex);
     out += ",\"madeKM\":" + std::to_string(c.madeKM);
     out += ",\"price\":" + std::to_string(c.price);
     out += ",\"boughtChance\":" + std::to_string(c.boughtChance);
     out += ",\"priceInterest\":" + std::to_string(c.priceInterest);
-    out += ",\"carColor\":{\"r\":" + std::to_string(c.carColor.r) + ",\"g\":" + std::to_string(c.carColor.g) +
-           ",\"b\":" + std::to_string(c.carColor.b) + ",\"a\":" + std::to_string(c.carColor.a) + "}}";
+    WriteColor(out, c.carColor);
+    out += '}';
 }
 
 void WriteItems(std::string& out, const char* name, const std::vector<CarGeneratedItem>& list) {
@@ -111,6 +116,13 @@ template <class F> bool Member(const Json& object, const char* name, F&& read) {
     return it == object.end() || read(*it);
 }
 
+bool ReadColor(const Json& v, CarColor& c) {
+    return v.is_object() && Member(v, "r", [&](const Json& x) { return ReadChannel(x, c.r); }) &&
+           Member(v, "g", [&](const Json& x) { return ReadChannel(x, c.g); }) &&
+           Member(v, "b", [&](const Json& x) { return ReadChannel(x, c.b); }) &&
+           Member(v, "a", [&](const Json& x) { return ReadChannel(x, c.a); });
+}
+
 bool ReadItem(const Json& j, CarGeneratedItem& c) {
     if (!j.is_object()) return false;
     return Member(j, "carTypeIndex", [&](const Json& v) { return ReadInt(v, c.carTypeIndex); }) &&
@@ -118,13 +130,7 @@ bool ReadItem(const Json& j, CarGeneratedItem& c) {
            Member(j, "price", [&](const Json& v) { return ReadInt(v, c.price); }) &&
            Member(j, "boughtChance", [&](const Json& v) { return ReadInt(v, c.boughtChance); }) &&
            Member(j, "priceInterest", [&](const Json& v) { return ReadInt(v, c.priceInterest); }) &&
-           Member(j, "carColor", [&](const Json& v) {
-               return v.is_object() &&
-                      Member(v, "r", [&](const Json& x) { return ReadChannel(x, c.carColor.r); }) &&
-                      Member(v, "g", [&](const Json& x) { return ReadChannel(x, c.carColor.g); }) &&
-                      Member(v, "b", [&](const Json& x) { return ReadChannel(x, c.carColor.b); }) &&
-                      Member(v, "a", [&](const Json& x) { return ReadChannel(x, c.carColor.a); });
-           });
+           Member(j, "carColor", [&](const Json& v) { return ReadColor(v, c.carColor); });
 }
 
 bool ReadItems(const Json& j, std::vector<CarGeneratedItem>& out) {
@@ -145,7 +151,8 @@ bool ReadPersonalCars(const Json& j, std::vector<PersonalCar>& out) {
     std::vector<PersonalCar> list;
     for (const Json& e : j) {
         PersonalCar car(0);
-        if (!e.is_object() || !Member(e, "ID", [&](const Json& v) { return ReadInt(v, car.ID); }))
+        if (!e.is_object() || !Member(e, "ID", [&](const Json& v) { return ReadInt(v, car.ID); }) ||
+            !Member(e, "carColor", [&](const Json& v) { return ReadColor(v, car.carColor); }))
             return false;
         list.push_back(car);
     }
@@ -303,7 +310,9 @@ std::string ToJson(const GameData& d) {
     out += ",\"personalCars\":[";
     for (std::size_t i = 0; i < d.personalCars.size(); ++i) {
         if (i) out += ',';
-        out += "{\"ID\":" + std::to_string(d.personalCars[i].ID) + "}";
+        out += "{\"ID\":" + std::to_string(d.personalCars[i].ID);
+        WriteColor(out, d.personalCars[i].carColor);
+        out += '}';
     }
     out += "],\"dealershipExposersLevels\":[";
     for (std::size_t i = 0; i < d.dealershipExposersLevels.size(); ++i) {

@@ -18,6 +18,7 @@
 #include "game/core/MessageHandler.h"
 #include "game/core/PersCarScripObj.h"
 #include "game/core/SoundHandler.h"
+#include "game/dealership/ColorPickerHandler.h"
 #include "game/dealership/ExposerHandler.h"
 #include "game/dealership/ShopExposersHandler.h"
 #include "game/driving/PlayerController.h"
@@ -47,6 +48,21 @@ float ratio(std::int32_t value, std::int32_t best) {
 
 void show(const eng::Ref<eng::GameObject>& go, bool on) {
     if (go) go->setActive(on);
+}
+
+constexpr eng::Color32 kWhite{255, 255, 255, 255};
+
+CarColor toCarColor(eng::Color32 c) {
+    return {c.r, c.g, c.b, c.a};
+}
+
+const PersonalCar* ownedCar(std::int32_t ID) {
+    const GameData* d = DataHandler::data.get();
+    if (!d) return nullptr;
+    // The most recent purchase wins, as when the game picks the car to spawn.
+    for (auto it = d->personalCars.rbegin(); it != d->personalCars.rend(); ++it)
+        if (it->ID == ID) return &*it;
+    return nullptr;
 }
 
 } // namespace
@@ -136,6 +152,7 @@ void CarSpawnerHandler::EnableUI() {
 void CarSpawnerHandler::DisableUI() {
     if (!canvas || !canvas->enabled()) return;
     canvas->setEnabled(false);
+    if (colorPicker) colorPicker->Close();
     DisableUsedExposer();
 }
 
@@ -157,6 +174,10 @@ void CarSpawnerHandler::RefreshCurrentCarUI(const PersCarScripObj& model) {
     const bool owned = DataHandler::data && DataHandler::data->OwnsPersonalCar(currentCarIndex);
     show(spawnCarPanel, owned);
     show(buyCarPanel, !owned);
+    show(colorButton, model.canChangeColor);
+    if (!model.canChangeColor && colorPicker) colorPicker->Close();
+    if (const PersonalCar* car = owned && model.canChangeColor ? ownedCar(currentCarIndex) : nullptr)
+        chosenColor = {car->carColor.r, car->carColor.g, car->carColor.b, 255};
     if (carNameText) carNameText->setText(model.carName);
     if (GameManager* gm = GameManager::SINGLETON.get()) {
         carPowerSlider.SetValueOfSlider(ratio(model.carPower, gm->GetMaxPersCarPower()));
@@ -173,7 +194,7 @@ void CarSpawnerHandler::RefreshCarOnExposer(const PersCarScripObj& model) {
     ExposerHandler* stand = handlers[static_cast<size_t>(usingShopExposerIndex)].get();
     if (!stand) return;
     // The shown copy is the model's look only: it stands still on the turntable.
-    const eng::Color32 colour = chosenColor;
+    const eng::Color32 colour = ColorFor(model);
     const bool paint = model.canChangeColor;
     const eng::Prefab look = PersonalCarPrefab(model);
     stand->ChangeCarOnExposure({look.name,
@@ -203,7 +224,8 @@ void CarSpawnerHandler::ScrollToPreviousCar() {
     RefreshCarOnExposer(*browsed());
 }
 
-CommandResult CarSpawnerHandler::BuyPersonalCar(const PersCarScripObj& model, CommandMode mode) {
+CommandResult CarSpawnerHandler::BuyPersonalCar(const PersCarScripObj& model, CommandMode mode,
+                                                eng::Color32 colour) {
     GameData* d = DataHandler::data.get();
     CurrencyHandler* wallet = CurrencyHandler::SINGLETON.get();
     if (!d || !wallet) return CommandResult::Fail(CommandError::Unavailable);
@@ -214,7 +236,7 @@ CommandResult CarSpawnerHandler::BuyPersonalCar(const PersCarScripObj& model, Co
     const std::int32_t before = d->moneyInWallet;
     if (!wallet->RemoveMoneys(model.carPrice, 0.1f, "per aver comperato una macchina personale"))
         return CommandResult::Fail(CommandError::NotEnoughMoney, "Non possiedi abbastanza soldi!");
-    d->AddPersonalCar(PersonalCar(model.carIndex));
+    d->AddPersonalCar(PersonalCar(model.carIndex, toCarColor(model.canChangeColor ? colour : kWhite)));
     if (SoundHandler::SINGLETON) SoundHandler::SINGLETON->PlayOggettoComperatoClip();
     if (DataHandler::SINGLETON) DataHandler::SINGLETON->SaveGame();
     return CommandResult::Ok(static_cast<std::int64_t>(before) - d->moneyInWallet);
@@ -223,7 +245,7 @@ CommandResult CarSpawnerHandler::BuyPersonalCar(const PersCarScripObj& model, Co
 void CarSpawnerHandler::BuyCar() {
     const PersCarScripObj* model = browsed();
     if (!model) return;
-    const CommandResult r = BuyPersonalCar(*model, CommandMode::Execute);
+    const CommandResult r = BuyPersonalCar(*model, CommandMode::Execute, ColorFor(*model));
     if (!r) {
         if (r.error == CommandError::NotEnoughMoney && messageHandler)
             messageHandler->SendMessageToUser(MittenteMessaggio::Banca, TipiDiMessaggio::Errore, r.message,
@@ -233,12 +255,53 @@ void CarSpawnerHandler::BuyCar() {
     RefreshCurrentCarUI(*model);
 }
 
-eng::GameObject* CarSpawnerHandler::MakeCar(const PersCarScripObj& model, glm::vec3 position,
-                                            float heading) const {
+CommandResult CarSpawnerHandler::PaintPersonalCar(std::int32_t ID, eng::Color32 colour, CommandMode mode) {
+    GameData* d = DataHandler::data.get();
+    if (!d) return CommandResult::Fail(CommandError::Unavailable);
+    if (!d->OwnsPersonalCar(ID)) return CommandResult::Fail(CommandError::NotFound);
+    if (mode == CommandMode::Try) return CommandResult::Ok(0);
+    colour.a = 255; // paint is opaque whatever the picker carried
+    for (PersonalCar& car : d->personalCars)
+        if (car.ID == ID) car.carColor = toCarColor(colour);
+    if (DataHandler::SINGLETON) DataHandler::SINGLETON->SaveGame();
+    return CommandResult::Ok(0);
+}
+
+eng::Color32 CarSpawnerHandler::ColorFor(const PersCarScripObj& model) const {
+    if (!model.canChangeColor) return kWhite;
+    if (const PersonalCar* car = ownedCar(model.carIndex)) {
+        const CarColor c = car->carColor;
+        return {c.r, c.g, c.b, 255};
+    }
+    return {chosenColor.r, chosenColor.g, chosenColor.b, 255};
+}
+
+void CarSpawnerHandler::PreviewColor(eng::Color c) {
+    const PersCarScripObj* model = browsed();
+    if (!model || !model->canChangeColor) return;
+    chosenColor = eng::toColor32({c.r, c.g, c.b, 1.0f});
+    // Repaint the copy on the stand rather than rebuild it on every drag.
+    if (usingShopExposerIndex < 0 || !ShopExposersHandler::SINGLETON) return;
+    const auto handlers = ShopExposersHandler::SINGLETON->GetAllExposersHandlers();
+    if (static_cast<size_t>(usingShopExposerIndex) >= handlers.size()) return;
+    if (ExposerHandler* stand = handlers[static_cast<size_t>(usingShopExposerIndex)].get())
+        SetCarColor(stand->CurrentCarObject(), chosenColor);
+}
+
+void CarSpawnerHandler::ChooseColor(eng::Color c) {
+    const PersCarScripObj* model = browsed();
+    if (!model || !model->canChangeColor) return;
+    const bool owned = DataHandler::data && DataHandler::data->OwnsPersonalCar(model->carIndex);
+    PreviewColor(c);
+    if (owned) PaintPersonalCar(model->carIndex, chosenColor, CommandMode::Execute);
+}
+
+eng::GameObject* CarSpawnerHandler::MakeCar(const PersCarScripObj& model, glm::vec3 position, float heading,
+                                            eng::Color32 colour) const {
     if (!drivableTemplate) return nullptr;
     eng::GameObject* car =
         eng::instantiate(drivableTemplate(model), position, eng::math::quatFromEuler({0, heading, 0}));
-    if (model.canChangeColor) SetCarColor(car, chosenColor);
+    if (model.canChangeColor) SetCarColor(car, colour);
     return car;
 }
 
@@ -249,7 +312,7 @@ void CarSpawnerHandler::SpawnCar() {
     player->DestroyPersonalCar();
     const glm::vec3 at = carSpawnPosition ? carSpawnPosition->transform().position() : transform().position();
     const float heading = (carSpawner ? carSpawner->transform().eulerAngles().y : 0.0f) + 90.0f;
-    player->UpdatePersonalCar(MakeCar(*model, at, heading));
+    player->UpdatePersonalCar(MakeCar(*model, at, heading, ColorFor(*model)));
 }
 
 void CarSpawnerHandler::AskToTestDrive() {

@@ -27,6 +27,7 @@ class Text;
 } // namespace ui
 } // namespace eng
 struct PersCarScripObj;
+class ColorPickerHandler;
 class MessageHandler;
 class RewardedAdService;
 
@@ -49,6 +50,9 @@ class CarSpawnerHandler : public eng::Component {
         carSpawner; ///< its visibility gates the screen; its heading orients spawned cars
     eng::Ref<eng::ui::Button> testDriveCarBtn, spawnCarBtn, buyCarBtn, nextCarBtn, previousCarBtn;
     eng::Ref<MessageHandler> messageHandler;
+    /// Opens the colour picker; shown only for models that allow a colour.
+    eng::Ref<eng::GameObject> colorButton;
+    eng::Ref<ColorPickerHandler> colorPicker;
     float showDistance = 12; ///< m, horizontal
     /// The live pictures of the market's stands (index = stand).
     std::vector<std::shared_ptr<eng::Texture>> standPictures;
@@ -62,7 +66,8 @@ class CarSpawnerHandler : public eng::Component {
     std::int32_t currentCarIndex = -1;
     bool hasAdsListener = false;
     std::int32_t usingShopExposerIndex = -1;
-    /// The body colour new cars get (the colour picker sets it).
+    /// The body colour of the browsed model: an owned car's own colour, else the
+    /// player's last pick. Applied to the shown car and to cars bought or test-driven.
     eng::Color32 chosenColor{255, 255, 255, 255};
 
     void start() override;
@@ -81,12 +86,24 @@ class CarSpawnerHandler : public eng::Component {
     void AskToTestDrive();
     void TestDrive();
     void DestroyTestCar();
+    /// Paints the shown car while the player tries colours (models that allow one).
+    void PreviewColor(eng::Color c);
+    /// The player's pick: kept for a purchase, and stored (and saved) on an owned car.
+    void ChooseColor(eng::Color c);
 
     /// Buys the personal car `model` for the player: checks the wallet, takes the price
     /// (with the wallet's incentive), adds the car to the record and saves.
-    static CommandResult BuyPersonalCar(const PersCarScripObj& model, CommandMode mode);
-    /// The personal car `model` made drivable at `position`, facing `heading` degrees.
-    eng::GameObject* MakeCar(const PersCarScripObj& model, glm::vec3 position, float heading) const;
+    /// `colour` is kept with the car when the model allows a colour (white otherwise).
+    static CommandResult BuyPersonalCar(const PersCarScripObj& model, CommandMode mode,
+                                        eng::Color32 colour = {255, 255, 255, 255});
+    /// Repaints every owned car of model `ID` and saves.
+    static CommandResult PaintPersonalCar(std::int32_t ID, eng::Color32 colour, CommandMode mode);
+    /// The colour a car of `model` is made in: the owned car's, else the player's pick;
+    /// white for models that keep their paint.
+    eng::Color32 ColorFor(const PersCarScripObj& model) const;
+    /// The personal car `model` made drivable at `position`, facing `heading` degrees, in `colour`.
+    eng::GameObject* MakeCar(const PersCarScripObj& model, glm::vec3 position, float heading,
+                             eng::Color32 colour) const;
 
   private:
     const PersCarScripObj* browsed() const;

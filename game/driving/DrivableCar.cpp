@@ -64,6 +64,28 @@ eng::Prefab WheelDustPrefab() {
             }};
 }
 
+// Boost flames out of one exhaust; the controller sets the rate, so it starts at none.
+eng::GameObject* exhaustFlame(eng::GameObject* car, glm::vec3 at) {
+    auto* go = eng::GameObject::create("ExhaustFlame", &car->transform());
+    go->transform().setLocalPosition(at);
+    auto* ps = go->addComponent<eng::ParticleSystem>();
+    ps->emissionRate = 0;
+    ps->direction = {0, 0, -1};
+    ps->spread = 8;
+    ps->startSpeed = 4;
+    ps->lifetime = 0.22f;
+    ps->drag = 2;
+    // A hot small core that widens and reddens as it trails off.
+    ps->startSize = 0.2f;
+    ps->endSize = 0.42f;
+    ps->startColor = {1.0f, 0.93f, 0.6f, 1.0f};
+    ps->endColor = {1.0f, 0.3f, 0.05f, 0.1f};
+    ps->space = eng::ParticleSpace::Local; // the flame stays on the pipe at speed
+    ps->unlit = true;
+    ps->maxParticles = 40;
+    return go;
+}
+
 struct Tuning {
     float mass, power, length, width, height, topSpeed, brakePower;
     std::vector<float> gears;
@@ -136,6 +158,9 @@ eng::Prefab DrivableCarPrefab(const PersCarScripObj& entry) {
                 cs.hitGround.push_back(
                     {"Untagged", true, bank.skidClip, bank.rollClip, {0.66f, 0.56f, 0.4f, 0.55f}});
                 vc->carParticles.brakeParticlePerfab = WheelDustPrefab();
+                for (float side : {-0.28f, 0.28f})
+                    vc->carParticles.shiftParticle.push_back(
+                        exhaustFlame(car, {side * t.width, wheelRadius * 0.7f, -t.length * 0.5f - 0.05f}));
                 vc->carWheels.setting.Radius = wheelRadius;
                 if (visual.size() == 4) {
                     vc->carWheels.wheels.frontLeft = visual[0];

@@ -6,6 +6,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ColorPicker.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Slider.h"
@@ -17,9 +18,11 @@
 #include "game/core/GameManager.h"
 #include "game/core/MessageHandler.h"
 #include "game/dealership/CarSpawnerHandler.h"
+#include "game/dealership/ColorPickerHandler.h"
 #include "game/driving/DrivableCar.h"
 #include "game/driving/PlayerController.h"
 #include "game/driving/RewardedAdService.h"
+#include "game/driving/ScreenViewCamera.h"
 
 using namespace uifactory;
 using eng::ui::TextAnchor;
@@ -40,6 +43,32 @@ SliderWithGradient ratingBar(eng::GameObject* root, const char* label, float y) 
         {{{0.92f, 0.30f, 0.28f, 1}, 0}, {{0.98f, 0.78f, 0.2f, 1}, 0.5f}, {{0.3f, 0.8f, 0.4f, 1}, 1}},
         {{1, 0}, {1, 1}});
     return bar;
+}
+
+// Over the whole screen: the picker on the left, its swatch, title and confirm on the right.
+ColorPickerHandler* colorPickerPanel(eng::GameObject* root, eng::GameObject* owner) {
+    auto* handler = owner->addComponent<ColorPickerHandler>();
+    auto* panel = Fill(root, "ColorPicker");
+    AddImage(panel, {0.06f, 0.07f, 0.10f, 1.0f}); // catches touches meant for the shop below
+    handler->panel = panel->gameObject();
+    auto* wheel = Rect(panel->gameObject(), "Picker", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {24, -10}, {400, 400});
+    handler->picker = wheel->gameObject()->addComponent<eng::ui::ColorPicker>();
+    handler->titleText =
+        AddText(Rect(panel->gameObject(), "Title", {0, 1}, {1, 1}, {0.5f, 1}, {0, -14}, {0, 56}), "", 40,
+                colors::text, TextAnchor::MiddleCenter, true);
+    auto* swatch =
+        Rect(panel->gameObject(), "Preview", {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-40, 40}, {200, 130});
+    handler->picker->preview = AddImage(swatch, {1, 1, 1, 1});
+    handler->picker->preview->setRaycastTarget(false);
+    auto* done =
+        AddButton(Rect(panel->gameObject(), "Conferma", {1, 0}, {1, 0}, {1, 0}, {-40, 24}, {200, 90}),
+                  "Conferma", 32, colors::good, colors::textDark, GameArt::Button());
+    eng::Ref<eng::ui::ColorPicker> picker(handler->picker.get());
+    done->onClick.addListener([picker] {
+        if (picker) picker->confirm();
+    });
+    panel->gameObject()->setActive(false);
+    return handler;
 }
 
 } // namespace
@@ -99,6 +128,25 @@ CarSpawnerHandler* BuildPersonalCarShop(const TownScene& town,
     AddText(Fill(mark->gameObject(), "Label"), "AD", 22, colors::text, TextAnchor::MiddleCenter, true);
     shop->adsImage = mark->gameObject();
 
+    auto* paint = Rect(root, "Colore", {0, 1}, {0, 1}, {0, 1}, {330, -314}, {340, 60});
+    eng::ui::Button* paintBtn =
+        AddButton(paint, "Colore", 30, colors::accent, colors::textDark, GameArt::Button());
+    shop->colorButton = paint->gameObject();
+    ColorPickerHandler* picker = colorPickerPanel(root, shopObject);
+    shop->colorPicker = picker;
+    eng::Ref<ColorPickerHandler> pickerRef(picker);
+    paintBtn->onClick.addListener([pickerRef] {
+        if (pickerRef) pickerRef->ActivateColorPicker();
+    });
+    // What the colour is for: the shown car follows the drag, the pick goes with the car.
+    eng::Ref<CarSpawnerHandler> shopRef(shop);
+    picker->OnColorChanged.addListener([shopRef](eng::Color c) {
+        if (shopRef) shopRef->PreviewColor(c);
+    });
+    picker->OnColorSelected.addListener([shopRef](eng::Color c) {
+        if (shopRef) shopRef->ChooseColor(c);
+    });
+
     shop->canvas = canvas;
     canvas->setEnabled(false);
     shop->carSpawnPosition = spawn;
@@ -106,6 +154,17 @@ CarSpawnerHandler* BuildPersonalCarShop(const TownScene& town,
     shop->ads = std::move(ads);
     shop->messageHandler = messages;
     shop->drivableTemplate = [](const PersCarScripObj& e) { return DrivableCarPrefab(e); };
+
+    // The screen is small and the player stands before it: at the kiosk the view frames it.
+    auto* view = shopObject->addComponent<ScreenViewCamera>();
+    view->screen = canvas;
+    eng::Ref<eng::ui::Canvas> canvasRef(canvas);
+    view->inUse = [canvasRef, at = screen->transform().position()] {
+        const PlayerController* player = PlayerController::SINGLETON.get();
+        if (!canvasRef || !canvasRef->enabled() || !player || player->IsDriving()) return false;
+        const glm::vec3 d = player->transform().position() - at;
+        return glm::length(glm::vec2(d.x, d.z)) < 3.2f;
+    };
     return shop;
 }
 
@@ -123,7 +182,7 @@ void SpawnOwnedPersonalCar(CarSpawnerHandler& shop, PlayerController& player) {
         const eng::GameObject* lot = shopRef->carSpawnPosition.get();
         const glm::vec3 at = lot ? lot->transform().position() : glm::vec3(0.0f);
         const float heading = lot ? lot->transform().eulerAngles().y : 0.0f;
-        eng::GameObject* car = shopRef->MakeCar(*model, at, heading);
+        eng::GameObject* car = shopRef->MakeCar(*model, at, heading, shopRef->ColorFor(*model));
         if (!car) return;
         car->setName("PersonalCar");
         playerRef->UpdatePersonalCar(car);

@@ -17,7 +17,7 @@ namespace {
 // What moves: a body or a walker.
 bool isMovingThing(const eng::RaycastHit& hit) {
     if (hit.rigidbody) return true;
-    return dynamic_cast<eng::CharacterController*>(hit.collider) != nullptr;
+    return hit.collider && hit.collider->as<eng::CharacterController>() != nullptr;
 }
 
 } // namespace

@@ -327,8 +327,6 @@ void GlRenderer::Impl::drawParticles(const Camera& cam, Light* sun, Stats& stats
             glUniformMatrix4fv(lit.loc("uModel"), 1, GL_FALSE, glm::value_ptr(id));
             glUniformMatrix3fv(lit.loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(id3));
             glUniform4f(lit.loc("uColor"), 1, 1, 1, 1);
-            // Lit like a surface facing the camera, so dust is dark at night and bright by day.
-            glUniform1i(lit.loc("uKind"), 2);
             glUniform1f(lit.loc("uSmooth"), 0.0f);
             glUniform1f(lit.loc("uMetal"), 0.0f);
             glUniform1i(lit.loc("uUseTex"), 1);
@@ -336,10 +334,13 @@ void GlRenderer::Impl::drawParticles(const Camera& cam, Light* sun, Stats& stats
             glUniform1i(lit.loc("uShadows"), 0);
             glBindTexture(GL_TEXTURE_2D, puffTex);
             glBindVertexArray(particleVao);
-            const glm::vec3 toCam = -cam.transform().forward();
-            glVertexAttrib3f(1, toCam.x, toCam.y, toCam.z);
+            // Lit as a surface facing up: a puff scatters the sun toward every viewer, while
+            // facing the camera left it black whenever the view looked toward the sun.
+            glVertexAttrib3f(1, 0.0f, 1.0f, 0.0f);
             glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
         }
+        // Lit like a surface (dust is dark at night), unless it glows.
+        glUniform1i(lit.loc("uKind"), ps->unlit ? 1 : 2);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particleVertices.size() * sizeof(ParticleVertex)),
                      particleVertices.data(), GL_STREAM_DRAW);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(particleIndices.size() * 4), particleIndices.data(),

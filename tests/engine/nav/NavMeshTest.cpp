@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <unistd.h>
 
@@ -183,5 +184,76 @@ TEST(NavMesh, BakesAreCachedByContent) {
     auto cut = bakeOrDie(geo, dir);
     ASSERT_TRUE(cut);
     EXPECT_FALSE(cut->loadedFromCache());
+    std::filesystem::remove_all(dir);
+}
+
+// A mesh shipped with the program is read only for the geometry it was baked from:
+// the same town reads it (same paths as baking), a changed town bakes again into the
+// cache, and a shipped file that lies about its
+// key or is damaged is not trusted.
+TEST(NavMesh, PrebuiltMeshIsUsedOnlyForItsOwnGeometry) {
+    const auto dir =
+        std::filesystem::path(AUTOSALONE_BINARY_DIR) / ("test-navprebuilt-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    const auto shipped = dir / "prebuilt", cache = dir / "cache";
+    const auto geo = walledFloor();
+    auto changed = geo;
+    changed[1].transform = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, -3)); // the gap moves
+    const glm::vec3 from{-5, 0, -5}, to{5, 0, -5};
+
+    ASSERT_TRUE(NavMesh::bake(geo, {}, shipped)); // as the build does: a bake stored there
+    const auto shippedFile = shipped / NavMesh::cacheFileName(NavMesh::contentHash(geo, {}));
+    ASSERT_TRUE(std::filesystem::exists(shippedFile));
+
+    auto fresh = bakeOrDie(geo);
+    auto read = NavMesh::bake(geo, {}, cache, shipped);
+    ASSERT_TRUE(fresh && read);
+    EXPECT_TRUE(read->loadedFromPrebuilt());
+    NavMeshPath a, b;
+    ASSERT_EQ(fresh->calculatePath(from, to, a), NavMeshPathStatus::Complete);
+    ASSERT_EQ(read->calculatePath(from, to, b), NavMeshPathStatus::Complete);
+    ASSERT_EQ(a.corners.size(), b.corners.size());
+    for (size_t i = 0; i < a.corners.size(); ++i)
+        EXPECT_EQ(a.corners[i], b.corners[i]) << i;
+    EXPECT_FALSE(std::filesystem::exists(cache)) << "a prebuilt hit writes no cache";
+
+    struct Case {
+        const char* what;
+        std::vector<eng::NavGeometry> geometry;
+        std::function<void()> spoil;
+    };
+    const Case cases[] = {
+        {"the town changed", changed, [] {}},
+        {"a file renamed to the changed town's key", changed,
+         [&] {
+             std::filesystem::copy_file(shippedFile,
+                                        shipped / NavMesh::cacheFileName(NavMesh::contentHash(changed, {})));
+         }},
+        {"a damaged file", geo,
+         [&] {
+             std::ofstream out(shippedFile, std::ios::binary | std::ios::in | std::ios::out);
+             out.seekp(60);
+             out.write("garbage-garbage-garbage", 23);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(cache);
+        c.spoil();
+        auto rebuilt = NavMesh::bake(c.geometry, {}, cache, shipped);
+        ASSERT_TRUE(rebuilt);
+        EXPECT_FALSE(rebuilt->loadedFromPrebuilt());
+        EXPECT_FALSE(rebuilt->loadedFromCache());
+        auto expected = bakeOrDie(c.geometry);
+        NavMeshPath got, want;
+        EXPECT_EQ(rebuilt->calculatePath(from, to, got), expected->calculatePath(from, to, want));
+        EXPECT_FLOAT_EQ(got.length(), want.length());
+        // The new bake went to the cache, and the next start reads it from there.
+        EXPECT_TRUE(NavMesh::bake(c.geometry, {}, cache, shipped)->loadedFromCache());
+    }
+    // The changed town's path goes round the moved wall, so the two bakes really differ.
+    NavMeshPath moved;
+    bakeOrDie(changed)->calculatePath(from, to, moved);
+    EXPECT_GT(std::abs(moved.length() - a.length()), 0.5f);
     std::filesystem::remove_all(dir);
 }

@@ -2,9 +2,13 @@
 
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Queries.h"
 #include "engine/physics/SphereCollider.h"
 
+#include <algorithm>
+#include <btBulletDynamicsCommon.h>
 #include <cmath>
+#include <vector>
 
 using namespace eng;
 
@@ -119,4 +123,60 @@ TEST_F(PhysicsTest, SphereCastStopsAtSurface) {
     EXPECT_NEAR(hit.distance, 8.5f, 0.02f);
     EXPECT_NEAR(hit.point.z, 9.0f, 0.02f);
     EXPECT_FALSE(Physics::sphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, hit, 8.0f));
+}
+
+// Wheel rays go four at a time through one broadphase query; each must find what a ray
+// of its own finds, whatever lies around: mesh ground, a kerb, a trigger, the car's own
+// shell, a masked-out layer, a sphere, and rays starting inside a box or under the mesh.
+TEST_F(PhysicsTest, BatchedRaysFindWhatSingleRaysFind) {
+    auto* ground = GameObject::create("ground");
+    ground->transform().setPosition({0, -0.5f, 0});
+    std::vector<glm::vec3> pos;
+    for (int i = 0; i < 8; ++i)
+        pos.push_back({i & 1 ? 20.0f : -20.0f, i & 2 ? 0.5f : -0.5f, i & 4 ? 20.0f : -20.0f});
+    ground->addComponent<MeshCollider>()->setMesh(pos, {2, 7, 3, 2, 6, 7, 0, 5, 4, 0, 1, 5});
+    box({1, 0.1f, 0}, {1, 0.2f, 6}, 0, "kerb");
+    box({-1, 0.3f, 1}, {1, 0.6f, 1}, 0, "trigger")->getComponent<BoxCollider>()->setIsTrigger(true);
+    box({0, 0.5f, -2}, {2, 0.4f, 1}, 5, "masked");
+    GameObject* shell = box({-1, 0.5f, -1}, {1.5f, 0.5f, 1.5f}, 0, "shell");
+    Rigidbody* own = shell->addComponent<Rigidbody>();
+    own->setIsKinematic(true);
+    auto* ball = GameObject::create("ball");
+    ball->transform().setPosition({0.6f, 0.4f, 2});
+    ball->addComponent<SphereCollider>()->setRadius(0.3f);
+    PhysicsWorld::get().flush();
+
+    detail::QueryFilter filter;
+    filter.mask = ~(1u << 5);
+    filter.ignoreBody = own;
+    std::vector<btVector3> from, to;
+    for (int ix = 0; ix <= 12; ++ix)
+        for (int iz = 0; iz <= 10; ++iz) {
+            const float x = -1.5f + 0.25f * static_cast<float>(ix), z = -2.5f + 0.5f * static_cast<float>(iz);
+            const float top = static_cast<float>((ix * 7 + iz * 3) % 15) * 0.1f; // some start inside the kerb
+            from.emplace_back(x, top, z);
+            to.emplace_back(x + 0.05f, top - 1.4f, z);
+        }
+    from.emplace_back(0, -0.8f, 0); // below the ground, looking at its back face
+    to.emplace_back(0, 0.5f, 0);
+    int hits = 0;
+    for (size_t i = 0; i < from.size(); i += 4) {
+        const size_t n = std::min<size_t>(4, from.size() - i);
+        RaycastHit batch[4];
+        detail::rayClosestBatch(&from[i], &to[i], static_cast<int>(n), filter, batch);
+        for (size_t k = 0; k < n; ++k) {
+            SCOPED_TRACE(testing::Message() << "ray " << i + k);
+            RaycastHit single;
+            float fraction = 0;
+            const bool any = detail::rayClosest(from[i + k], to[i + k], filter, single, fraction);
+            ASSERT_EQ(batch[k].collider != nullptr, any);
+            if (!any) continue;
+            ++hits;
+            EXPECT_EQ(batch[k].collider, single.collider);
+            EXPECT_NEAR(batch[k].distance, single.distance, 1e-5f);
+            EXPECT_NEAR(glm::length(batch[k].point - single.point), 0, 1e-5f);
+            EXPECT_NEAR(glm::length(batch[k].normal - single.normal), 0, 1e-5f);
+        }
+    }
+    EXPECT_GT(hits, static_cast<int>(from.size()) / 2) << "the rays should mostly hit something";
 }

@@ -5,6 +5,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Runtime.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -148,3 +149,71 @@ TEST_F(VisibilityTest, RenderTextureCamerasComeFirstThenByDepth) {
 }
 
 } // namespace
+
+// World bounds are kept between frames; each way of moving or reshaping a renderer
+// must still reach the pass, or a renderer stays visible where it no longer is.
+TEST_F(VisibilityTest, KeptBoundsFollowEveryChange) {
+    eng::GameObject* parent = eng::GameObject::create("Parent");
+    eng::MeshRenderer* r = box({0, 0, 10});
+    r->transform().setParent(&parent->transform());
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool visible;
+    };
+    auto bigBox = eng::Mesh::box({1, 1, 1});
+    const Step steps[] = {
+        {"seen at first", [] {}, true},
+        {"moved behind",
+         [&] {
+             r->transform().setPosition({0, 0, -10});
+         },
+         false},
+        {"back in front",
+         [&] {
+             r->transform().setPosition({0, 0, 10});
+         },
+         true},
+        {"parent moved away",
+         [&] {
+             parent->transform().setPosition({200, 0, 0});
+         },
+         false},
+        {"parent back",
+         [&] {
+             parent->transform().setPosition({0, 0, 0});
+         },
+         true},
+        {"moved off to the side",
+         [&] {
+             r->transform().setPosition({40, 0, 10});
+         },
+         false},
+        {"a mesh long enough to reach the view",
+         [&] {
+             bigBox->positions = {{-60, 0, 0}, {0, 0, 0}, {0, 1, 0}};
+             bigBox->indices = {0, 1, 2};
+             bigBox->apply();
+             r->mesh = bigBox;
+         },
+         true},
+        {"the mesh edited smaller",
+         [&] {
+             bigBox->positions = {{-1, 0, 0}, {0, 0, 0}, {0, 1, 0}};
+             bigBox->apply();
+         },
+         false},
+        {"reparented with the world pose kept", [&] { r->transform().setParent(nullptr); }, false},
+        {"scaled up",
+         [&] {
+             r->transform().setLocalScale({40, 1, 1});
+         },
+         true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        frame();
+        EXPECT_EQ(r->isVisible(), s.visible);
+    }
+}

@@ -7,6 +7,8 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 
+#include <functional>
+
 using namespace eng::ui;
 using eng::Input;
 
@@ -178,4 +180,44 @@ TEST_F(EventTest, WorldSpaceCanvasIsHitByTheCameraRay) {
     EXPECT_EQ(clicks, 1);
     tap({250, 250});
     EXPECT_EQ(clicks, 1);
+}
+
+// Hover follows the mouse only once there is one: a run without a mouse (headless,
+// touch only, focus lost) must not light up whatever sits at the origin.
+TEST_F(EventTest, HoverNeedsAMousePointer) {
+    int clicks = 0;
+    Button* corner = button({0, 0}, {100, 100}, &clicks, "corner");
+    Button* other = button({300, 0}, {100, 100}, &clicks, "other");
+    auto frame = [] {
+        Input::beginFrame();
+        eng::Runtime::get().step(1.0 / 60);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> input;
+        Selectable::State corner, other;
+        bool overMouse;
+    };
+    const Step steps[] = {
+        {"no mouse yet", [] {}, Selectable::State::Normal, Selectable::State::Normal, false},
+        {"mouse over the corner",
+         [] {
+             Input::mouseMove({50, 50});
+         },
+         Selectable::State::Highlighted, Selectable::State::Normal, true},
+        {"mouse moved to the other",
+         [] {
+             Input::mouseMove({350, 50});
+         },
+         Selectable::State::Normal, Selectable::State::Highlighted, true},
+        {"focus lost", [] { Input::reset(); }, Selectable::State::Normal, Selectable::State::Normal, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.input();
+        frame();
+        EXPECT_EQ(corner->state(), s.corner);
+        EXPECT_EQ(other->state(), s.other);
+        EXPECT_EQ(EventSystem::isPointerOverGameObject(), s.overMouse);
+    }
 }

@@ -132,7 +132,7 @@ TEST(SaveCodecJson, DefaultRecordTextIsCompactAndOrdered) {
 TEST(SaveCodecJson, CarsAndPersonalCarsHaveTheirMembersInOrder) {
     GameData d;
     d.carsOnExposure = {CarGeneratedItem(3, 12000, 8400, 61, 25, CarColor{12, 0, 255, 200})};
-    d.personalCars = {PersonalCar(4)};
+    d.personalCars = {PersonalCar(4, CarColor{200, 30, 0, 255})};
     const std::string json = ToJson(d);
     EXPECT_NE(
         json.find(
@@ -140,7 +140,17 @@ TEST(SaveCodecJson, CarsAndPersonalCarsHaveTheirMembersInOrder) {
             "\"priceInterest\":25,\"carColor\":{\"r\":12,\"g\":0,\"b\":255,\"a\":200}}]"),
         std::string::npos)
         << json;
-    EXPECT_NE(json.find("\"personalCars\":[{\"ID\":4}]"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"personalCars\":[{\"ID\":4,\"carColor\":{\"r\":200,\"g\":30,\"b\":0,\"a\":255}}]"),
+              std::string::npos)
+        << json;
+    const auto back = FromJson(json);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->personalCars, d.personalCars);
+    // Saves written before the colour was kept read as white cars.
+    const auto old = FromJson("{\"personalCars\":[{\"ID\":4}]}");
+    ASSERT_TRUE(old.has_value());
+    ASSERT_EQ(old->personalCars.size(), 1u);
+    EXPECT_EQ(old->personalCars[0].carColor, CarColor{});
 }
 
 TEST(SaveCodecJson, FilledRecordRoundTrips) {
@@ -229,6 +239,7 @@ TEST(SaveCodecJson, HostileTextGivesNoRecord) {
         "{\"newCarsInShop\":[{\"madeKM\":\"0\"}]}",
         "{\"personalCars\":[3]}",
         "{\"personalCars\":[{\"ID\":\"3\"}]}",
+        "{\"personalCars\":[{\"ID\":3,\"carColor\":{\"g\":300}}]}",
         "{\"dealershipExposersLevels\":[1,\"2\"]}",
         "{\"dealershipExposersLevels\":1}",
         "{\"moneyInWallet\":6000,}",

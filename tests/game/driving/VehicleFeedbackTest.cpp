@@ -160,3 +160,45 @@ TEST_F(DrivingTest, WheelsRaiseDustOffTheStreetAndSmokeOnItOnlyWhenSkidding) {
     EXPECT_TRUE(car->ParticleAudioSource[2]->isPlaying());
     EXPECT_EQ(car->ParticleAudioSource[2]->clip(), car->carSetting.hitGround[0].brakeSound);
 }
+
+TEST_F(DrivingTest, BoostLightsTheExhaustFlamesAndTheyDieWithIt) {
+    ground();
+    VehicleControl* car = spawn(hatch(), {0, 0.3f, -400});
+    ASSERT_EQ(car->carParticles.shiftParticle.size(), 2u) << "two exhausts on the template";
+    const auto flames = [car] {
+        int n = 0;
+        for (const auto& go : car->carParticles.shiftParticle) {
+            auto* ps = go ? go->getComponent<ParticleSystem>() : nullptr;
+            EXPECT_NE(ps, nullptr);
+            if (ps) {
+                n += ps->particleCount();
+                // Behind the car: the flames leave rearward, out of the tail.
+                for (const auto& p : ps->particles())
+                    EXPECT_LT(glm::dot(ps->worldPosition(p) - car->transform().position(),
+                                       car->transform().forward()),
+                              0.0f);
+            }
+        }
+        return n;
+    };
+    steps(20);
+    car->EnterInCar();
+    for (int i = 0; i < 400 && car->speed <= 60; ++i) {
+        car->SetAccelleration(1);
+        steps(1);
+    }
+    ASSERT_GT(car->speed, 50) << "fast enough to boost";
+    EXPECT_EQ(flames(), 0) << "no flame without the boost";
+    car->SetShift(true);
+    for (int i = 0; i < 25; ++i) {
+        car->SetAccelleration(1);
+        steps(1);
+    }
+    EXPECT_GT(flames(), 4);
+    car->SetShift(false);
+    for (int i = 0; i < 100; ++i) {
+        car->SetAccelleration(1);
+        steps(1);
+    }
+    EXPECT_EQ(flames(), 0) << "the flames go out with the boost";
+}

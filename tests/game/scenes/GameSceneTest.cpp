@@ -292,3 +292,17 @@ TEST_F(Scenes, AnAdCoversEveryOtherScreenOfTheGame) {
     for (const eng::ui::Canvas* c : others)
         EXPECT_LT(c->sortOrder, loading->sortOrder) << c->gameObject()->name() << " draws over the ad";
 }
+
+// The build bakes the town's navigation mesh from this same scene; the game must find
+// it beside its data and take it, or every first start bakes for most of a second.
+TEST_F(Scenes, TheTownReadsTheNavMeshTheBuildBaked) {
+    eng::Paths::setDataPath(fs::path(AUTOSALONE_BINARY_DIR) / "data");
+    DataHandler::data = std::make_unique<GameData>();
+    eng::SceneManager::loadScene(2);
+    eng::Runtime::get().step(1.0 / 60.0);
+    ASSERT_TRUE(WalkableWorld::SINGLETON);
+    ASSERT_TRUE(WalkableWorld::SINGLETON->Mesh());
+    EXPECT_TRUE(WalkableWorld::SINGLETON->Mesh()->loadedFromPrebuilt())
+        << "no mesh for this town in " << eng::Paths::prebuiltPath();
+    EXPECT_FALSE(fs::exists(root / "navcache")) << "a shipped mesh needs no cache";
+}

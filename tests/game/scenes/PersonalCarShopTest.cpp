@@ -1,13 +1,20 @@
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Paths.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/ColorPicker.h"
+#include "engine/ui/Text.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
 #include "game/core/MessageHandler.h"
 #include "game/dealership/CarSpawnerHandler.h"
+#include "game/dealership/ColorPickerHandler.h"
+#include "game/dealership/ExposerHandler.h"
+#include "game/dealership/ShopExposersHandler.h"
 #include "game/driving/PlayerController.h"
 #include "game/driving/VehicleControl.h"
 #include "game/online/LocalAdPanel.h"
@@ -148,4 +155,72 @@ TEST_F(CarShop, ATestDriveEndsAfterFiveMinutesButNeverUnderTheDriver) {
     player->isDriving = false;
     seconds(1.5);
     EXPECT_FALSE(car) << "gone within a second of getting out";
+}
+
+namespace {
+
+glm::vec4 bodyColour(eng::GameObject* car) {
+    eng::Transform* body = car ? car->transform().find("Body") : nullptr;
+    auto* r = body ? body->gameObject()->getComponent<eng::MeshRenderer>() : nullptr;
+    return r && r->material() ? r->material()->color : glm::vec4(-1);
+}
+
+} // namespace
+
+TEST_F(CarShop, APickedColourPaintsTheShownCarGoesWithThePurchaseAndComesBackNextStart) {
+    enterGame(20000);
+    browseTo(2); // 18.000$, may be painted
+    ASSERT_TRUE(shop->colorButton && shop->colorPicker);
+    EXPECT_TRUE(shop->colorButton->activeSelf());
+    ColorPickerHandler* handler = shop->colorPicker.get();
+    handler->ActivateColorPicker();
+    ASSERT_TRUE(handler->IsOpen());
+    EXPECT_EQ(handler->titleText->text(), "Scegli un colore");
+    eng::ui::ColorPicker* picker = handler->picker.get();
+    EXPECT_TRUE(eng::approximately(picker->color(), eng::Color::white)) << "opens at white";
+
+    // A drag repaints the car on the stand at once; the pick closes the picker.
+    const eng::Color red{0.8f, 0.1f, 0.0f, 1};
+    handler->OnColorChanged.invoke(red);
+    ASSERT_GE(shop->usingShopExposerIndex, 0);
+    ASSERT_TRUE(ShopExposersHandler::SINGLETON);
+    ExposerHandler* stand = ShopExposersHandler::SINGLETON
+                                ->GetAllExposersHandlers()[static_cast<size_t>(shop->usingShopExposerIndex)]
+                                .get();
+    ASSERT_NE(stand, nullptr);
+    EXPECT_NEAR(bodyColour(stand->CurrentCarObject()).r, 0.8f, 0.01f);
+    picker->setColor(red);
+    picker->confirm();
+    EXPECT_FALSE(handler->IsOpen());
+    EXPECT_EQ(shop->chosenColor, eng::toColor32(red));
+
+    shop->BuyCar();
+    ASSERT_EQ(DataHandler::data->personalCars.size(), 1u);
+    EXPECT_EQ(DataHandler::data->personalCars[0].carColor, (CarColor{204, 26, 0, 255}));
+
+    // A model that keeps its paint hides the button and is bought white.
+    browseTo(3);
+    EXPECT_FALSE(shop->colorButton->activeSelf());
+    // Browsing back to the owned car shows its own colour again.
+    browseTo(2);
+    EXPECT_EQ(shop->chosenColor, eng::toColor32(red));
+
+    // Repainting the owned car is kept at once.
+    handler->ActivateColorPicker();
+    picker->setColor({0, 0.2f, 1, 1});
+    picker->confirm();
+    EXPECT_EQ(DataHandler::data->personalCars[0].carColor, (CarColor{0, 51, 255, 255}));
+
+    // A fresh start from the file: the car waiting at the lot wears that colour.
+    DataHandler::ForgetRecord();
+    eng::Runtime::reset();
+    eng::PhysicsWorld::get().resetSettings();
+    RegisterGameScenes();
+    eng::SceneManager::loadScene(0);
+    seconds(3);
+    ASSERT_EQ(eng::SceneManager::activeScene().buildIndex(), 2);
+    const glm::vec4 c = bodyColour(eng::GameObject::find("PersonalCar"));
+    EXPECT_NEAR(c.r, 0.0f, 1e-3f);
+    EXPECT_NEAR(c.g, 0.2f, 1e-3f);
+    EXPECT_NEAR(c.b, 1.0f, 1e-3f);
 }

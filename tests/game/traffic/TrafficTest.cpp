@@ -15,6 +15,7 @@
 #include "game/driving/VehicleControl.h"
 #include "game/traffic/AICarManager.h"
 #include "game/traffic/AIPathFollower.h"
+#include "game/traffic/AITester.h"
 #include "game/traffic/RoutePath.h"
 #include "game/traffic/TrafficBuilder.h"
 
@@ -227,4 +228,35 @@ TEST_F(TrafficTest, TwoCarsMeetingAtAJunctionBothGetThrough) {
     });
     EXPECT_GT(oa.travelled, 90.0f) << "the north-bound car is past the crossing";
     EXPECT_GT(ob.travelled, 90.0f) << "the east-bound car is past the crossing";
+}
+
+TEST_F(TrafficTest, TheTesterSendsEachCarRoundItsPointsInOrder) {
+    ground();
+    // Four marks 60 m apart; the cars start at different corners.
+    const glm::vec3 marks[4] = {{0, 0, 60}, {60, 0, 60}, {60, 0, 0}, {0, 0, 0}};
+    auto* tester = eng::GameObject::create("Tester")->addComponent<AITester>();
+    for (glm::vec3 m : marks) {
+        auto* p = eng::GameObject::create("Mark");
+        p->transform().setPosition(m);
+        tester->points.push_back(p);
+    }
+    std::vector<std::vector<std::int32_t>> reached(2);
+    const glm::vec3 starts[2] = {{0, 0.5f, 0}, {60, 0.5f, 60}};
+    for (int i = 0; i < 2; ++i) {
+        auto* go = eng::instantiate(traffic::AICarPrefab(sedan(), {0, 0, 200, 255}, traffic::ObstacleMask()),
+                                    starts[i], glm::quat(1, 0, 0, 0));
+        eng::destroy(go->getComponent<AIPathFollower>());
+        auto* ai = go->getComponent<AICarManager>();
+        ai->OnDestinationReached.add(ai, 99, [ai, &reached, i] {
+            reached[static_cast<size_t>(i)].push_back(ai->GetLastTargetIndex());
+        });
+        tester->cars.push_back(ai);
+    }
+    seconds(90);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_GE(reached[i].size(), 5u) << "more than a lap";
+        for (size_t k = 0; k < reached[i].size(); ++k)
+            EXPECT_EQ(reached[i][k], static_cast<std::int32_t>(k % 4)) << "point " << k;
+    }
 }
