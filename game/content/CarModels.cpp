@@ -699,7 +699,9 @@ eng::GameObject* buildCar(const std::string& name, const CarModel& model) {
     glowPart("BlinkerLeft", model.blinkersLeft, mats.blinkerGlow, 1.0f);
     glowPart("BlinkerRight", model.blinkersRight, mats.blinkerGlow, 1.0f);
     // Last child: the exposer recolours the renderer of the car's last child.
-    addPart(car, "Body", model.body, eng::Material::lit(glm::vec4(1.0f), 0.65f));
+    auto paint = eng::Material::lit(glm::vec4(1.0f), 0.65f);
+    paint->reflectsEnvironment = true; // the showroom's probe shows on the paint
+    addPart(car, "Body", model.body, paint);
     return car;
 }
 
