@@ -46,7 +46,8 @@ void BM_GameSceneFrameGl(benchmark::State& state) {
         return;
     }
     SDL_GL_MakeCurrent(window, context);
-    const auto root = std::filesystem::temp_directory_path() / ("autosalone-bench-gl-" + std::to_string(::getpid()));
+    const auto root =
+        std::filesystem::temp_directory_path() / ("autosalone-bench-gl-" + std::to_string(::getpid()));
     eng::Runtime::reset();
     eng::RenderSystem::install();
     eng::Screen::set(1280, 720, 96);
