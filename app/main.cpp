@@ -15,6 +15,7 @@
 #include "engine/ui/Canvas.h"
 #include "game/content/IconArt.h"
 #include "game/content/SoundBank.h"
+#include "game/content/TownDefinition.h"
 #include "game/core/Catalogue.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
@@ -184,6 +185,10 @@ int main(int argc, char** argv) {
     }
     if (auto dialogs = LoadNpcDialogs(eng::Paths::dataPath() / "dialogs.json"); !dialogs.ok()) {
         std::fprintf(stderr, "autosalone: %s\n", dialogs.error.c_str());
+        return 1;
+    }
+    if (auto town = LoadTownDefinition(eng::Paths::dataPath() / "town.json"); !town.ok()) {
+        std::fprintf(stderr, "autosalone: %s\n", town.error.c_str());
         return 1;
     }
 

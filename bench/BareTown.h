@@ -3,6 +3,7 @@
 // town's colliders as the game makes them (ground as triangle meshes, obstacles as
 // boxes) and car bodies on four spring rays each. The yardstick of the game's step.
 #include "game/content/TownLayout.h"
+#include "tests/testsupport/ShippedTown.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -17,7 +18,7 @@ class BareTown {
   public:
     explicit BareTown(int carCount) {
         world_.setGravity({0, -9.81f, 0});
-        const TownLayout layout = TownLayout::makeDefault();
+        const TownLayout& layout = testsupport::ShippedTown();
         for (const TownCollider& c : layout.colliders) {
             btTransform t;
             t.setIdentity();

@@ -3,17 +3,18 @@
 #include "engine/nav/NavMesh.h"
 #include "engine/scene/Runtime.h"
 #include "game/content/TownBuilder.h"
+#include "tests/testsupport/ShippedTown.h"
 
 #include <benchmark/benchmark.h>
 
 static void TownLayoutMake(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(TownLayout::makeDefault());
+        benchmark::DoNotOptimize(TownLayout::load(testsupport::ShippedTownFile()));
 }
 BENCHMARK(TownLayoutMake)->Unit(benchmark::kMillisecond);
 
 static void TownBuild(benchmark::State& state) {
-    const TownLayout layout = TownLayout::makeDefault();
+    const TownLayout& layout = testsupport::ShippedTown();
     for (auto _ : state) {
         eng::Runtime::reset();
         TownScene town = TownBuilder::build(layout);
@@ -26,7 +27,7 @@ static void TownBuild(benchmark::State& state) {
 BENCHMARK(TownBuild)->Unit(benchmark::kMillisecond);
 
 static void TownNavBake(benchmark::State& state) {
-    const TownLayout layout = TownLayout::makeDefault();
+    const TownLayout& layout = testsupport::ShippedTown();
     std::vector<eng::NavGeometry> geo(1);
     layout.navTriangles(geo[0].vertices, geo[0].indices);
     for (auto _ : state) {

@@ -21,6 +21,8 @@ struct Material {
     glm::vec3 emission{0.0f};
     float smoothness = 0.3f; ///< 0 = matte, 1 = mirror-like highlight
     float metallic = 0.0f;   ///< tints the highlight with the base colour
+    /// Glossy surfaces inside a reflection probe's box mirror its cube map (car paint).
+    bool reflectsEnvironment = false;
     glm::vec2 textureScale{1.0f};
     glm::vec2 textureOffset{0.0f};
 

@@ -267,7 +267,9 @@ CarMeshData buildBody(const BodyShape& b) {
             m.indices.insert(m.indices.end(), {a, bb, c, a, c, d});
         }
     smoothNormals(m, 0, 0, {0, b.H * 0.5f, 0});
-    // Flat end caps, their own vertices so the edge stays crisp.
+    // Flat end caps, their own vertices so the edge stays crisp. Rings inside the rim give
+    // a dent in the nose or tail vertices to fold, instead of one fan shifting whole.
+    constexpr int kCapRings = 3;
     for (int end = 0; end < 2; ++end) {
         float z = end ? zs.back() : zs.front();
         glm::vec3 n(0, 0, end ? 1.0f : -1.0f);
@@ -277,11 +279,21 @@ CarMeshData buildBody(const BodyShape& b) {
         centre.z = z;
         auto c = addVertex(m, centre, n, {0.5f, 0.5f}, white);
         auto first = static_cast<std::uint32_t>(m.positions.size());
+        for (int r = 1; r <= kCapRings; ++r) {
+            const float k = static_cast<float>(r) / static_cast<float>(kCapRings);
+            for (int j = 0; j < kRing; ++j)
+                addVertex(m, centre + (b.ringPoint(z, j) - centre) * k, n, {0.5f, 0.5f}, white);
+        }
+        const auto at = [first](int r, int j) {
+            return first + static_cast<std::uint32_t>((r - 1) * kRing + (j % kRing));
+        };
         for (int j = 0; j < kRing; ++j)
-            addVertex(m, b.ringPoint(z, j), n, {0.5f, 0.5f}, white);
-        for (int j = 0; j < kRing; ++j)
-            addTriangle(m, c, first + static_cast<std::uint32_t>(j),
-                        first + static_cast<std::uint32_t>((j + 1) % kRing), n);
+            addTriangle(m, c, at(1, j), at(1, j + 1), n);
+        for (int r = 1; r < kCapRings; ++r)
+            for (int j = 0; j < kRing; ++j) {
+                addTriangle(m, at(r, j), at(r + 1, j), at(r + 1, j + 1), n);
+                addTriangle(m, at(r, j), at(r + 1, j + 1), at(r, j + 1), n);
+            }
     }
     return m;
 }
@@ -687,7 +699,9 @@ eng::GameObject* buildCar(const std::string& name, const CarModel& model) {
     glowPart("BlinkerLeft", model.blinkersLeft, mats.blinkerGlow, 1.0f);
     glowPart("BlinkerRight", model.blinkersRight, mats.blinkerGlow, 1.0f);
     // Last child: the exposer recolours the renderer of the car's last child.
-    addPart(car, "Body", model.body, eng::Material::lit(glm::vec4(1.0f), 0.65f));
+    auto paint = eng::Material::lit(glm::vec4(1.0f), 0.65f);
+    paint->reflectsEnvironment = true; // the showroom's probe shows on the paint
+    addPart(car, "Body", model.body, paint);
     return car;
 }
 

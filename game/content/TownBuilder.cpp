@@ -28,7 +28,7 @@ constexpr int kOwnBase = 100;               // batch ids of materials drawn on t
 // lets the sun into the showrooms, which have no lamps of their own in the renderer).
 enum class Batch { Flat, Matte, Glossy, Own };
 
-Batch batchOf(TownMaterial m) {
+Batch batchOf(const TownLayout& layout, TownMaterial m) {
     switch (m) {
     case TownMaterial::Asphalt:
     case TownMaterial::LaneMarking:
@@ -42,7 +42,7 @@ Batch batchOf(TownMaterial m) {
     default:
         break;
     }
-    switch (TownLayout::shadingOf(m)) {
+    switch (layout.shadingOf(m)) {
     case TownShading::Matte:
         return Batch::Matte;
     case TownShading::Glossy:
@@ -59,17 +59,23 @@ std::shared_ptr<eng::Material> sharedMaterial(Batch b) {
     return b == Batch::Flat ? ground : b == Batch::Matte ? matte : glossy;
 }
 
-/// The material of a see-through or glowing surface.
-std::shared_ptr<eng::Material> ownMaterial(TownMaterial m) {
+/// The material of a see-through or glowing surface. Kept across builds of the same palette;
+/// a layout with other colours gets new ones.
+std::shared_ptr<eng::Material> ownMaterial(const TownLayout& layout, TownMaterial m) {
     static std::shared_ptr<eng::Material> cache[static_cast<int>(TownMaterial::Count)];
+    static TownMaterialDef cachedAs[static_cast<int>(TownMaterial::Count)];
     auto& mat = cache[static_cast<int>(m)];
-    if (mat) return mat;
-    mat = eng::Material::lit(TownLayout::colorOf(m), 0.85f);
-    if (TownLayout::shadingOf(m) == TownShading::Transparent) {
+    const TownMaterialDef& def = layout.palette[static_cast<std::size_t>(m)];
+    TownMaterialDef& was = cachedAs[static_cast<int>(m)];
+    if (mat && was.color == def.color && was.shading == def.shading && was.emission == def.emission)
+        return mat;
+    was = def;
+    mat = eng::Material::lit(layout.colorOf(m), 0.85f);
+    if (layout.shadingOf(m) == TownShading::Transparent) {
         mat->kind = eng::MaterialKind::Transparent;
     } else {
         mat->kind = eng::MaterialKind::Emissive;
-        mat->emission = TownLayout::emissionOf(m);
+        mat->emission = layout.emissionOf(m);
         mat->smoothness = 0.4f;
     }
     return mat;
@@ -261,7 +267,7 @@ TownScene TownBuilder::build(const TownLayout& layout, const Options& options, e
         if (options.meshes) {
             auto* r = go->addComponent<eng::MeshRenderer>();
             r->mesh = eng::Mesh::box(d.size);
-            r->setMaterial(ownMaterial(TownMaterial::Glass));
+            r->setMaterial(ownMaterial(layout, TownMaterial::Glass));
             r->castShadows = false;
             ++town.meshRenderers;
             town.triangles += static_cast<int>(r->mesh->triangleCount());
@@ -277,10 +283,10 @@ TownScene TownBuilder::build(const TownLayout& layout, const Options& options, e
             int cx = static_cast<int>(std::floor(p.center.x / chunk));
             int cz = static_cast<int>(std::floor(p.center.z / chunk));
             if (p.group != 0 || std::max(p.size.x, p.size.z) > chunk) cx = cz = INT_MIN; // one batch
-            const Batch b = batchOf(p.material);
+            const Batch b = batchOf(layout, p.material);
             const int id = b == Batch::Own ? kOwnBase + static_cast<int>(p.material) : static_cast<int>(b);
             glm::vec4 colour(p.tint, 1.0f);
-            if (b != Batch::Own) colour *= TownLayout::colorOf(p.material);
+            if (b != Batch::Own) colour *= layout.colorOf(p.material);
             batches[{p.group, id, cx, cz}].push_back({unitMesh(p.shape), pieceMatrix(p), colour});
         }
         for (auto& [key, parts] : batches) {
@@ -290,7 +296,7 @@ TownScene TownBuilder::build(const TownLayout& layout, const Options& options, e
             auto* r = go->addComponent<eng::MeshRenderer>();
             r->mesh = eng::Mesh::combine(parts, true);
             const bool own = id >= kOwnBase;
-            r->setMaterial(own ? ownMaterial(static_cast<TownMaterial>(id - kOwnBase))
+            r->setMaterial(own ? ownMaterial(layout, static_cast<TownMaterial>(id - kOwnBase))
                                : sharedMaterial(static_cast<Batch>(id)));
             // Glass, lamps and screens would only darken what they should light or show.
             r->castShadows = id == static_cast<int>(Batch::Matte) || id == static_cast<int>(Batch::Glossy);

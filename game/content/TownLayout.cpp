@@ -1,6 +1,7 @@
 #include "game/content/TownLayout.h"
 
 #include "engine/scene/Log.h"
+#include "engine/scene/Paths.h"
 
 #include <algorithm>
 #include <array>
@@ -15,18 +16,6 @@ constexpr float kRoadHalf = TownLayout::kRoadHalfWidth;
 constexpr float kWalkWidth = TownLayout::kSidewalkWidth;
 constexpr float kLane = TownLayout::kLaneOffset;
 constexpr float kPaint = 0.006f; // paint sits just above the asphalt
-
-// The street grid. Streets along z sit at these x, streets along x at these z.
-constexpr float kTownMinX = -160, kTownMaxX = 160, kTownMinZ = -170, kTownMaxZ = 280;
-constexpr std::array<float, 3> kStreetX{-100, 0, 100};
-constexpr std::array<float, 3> kStreetZ{-100, 80, 200};
-// The side streets along z only run between the outer cross streets.
-constexpr float kSideStreetMinZ = -100, kSideStreetMaxZ = 200;
-
-// The bus road is the main street; the stop is in front of dealership 1.
-constexpr float kBusStopZ = 0;
-constexpr float kBusStartZ = 250;
-constexpr float kBusEndZ = -150;
 
 // A cheap deterministic hash so the layout never touches the game's random generator.
 float hash01(int a, int b) {
@@ -49,6 +38,7 @@ glm::vec3 rightOf(glm::vec3 f) {
 // Collects the layout; keeps the factory below readable.
 struct Maker {
     TownLayout& t;
+    const TownDefinition& def;
     int group = 0;
     std::vector<TownRect> reserved; // where background buildings and greenery may not go
 
@@ -148,27 +138,55 @@ struct Maker {
         slab(M::Hedge, r, bottom, bottom + height, true);
         solidSlab(r, bottom, bottom + height, true);
     }
+    /// A prop of the definition, on the sidewalk.
+    void prop(const TownPropDef& p) {
+        const glm::vec3 at{p.at.x, kSW, p.at.y};
+        glm::vec2 half{1.0f, 1.0f};
+        switch (p.kind) {
+        case TownPropKind::Bench: {
+            bench(at, p.yaw);
+            // The seat is long across the way the sitters look.
+            const bool facesX = std::abs(forwardOf(p.yaw).x) > 0.5f;
+            half = facesX ? glm::vec2(1.0f, 1.5f) : glm::vec2(1.5f, 1.0f);
+            break;
+        }
+        case TownPropKind::Bin:
+            bin(at);
+            break;
+        case TownPropKind::Planter:
+            planter(at);
+            break;
+        case TownPropKind::Tree:
+            tree(at.x, at.z, p.scale);
+            half = glm::vec2(2.0f);
+            break;
+        }
+        if (p.reserve) reserved.push_back({at.x - half.x, at.z - half.y, at.x + half.x, at.z + half.y});
+    }
 };
 
 // ---- streets and blocks ----
 
 void makeStreets(Maker& m) {
     TownLayout& t = m.t;
-    for (float x : kStreetX) {
+    const TownStreetsDef& s = m.def.streets;
+    const TownRect town = s.bounds;
+    // The side streets along z only run between the outer cross streets.
+    for (float x : s.alongZ) {
         const bool main = x == 0;
-        const float z0 = main ? kTownMinZ : kSideStreetMinZ - kRoadHalf;
-        const float z1 = main ? kTownMaxZ : kSideStreetMaxZ + kRoadHalf;
+        const float z0 = main ? town.minZ : s.alongX.front() - kRoadHalf;
+        const float z1 = main ? town.maxZ : s.alongX.back() + kRoadHalf;
         t.roads.push_back({x - kRoadHalf, z0, x + kRoadHalf, z1});
     }
-    for (float z : kStreetZ)
-        t.roads.push_back({kTownMinX, z - kRoadHalf, kTownMaxX, z + kRoadHalf});
+    for (float z : s.alongX)
+        t.roads.push_back({town.minX, z - kRoadHalf, town.maxX, z + kRoadHalf});
 
     // One asphalt slab under the whole town; the blocks stand on it.
-    m.slab(M::Asphalt, {kTownMinX, kTownMinZ, kTownMaxX, kTownMaxZ}, -0.3f, 0.0f);
-    m.solidSlab({kTownMinX - 40, kTownMinZ - 40, kTownMaxX + 40, kTownMaxZ + 40}, -1.0f, 0.0f, false);
+    m.slab(M::Asphalt, town, -0.3f, 0.0f);
+    m.solidSlab({town.minX - 40, town.minZ - 40, town.maxX + 40, town.maxZ + 40}, -1.0f, 0.0f, false);
     t.colliders.back().street = true;
     // Fields around the town so it does not end at the edge of the world.
-    m.piece(TownShape::Plane, M::Grass, {0, -0.02f, 55}, {900, 1, 1000});
+    m.piece(TownShape::Plane, M::Grass, {town.center().x, -0.02f, town.center().y}, {900, 1, 1000});
 }
 
 bool nearCrossing(float along, const std::vector<float>& crossings, float clearance) {
@@ -185,18 +203,20 @@ void makeLaneMarkings(Maker& m, const std::vector<TownRect>& zebras) {
             if (TownRect{z.minX - 3.5f, z.minZ - 3.5f, z.maxX + 3.5f, z.maxZ + 3.5f}.contains(p)) return true;
         return false;
     };
-    std::vector<float> zs(kStreetZ.begin(), kStreetZ.end());
-    std::vector<float> xs(kStreetX.begin(), kStreetX.end());
-    for (float x : kStreetX) {
-        const float z0 = x == 0 ? kTownMinZ : kSideStreetMinZ, z1 = x == 0 ? kTownMaxZ : kSideStreetMaxZ;
+    const TownStreetsDef& s = m.def.streets;
+    const TownRect town = s.bounds;
+    const std::vector<float>& zs = s.alongX;
+    const std::vector<float>& xs = s.alongZ;
+    for (float x : xs) {
+        const float z0 = x == 0 ? town.minZ : zs.front(), z1 = x == 0 ? town.maxZ : zs.back();
         for (float z = z0 + period * 0.5f; z < z1 - 2; z += period) {
             const glm::vec3 p{x, kPaint, z};
             if (nearCrossing(z, zs, clear) || onZebra(p)) continue;
             m.piece(TownShape::Plane, M::LaneMarking, p, {0.15f, 1, dash});
         }
     }
-    for (float z : kStreetZ)
-        for (float x = kTownMinX + period * 0.5f; x < kTownMaxX - 2; x += period) {
+    for (float z : zs)
+        for (float x = town.minX + period * 0.5f; x < town.maxX - 2; x += period) {
             const glm::vec3 p{x, kPaint, z};
             if (nearCrossing(x, xs, clear) || onZebra(p)) continue;
             m.piece(TownShape::Plane, M::LaneMarking, p, {dash, 1, 0.15f});
@@ -230,19 +250,30 @@ struct Block {
     bool streetMinX, streetMaxX, streetMinZ, streetMaxZ;
 };
 
-std::vector<Block> townBlocks() {
+// The blocks between the streets. Between the outer cross streets every street along z
+// bounds them; beyond those only the main street (at x = 0) runs on.
+std::vector<Block> townBlocks(const TownStreetsDef& s) {
     std::vector<Block> blocks;
     const float h = kRoadHalf;
-    const std::array<std::pair<float, float>, 4> innerX{
-        {{kTownMinX, -100 - h}, {-100 + h, -h}, {h, 100 - h}, {100 + h, kTownMaxX}}};
-    const std::array<std::pair<float, float>, 2> innerZ{{{-100 + h, 80 - h}, {80 + h, 200 - h}}};
-    for (auto [z0, z1] : innerZ)
+    const TownRect town = s.bounds;
+    std::vector<std::pair<float, float>> innerX;
+    float from = town.minX;
+    for (float x : s.alongZ) {
+        innerX.push_back({from, x - h});
+        from = x + h;
+    }
+    innerX.push_back({from, town.maxX});
+    for (std::size_t i = 0; i + 1 < s.alongX.size(); ++i) {
+        const float z0 = s.alongX[i] + h, z1 = s.alongX[i + 1] - h;
         for (auto [x0, x1] : innerX)
-            blocks.push_back({{x0, z0, x1, z1}, x0 != kTownMinX, x1 != kTownMaxX, true, true});
-    const std::array<std::pair<float, float>, 2> outerX{{{kTownMinX, -h}, {h, kTownMaxX}}};
+            blocks.push_back({{x0, z0, x1, z1}, x0 != town.minX, x1 != town.maxX, true, true});
+    }
+    const std::array<std::pair<float, float>, 2> outerX{{{town.minX, -h}, {h, town.maxX}}};
     for (auto [x0, x1] : outerX) {
-        blocks.push_back({{x0, kTownMinZ, x1, -100 - h}, x0 != kTownMinX, x1 != kTownMaxX, false, true});
-        blocks.push_back({{x0, 200 + h, x1, kTownMaxZ}, x0 != kTownMinX, x1 != kTownMaxX, true, false});
+        blocks.push_back(
+            {{x0, town.minZ, x1, s.alongX.front() - h}, x0 != town.minX, x1 != town.maxX, false, true});
+        blocks.push_back(
+            {{x0, s.alongX.back() + h, x1, town.maxZ}, x0 != town.minX, x1 != town.maxX, true, false});
     }
     return blocks;
 }
@@ -304,11 +335,9 @@ void makeLamps(Maker& m, const Block& b, float spacing) {
 /// Background buildings along a block's edges, facing outward, where nothing else stands.
 void makeBackgroundBuildings(Maker& m, const Block& b, int seed) {
     const TownRect area = inset(b.r, kWalkWidth + 2.0f);
-    static const glm::vec3 tints[] = {{1.0f, 0.93f, 0.82f},
-                                      {0.96f, 0.85f, 0.74f},
-                                      {0.9f, 0.9f, 0.88f},
-                                      {1.0f, 0.88f, 0.8f},
-                                      {0.85f, 0.8f, 0.74f}};
+    const std::vector<glm::vec3>& tints = m.def.streets.tints;
+    // Just short of the count, so a hash of 1 still picks the last tint.
+    const float tintScale = static_cast<float>(tints.size()) - 0.01f;
     int n = 0;
     auto building = [&](TownRect f, glm::vec3 face) {
         if (!m.isFree(f)) return;
@@ -316,7 +345,7 @@ void makeBackgroundBuildings(Maker& m, const Block& b, int seed) {
         const float hr = hash01(seed, n);
         const int floors = 2 + static_cast<int>(hr * 6.0f);
         const float h = static_cast<float>(floors) * 3.2f;
-        const glm::vec3 tint = tints[static_cast<int>(hash01(n, seed) * 4.99f)];
+        const glm::vec3 tint = tints[static_cast<std::size_t>(hash01(n, seed) * tintScale)];
         const glm::vec2 c = f.center();
         const glm::vec3 size{f.maxX - f.minX, h, f.maxZ - f.minZ};
         m.piece(TownShape::Box, M::Plaster, {c.x, kSW + h * 0.5f, c.y}, size, 0, false, tint);
@@ -383,19 +412,7 @@ void makeLawnTrees(Maker& m, const Block& b, int seed, int count) {
 
 // ---- dealerships ----
 
-struct DealerSpec {
-    int number;
-    TownRect footprint;
-    bool frontMinX; // the glass front faces -x (else +x)
-    float doorZ;    // door centre along the front
-    float height;
-    M accent;
-    std::vector<glm::vec2> exposers; // x, z
-    glm::vec2 desk;                  // centre of the desk
-    float tvZ;                       // TV on the back wall at this z
-};
-
-void makeDealership(Maker& m, const DealerSpec& d) {
+void makeDealership(Maker& m, const TownDealershipDef& d) {
     TownLayout& t = m.t;
     const TownRect f = d.footprint;
     const std::string n = "dealer" + std::to_string(d.number);
@@ -465,10 +482,9 @@ void makeDealership(Maker& m, const DealerSpec& d) {
         m.planter({frontX + out * 1.2f, kFloor, d.doorZ + s * (doorHalf + 1.6f)});
 
     // Sliding doors: each leaf slides behind its glass pane.
-    for (int s : {-1, 1}) {
-        const glm::vec3 closed{fxMid - out * 0.05f, kFloor + doorH * 0.5f,
-                               d.doorZ + static_cast<float>(s) * doorHalf * 0.5f};
-        const glm::vec3 open = closed + glm::vec3(-out * 0.1f, 0, static_cast<float>(s) * (doorHalf - 0.05f));
+    for (float s : {-1.0f, 1.0f}) {
+        const glm::vec3 closed{fxMid - out * 0.05f, kFloor + doorH * 0.5f, d.doorZ + s * doorHalf * 0.5f};
+        const glm::vec3 open = closed + glm::vec3(-out * 0.1f, 0, s * (doorHalf - 0.05f));
         t.doors.push_back(
             {n + (s < 0 ? ".doorLeft" : ".doorRight"), d.number, closed, open, {0.05f, doorH, doorHalf}, 0});
     }
@@ -534,33 +550,10 @@ void makeDealership(Maker& m, const DealerSpec& d) {
     m.group = 0;
 }
 
-void makeDealerships(Maker& m) {
-    // 1: small, opposite the bus stop; 2: its bigger neighbour; 3: across the street by the zebra.
-    makeDealership(
-        m, {1, {-24, -7, -12, 7}, false, 0.0f, 5.0f, M::Accent1, {{-17.5f, 0.5f}}, {-20.5f, -4.8f}, 3.0f});
-    makeDealership(m, {2,
-                       {-32, 16, -12, 38},
-                       false,
-                       27.0f,
-                       6.0f,
-                       M::Accent2,
-                       {{-20.0f, 20.0f}, {-20.0f, 27.0f}, {-20.0f, 34.0f}},
-                       {-28.0f, 34.5f},
-                       22.0f});
-    makeDealership(m, {3,
-                       {12, -30, 40, 0},
-                       true,
-                       -10.0f,
-                       7.0f,
-                       M::Accent3,
-                       {{19, -25}, {19, -15}, {19, -5}, {30, -25}, {30, -15}, {30, -5}},
-                       {36.5f, -26.5f},
-                       -15.0f});
-}
-
 // ---- bus stop ----
 
 void makeBusStop(Maker& m) {
+    const float kBusStopZ = m.def.busStop.z;
     const float x = -(kRoadHalf + kWalkWidth) + 0.8f; // shelter back near the inner edge of the sidewalk
     const float z0 = kBusStopZ - 6.5f, z1 = kBusStopZ - 2.5f;
     const float h = 2.5f;
@@ -581,10 +574,10 @@ void makeBusStop(Maker& m) {
     m.solid({sx, kSW + 1.4f, sz}, {0.15f, 2.8f, 0.15f});
     m.reserved.push_back({x - 0.5f, z0 - 1.0f, -kRoadHalf, sz + 1.0f});
 
-    m.point("bus.start", {-kLane, 0, kBusStartZ}, 180);
+    m.point("bus.start", {-kLane, 0, m.def.busStop.startZ}, 180);
     m.point("bus.stop", {-kLane, 0, kBusStopZ}, 180);
     m.point("bus.stopMarker", {-kRoadHalf - 1.6f, kSW, kBusStopZ}, 90);
-    m.point("bus.end", {-kLane, 0, kBusEndZ}, 180);
+    m.point("bus.end", {-kLane, 0, m.def.busStop.endZ}, 180);
     m.point("bus.crosswalk", {0, 0, kBusStopZ + TownLayout::kBusCrosswalkDistance}, 180);
     // Across the street, looking at the stop and the first dealership behind it.
     m.point("bus.view", {kRoadHalf + 1.0f, kSW, kBusStopZ + 16.0f}, -150);
@@ -593,7 +586,8 @@ void makeBusStop(Maker& m) {
 // ---- personal-car shop ----
 
 void makeCarShop(Maker& m) {
-    const TownRect lot{kRoadHalf + kWalkWidth, -78, 44, -44};
+    const TownCarShopDef& shop = m.def.carShop;
+    const TownRect lot = shop.lot;
     m.slab(M::Paving, lot, 0, kFloor);
     m.solidSlab(lot, 0, kFloor, false);
     m.walk(lot, kFloor);
@@ -603,22 +597,17 @@ void makeCarShop(Maker& m) {
     m.hedge({lot.minX + 6, lot.minZ - 0.8f, lot.maxX + 0.8f, lot.minZ}, kSW);
     m.hedge({lot.maxX, lot.minZ, lot.maxX + 0.8f, lot.maxZ}, kSW);
     // Two rows of stands, facing the street.
-    int i = 0;
-    for (float x : {19.0f, 31.0f})
-        for (float z : {-70.0f, -63.0f, -56.0f, -49.0f}) {
-            m.point("shop.exposer" + std::to_string(i), {x, kFloor, z}, -90);
-            ++i;
-        }
+    for (std::size_t i = 0; i < shop.exposers.size(); ++i)
+        m.point("shop.exposer" + std::to_string(i), {shop.exposers[i].x, kFloor, shop.exposers[i].y}, -90);
     // The shop's screen on a kiosk by the sidewalk.
-    const glm::vec3 k{lot.minX + 3.0f, kFloor, -47.0f};
+    const glm::vec3 k{shop.kiosk.x, kFloor, shop.kiosk.y};
     m.box(M::Metal, k + glm::vec3(0.1f, 1.1f, 0), {0.3f, 2.2f, 1.6f});
     m.box(M::Screen, k + glm::vec3(-0.06f, 1.3f, 0), {0.02f, 1.0f, 1.4f});
     m.solid(k + glm::vec3(0.1f, 1.1f, 0), {0.3f, 2.2f, 1.6f});
     m.point("shop.screen", k + glm::vec3(-0.08f, 1.3f, 0), -90);
     // Owned cars appear at the street end of the lot, nose to the street.
-    m.point("shop.carSpawn", {lot.minX + 3.5f, kFloor + 0.3f, -74.0f}, -90);
-    m.point("testCar.spawn", {40.0f, kFloor + 0.3f, -52.0f}, 180);
-    for (float z : {-58.0f, -66.0f})
+    m.point("shop.carSpawn", {shop.carSpawn.x, kFloor + 0.3f, shop.carSpawn.y}, -90);
+    for (float z : shop.lampsZ)
         m.lamp(lot.minX + 1.0f, z, {-1, 0, 0});
 }
 
@@ -626,49 +615,44 @@ void makeCarShop(Maker& m) {
 
 void makeMainStreetProps(Maker& m) {
     // Trees along both sidewalks of the main street, between the lamps.
-    const float treeIn = kRoadHalf + 2.2f;
-    for (float z = kTownMinZ + 12; z < kTownMaxZ - 8; z += 24.0f)
+    const TownStreetsDef& s = m.def.streets;
+    const float treeIn = kRoadHalf + s.treeInset;
+    for (float z = s.bounds.minZ + 12; z < s.bounds.maxZ - 8; z += s.treeSpacing)
         for (float side : {-1.0f, 1.0f}) {
             const float x = side * treeIn;
             const TownRect foot{x - 1.7f, z - 1.7f, x + 1.7f, z + 1.7f};
             bool ok = true;
             for (const TownRect& o : m.reserved)
                 ok = ok && !o.overlaps(foot);
-            for (float cz : kStreetZ)
+            for (float cz : s.alongX)
                 ok = ok && std::abs(z - cz) > kRoadHalf + 2.0f;
             if (!ok) continue;
             m.tree(x, z);
             m.reserved.push_back(foot);
         }
-    // Benches and bins by the dealerships.
-    m.bench({-7.2f, kSW, 12.0f}, 90);
-    m.bin({-7.2f, kSW, 13.6f});
-    m.bench({7.2f, kSW, 6.0f}, -90);
-    m.bin({7.2f, kSW, 4.4f});
-    m.bench({-7.2f, kSW, 44.0f}, 90);
-    m.bench({7.2f, kSW, -38.0f}, -90);
-    m.bin({7.2f, kSW, -40.0f});
+    for (const TownPropDef& p : m.def.props)
+        m.prop(p);
 }
 
 /// A park in the block of the bus-road zebra: paths, benches and trees.
 void makePark(Maker& m) {
-    const TownRect path{-60, 170, -8, 175};
+    const TownParkDef& park = m.def.park;
+    const TownRect path = park.path;
+    if (path.maxX <= path.minX) return; // the town has no park
     m.slab(M::Paving, path, kSW, kSW + 0.06f);
     m.walk(path, kSW + 0.06f);
     m.reserved.push_back({path.minX, path.minZ - 0.5f, path.maxX, path.maxZ + 0.5f});
+    const TownTreeRowDef& row = park.trees;
     int i = 0;
-    for (float x = -64.0f; x < -14.0f; x += 9.0f, ++i) {
-        const float z = (i % 2) ? 163.0f : 183.0f;
+    for (float x = row.fromX; x < row.toX && !row.z.empty(); x += row.step, ++i) {
+        const float z = row.z[static_cast<std::size_t>(i) % row.z.size()];
         m.tree(x, z, 1.0f + 0.3f * hash01(i, 5));
         m.reserved.push_back({x - 2, z - 2, x + 2, z + 2});
     }
     // Kept open: no background buildings in the park.
-    m.reserved.push_back({-72, 150, -8, 192});
-    for (float x : {-20.0f, -36.0f, -52.0f}) {
-        m.bench({x, kSW, 176.5f}, 180);
-        m.reserved.push_back({x - 1.5f, 175.5f, x + 1.5f, 177.5f});
-    }
-    m.bin({-28.0f, kSW, 176.4f});
+    if (park.open.maxX > park.open.minX) m.reserved.push_back(park.open);
+    for (const TownPropDef& p : park.props)
+        m.prop(p);
 }
 
 // A route along the streets' centre lines; traffic keeps kLaneOffset to its right. Every
@@ -699,53 +683,66 @@ TownRoute loopRoute(std::string name, std::vector<glm::vec2> centre, float radiu
     return r;
 }
 
-void makeRoutes(TownLayout& t) {
-    t.routes.push_back(loopRoute("route.east", {{0, -100}, {0, 80}, {100, 80}, {100, -100}}, 7));
-    t.routes.push_back(loopRoute("route.west", {{0, 80}, {0, -100}, {-100, -100}, {-100, 80}}, 7));
-    t.routes.push_back(loopRoute("route.north", {{-100, 80}, {-100, 200}, {100, 200}, {100, 80}}, 7));
+void makeRoutes(Maker& m) {
+    for (const TownRouteDef& r : m.def.routes)
+        m.t.routes.push_back(loopRoute(r.name, r.corners, r.radius));
 }
 
 } // namespace
 
-TownLayout TownLayout::makeDefault() {
+TownLayout TownLayout::fromDefinition(const TownDefinition& town) {
     TownLayout t;
-    Maker m{t};
+    t.palette = town.palette;
+    Maker m{t, town};
     makeStreets(m);
-    const std::vector<Block> blocks = townBlocks();
+    const std::vector<Block> blocks = townBlocks(town.streets);
     for (const Block& b : blocks)
         makeBlock(m, b);
 
-    // Zebras: on the bus road where the bus ignores obstacles, by the stop toward dealership 3,
-    // and across the cross street north of dealership 2.
-    const float busZebra = kBusStopZ + kBusCrosswalkDistance;
-    const std::vector<TownRect> zebras{{-kRoadHalf, busZebra - 2, kRoadHalf, busZebra + 2},
-                                       {-kRoadHalf, -14, kRoadHalf, -10},
-                                       {-14, 80 - kRoadHalf, -10, 80 + kRoadHalf}};
-    makeZebra(m, zebras[0], true);
-    makeZebra(m, zebras[1], true);
-    makeZebra(m, zebras[2], false);
-    // Keep lamps and trees off the zebra landings.
-    m.reserved.push_back({-kRoadHalf - kWalkWidth, busZebra - 3, kRoadHalf + kWalkWidth, busZebra + 3});
-    m.reserved.push_back({-kRoadHalf - kWalkWidth, -15, kRoadHalf + kWalkWidth, -9});
-    m.reserved.push_back({-15, 80 - kRoadHalf - kWalkWidth, -9, 80 + kRoadHalf + kWalkWidth});
+    std::vector<TownRect> zebras;
+    for (const TownZebraDef& z : town.zebras) {
+        makeZebra(m, z.area, z.alongZ);
+        zebras.push_back(z.area);
+    }
+    // Keep lamps and trees off the zebra landings, on the sidewalks at both ends.
+    for (const TownZebraDef& z : town.zebras) {
+        const TownRect r = z.area;
+        m.reserved.push_back(
+            z.alongZ ? TownRect{r.minX - kWalkWidth, r.minZ - 1, r.maxX + kWalkWidth, r.maxZ + 1}
+                     : TownRect{r.minX - 1, r.minZ - kWalkWidth, r.maxX + 1, r.maxZ + kWalkWidth});
+    }
     makeLaneMarkings(m, zebras);
 
     makeBusStop(m);
-    makeDealerships(m);
+    for (const TownDealershipDef& d : town.dealerships)
+        makeDealership(m, d);
     makeCarShop(m);
     makePark(m);
     makeMainStreetProps(m);
     for (const Block& b : blocks)
-        makeLamps(m, b, 40.0f);
-    int seed = 11;
+        makeLamps(m, b, town.streets.lampSpacing);
+    int seed = town.streets.buildingSeed;
     for (const Block& b : blocks)
         makeBackgroundBuildings(m, b, seed++);
     for (const Block& b : blocks)
-        makeLawnTrees(m, b, seed++, 4);
+        makeLawnTrees(m, b, seed++, town.streets.lawnTreesPerBlock);
 
-    m.point("player.spawn", {-6.0f, kSW, 8.0f}, -90);
-    makeRoutes(t);
+    for (const TownPointDef& p : town.points)
+        m.point(p.name, p.at, p.yaw);
+    makeRoutes(m);
     return t;
+}
+
+LoadResult<TownLayout> TownLayout::load(const std::filesystem::path& file) {
+    LoadResult<TownDefinition> town = LoadTownDefinition(file);
+    if (!town.ok()) return {{}, town.error};
+    return {fromDefinition(town.value), {}};
+}
+
+TownLayout TownLayout::makeDefault() {
+    LoadResult<TownLayout> town = load(eng::Paths::dataPath() / "town.json");
+    if (!town.ok()) eng::logError("TownLayout: ", town.error, "; the town is left empty");
+    return std::move(town.value);
 }
 
 void TownLayout::navTriangles(std::vector<glm::vec3>& vertices, std::vector<std::uint32_t>& indices) const {
@@ -810,94 +807,17 @@ int TownLayout::triangleEstimate() const {
     return n;
 }
 
-glm::vec4 TownLayout::colorOf(TownMaterial m) {
-    switch (m) {
-    case M::Asphalt:
-        return {0.17f, 0.17f, 0.19f, 1};
-    case M::LaneMarking:
-        return {0.93f, 0.93f, 0.9f, 1};
-    case M::Sidewalk:
-        return {0.74f, 0.69f, 0.62f, 1};
-    case M::Kerb:
-        return {0.62f, 0.6f, 0.57f, 1};
-    case M::Grass:
-        return {0.36f, 0.58f, 0.25f, 1};
-    case M::Hedge:
-        return {0.2f, 0.42f, 0.18f, 1};
-    case M::Paving:
-        return {0.8f, 0.76f, 0.7f, 1};
-    case M::Trunk:
-        return {0.4f, 0.28f, 0.18f, 1};
-    case M::Foliage:
-        return {0.27f, 0.52f, 0.22f, 1};
-    case M::Wall:
-        return {0.93f, 0.9f, 0.84f, 1};
-    case M::Plaster:
-        return {0.86f, 0.8f, 0.7f, 1};
-    case M::Roof:
-        return {0.32f, 0.3f, 0.3f, 1};
-    case M::Glass:
-        return {0.55f, 0.68f, 0.75f, 0.35f};
-    case M::Window:
-        return {0.24f, 0.3f, 0.36f, 1};
-    case M::Metal:
-        return {0.35f, 0.36f, 0.38f, 1};
-    case M::LampHead:
-        return {1.0f, 0.94f, 0.78f, 1};
-    case M::Wood:
-        return {0.58f, 0.4f, 0.24f, 1};
-    case M::Floor:
-        return {0.88f, 0.87f, 0.85f, 1};
-    case M::Furniture:
-        return {0.95f, 0.95f, 0.94f, 1};
-    case M::Screen:
-        return {0.08f, 0.12f, 0.2f, 1};
-    case M::Accent1:
-        return {0.85f, 0.16f, 0.14f, 1}; // red
-    case M::Accent2:
-        return {0.12f, 0.36f, 0.8f, 1}; // blue
-    case M::Accent3:
-        return {0.95f, 0.55f, 0.08f, 1}; // orange
-    case M::Sign:
-        return {0.1f, 0.32f, 0.7f, 1};
-    case M::Planter:
-        return {0.7f, 0.4f, 0.28f, 1};
-    case M::BinGreen:
-        return {0.16f, 0.36f, 0.24f, 1};
-    case M::Ceiling:
-        return {0.95f, 0.94f, 0.92f, 1};
-    case M::Count:
-        break;
-    }
-    return {1, 0, 1, 1};
+glm::vec4 TownLayout::colorOf(TownMaterial m) const {
+    const auto i = static_cast<std::size_t>(m);
+    return i < palette.size() ? palette[i].color : TownMaterialDef{}.color;
 }
 
-TownShading TownLayout::shadingOf(TownMaterial m) {
-    switch (m) {
-    case M::Glass:
-        return TownShading::Transparent;
-    case M::LampHead:
-    case M::Screen:
-        return TownShading::Emissive;
-    case M::Floor:
-    case M::Window:
-    case M::Metal:
-    case M::Accent1:
-    case M::Accent2:
-    case M::Accent3:
-        return TownShading::Glossy;
-    default:
-        return TownShading::Matte;
-    }
+TownShading TownLayout::shadingOf(TownMaterial m) const {
+    const auto i = static_cast<std::size_t>(m);
+    return i < palette.size() ? palette[i].shading : TownShading::Matte;
 }
 
-glm::vec3 TownLayout::emissionOf(TownMaterial m) {
-    switch (m) {
-    case M::LampHead:
-        return {1.0f, 0.85f, 0.55f};
-    case M::Screen:
-        return {0.12f, 0.2f, 0.35f};
-    default:
-        return glm::vec3(0.0f);
-    }
+glm::vec3 TownLayout::emissionOf(TownMaterial m) const {
+    const auto i = static_cast<std::size_t>(m);
+    return i < palette.size() ? palette[i].emission : glm::vec3(0.0f);
 }

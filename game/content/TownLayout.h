@@ -1,52 +1,22 @@
 #pragma once
 // The town of the game scene as plain data: what is drawn, what is solid, where people may
 // walk and the named places the game's components are wired to. No scene objects here, so
-// the whole layout can be checked headless; TownBuilder turns it into the scene.
+// the whole layout can be checked headless; TownBuilder turns it into the scene. Where things
+// stand comes from data/town.json (TownDefinition); how a bench or a dealership is shaped is
+// code here.
 //
 // Axes: +y up, the main street (the bus road) runs along z at x = 0 and the bus drives
 // toward -z in the lane at x = -kLaneOffset. Road surface at y = 0, sidewalks at
 // y = kSidewalkHeight, dealership floors at y = kFloorHeight.
+#include "game/content/TownDefinition.h"
+
 #include <glm/glm.hpp>
 
+#include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
-
-/// What a surface is made of; the builder batches by material and looks the colour up in
-/// TownLayout::colorOf.
-enum class TownMaterial : std::uint8_t {
-    Asphalt,
-    LaneMarking, ///< white paint: dashes, stop lines, zebra stripes
-    Sidewalk,    ///< warm concrete paving
-    Kerb,
-    Grass,
-    Hedge,
-    Paving, ///< forecourts and the car-shop lot
-    Trunk,
-    Foliage,
-    Wall,    ///< warm plaster of the dealerships
-    Plaster, ///< background buildings; per-piece tint varies them
-    Roof,
-    Glass,    ///< see-through blue-grey (dealership fronts, bus shelter)
-    Window,   ///< opaque dark glass of background buildings
-    Metal,    ///< poles, frames, mullions
-    LampHead, ///< emissive
-    Wood,
-    Floor, ///< polished showroom floor
-    Furniture,
-    Screen,  ///< emissive laptop and television screens
-    Accent1, ///< bold colour of dealership 1
-    Accent2,
-    Accent3,
-    Sign, ///< bus-stop blue
-    Planter,
-    BinGreen,
-    Ceiling, ///< showroom ceilings; cast no shadow, so the sun reaches the floor
-    Count
-};
-
-/// How the renderer shades a material.
-enum class TownShading : std::uint8_t { Matte, Glossy, Transparent, Emissive };
 
 enum class TownShape : std::uint8_t {
     Box,      ///< unit cube scaled by size
@@ -68,16 +38,6 @@ struct TownPiece {
     /// Street furniture and greenery: must keep off the carriageways.
     bool prop = false;
     glm::vec3 tint{1.0f}; ///< multiplied into the material colour
-};
-
-/// An axis-aligned rectangle on the ground (x, z).
-struct TownRect {
-    float minX = 0, minZ = 0, maxX = 0, maxZ = 0;
-    bool contains(glm::vec3 p) const { return p.x >= minX && p.x <= maxX && p.z >= minZ && p.z <= maxZ; }
-    bool overlaps(const TownRect& o) const {
-        return minX < o.maxX && maxX > o.minX && minZ < o.maxZ && maxZ > o.minZ;
-    }
-    glm::vec2 center() const { return {(minX + maxX) * 0.5f, (minZ + maxZ) * 0.5f}; }
 };
 
 /// A solid box for physics.
@@ -133,14 +93,19 @@ class TownLayout {
     /// The bus ignores obstacles 170..175 m before the stop (the crosswalk on its road); the
     /// zebra is painted there.
     static constexpr float kBusCrosswalkDistance = 172.5f;
-    static constexpr int kShopExposers = 8;
+    static constexpr int kShopExposers = TownCarShopDef::kExposers;
     /// How far short of its target a walking customer stops, metres.
     static constexpr float kCustomerReach = 4.5f;
     /// Visible triangles the software renderer can keep smooth.
     static constexpr int kTriangleBudget = 60000;
 
-    /// The game's town. Deterministic: the same every call.
+    /// The game's town, from data/town.json in the data folder. Deterministic: the same every
+    /// call. A broken file (start-up refuses one) is logged and gives an empty town.
     static TownLayout makeDefault();
+    /// The town of the definition file `file`, or the file's first problem.
+    static LoadResult<TownLayout> load(const std::filesystem::path& file);
+    /// The geometry of a definition.
+    static TownLayout fromDefinition(const TownDefinition& town);
 
     std::vector<TownPiece> pieces;
     std::vector<TownCollider> colliders;
@@ -176,8 +141,10 @@ class TownLayout {
     static constexpr int kSphereSegments = 8;
     static constexpr int kSphereRings = 6;
 
-    static glm::vec4 colorOf(TownMaterial m);
-    static TownShading shadingOf(TownMaterial m);
+    /// The palette, by material.
+    std::array<TownMaterialDef, static_cast<std::size_t>(TownMaterial::Count)> palette{};
+    glm::vec4 colorOf(TownMaterial m) const;
+    TownShading shadingOf(TownMaterial m) const;
     /// Emission of emissive materials (lamp heads, screens), else zero.
-    static glm::vec3 emissionOf(TownMaterial m);
+    glm::vec3 emissionOf(TownMaterial m) const;
 };

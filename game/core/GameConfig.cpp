@@ -8,7 +8,8 @@ Config& GameConfig() {
 }
 
 const std::vector<std::string>& SettingsWithDefaults() {
-    static const std::vector<std::string> keys = {"debug.spawn", "debug.saveStress", "startup.window"};
+    static const std::vector<std::string> keys = {"debug.spawn", "debug.saveStress", "startup.window",
+                                                  "debug.quality", "debug.postProcessing"};
     return keys;
 }
 

@@ -1,5 +1,6 @@
 #include "game/core/GameManager.h"
 
+#include "engine/render/ReflectionProbe.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Log.h"
 #include "engine/scene/Paths.h"
@@ -50,6 +51,8 @@ void GameManager::OnSceneLoaded(eng::Scene& scene) {
         cancelInvoke();
         return;
     }
+    const std::vector<eng::ReflectionProbe*>& probes = eng::ReflectionProbe::all();
+    reflection = probes.empty() ? nullptr : probes.front();
     if (DataHandler::data && DataHandler::data->realtimeReflections) BakeReflectionPrope();
 
     topPersCarStats = PersCarScripObj{};
@@ -89,6 +92,14 @@ void GameManager::ShowStoreNotices() {
 
 void GameManager::BakeReflectionPrope() {
     ++reflectionBakes;
+    // Every showroom has its probe; a hidden one renders once its building is shown.
+    for (eng::ReflectionProbe* probe : eng::ReflectionProbe::all())
+        probe->RenderProbe();
+}
+
+void GameManager::EnableReflectionProbes(bool on) {
+    for (eng::ReflectionProbe* probe : eng::ReflectionProbe::all())
+        probe->setEnabled(on);
 }
 
 void GameManager::GotoMenu() {

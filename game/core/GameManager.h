@@ -2,6 +2,7 @@
 // Reacts to every scene load: on entering the game it loads the car catalogues,
 // derives the top personal-car statistics, starts the start-of-game steps and
 // the once-a-second cloud-save trigger. Lives for the whole run.
+#include "engine/render/ReflectionProbe.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
 #include "engine/scene/Object.h"
@@ -58,8 +59,12 @@ class GameManager : public eng::Component {
     std::int32_t GetMaxPersCarWeight() const { return topPersCarStats.carWeight; }
     std::int32_t GetMaxPersCarCapacity() const { return topPersCarStats.carCapacity; }
 
+    /// The game scene's reflection probe (the showroom's), found on each load of the game scene.
+    eng::Ref<eng::ReflectionProbe> reflection;
     /// Re-renders the dealership's reflections (after a car was placed or removed).
     void BakeReflectionPrope();
+    /// Switches the scene's reflection probes on or off (the real-time reflections setting).
+    void EnableReflectionProbes(bool on);
     void GotoMenu();
     /// Starts the customer bus once no tutorial is pending and the start-up window is closed.
     void StartGame();

@@ -72,13 +72,14 @@ eng::GameObject* exhaustFlame(eng::GameObject* car, glm::vec3 at) {
     ps->emissionRate = 0;
     ps->direction = {0, 0, -1};
     ps->spread = 8;
-    ps->startSpeed = 5;
+    ps->startSpeed = 4;
     ps->lifetime = 0.22f;
     ps->drag = 2;
-    ps->startSize = 0.32f;
-    ps->endSize = 0.08f;
-    ps->startColor = {1.0f, 0.85f, 0.35f, 1.0f};
-    ps->endColor = {1.0f, 0.25f, 0.05f, 0.0f};
+    // A hot small core that widens and reddens as it trails off.
+    ps->startSize = 0.2f;
+    ps->endSize = 0.42f;
+    ps->startColor = {1.0f, 0.93f, 0.6f, 1.0f};
+    ps->endColor = {1.0f, 0.3f, 0.05f, 0.1f};
     ps->space = eng::ParticleSpace::Local; // the flame stays on the pipe at speed
     ps->unlit = true;
     ps->maxParticles = 40;

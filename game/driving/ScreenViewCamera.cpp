@@ -26,9 +26,12 @@ void ScreenViewCamera::lateUpdate() {
     const glm::vec3 along = glm::normalize(t.forward());
     const float tanHalf = std::tan(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 170.0f)) * 0.5f);
     const float fill = std::clamp(screenFill, 0.05f, 1.0f);
-    const float distance = std::max(size.y / (2.0f * tanHalf * fill),
-                                    size.x / (2.0f * tanHalf * std::max(cam->aspect(), 0.05f) * fill));
-    const glm::vec3 eye = t.position() - along * distance;
+    const float aspect = std::max(cam->aspect(), 0.05f);
+    const float distance =
+        std::max(size.y / (2.0f * tanHalf * fill), size.x / (2.0f * tanHalf * aspect * fill));
+    const float spare = std::max(0.0f, 2.0f * distance * tanHalf * aspect - size.x) * 0.5f;
+    const glm::vec3 eye =
+        t.position() - along * distance - t.right() * (spare * std::clamp(slideRight, 0.0f, 1.0f));
     eng::Transform& view = cam->transform();
     view.setPosition(glm::mix(view.position(), eye, blend_));
     view.setRotation(glm::slerp(view.rotation(), eng::math::lookRotation(along), blend_));

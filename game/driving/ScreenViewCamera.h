@@ -17,7 +17,10 @@ class ScreenViewCamera : public eng::Component {
     /// Asked every frame: whether the player is using the screen.
     std::function<bool()> inUse;
     /// Share of the view the screen fills along its tighter side.
-    float screenFill = 0.9f;
+    float screenFill = 0.85f;
+    /// Share of the spare width beside the screen that it moves to the right, so the
+    /// joystick at the bottom left does not cover its buttons.
+    float slideRight = 0.9f;
     /// Seconds for most of the glide.
     float glideTime = 0.35f;
 

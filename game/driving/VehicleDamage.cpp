@@ -22,6 +22,30 @@ glm::vec3 slerpDir(glm::vec3 a, glm::vec3 b, float t) {
     return (na * std::sin((1 - t) * angle) / s + nb * std::sin(t * angle) / s) * len;
 }
 
+// Normals of the moved vertices from their faces, so a dent shows as a crease in the
+// light. The rest of the mesh keeps its authored normals, and a vertex that only a flat
+// cap shares keeps that cap's edge crisp.
+void reshade(eng::Mesh& m, const std::vector<char>& moved) {
+    if (m.normals.size() != m.positions.size()) return;
+    std::vector<glm::vec3> sum(m.positions.size(), glm::vec3(0.0f));
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        const uint32_t a = m.indices[i], b = m.indices[i + 1], c = m.indices[i + 2];
+        if (a >= m.positions.size() || b >= m.positions.size() || c >= m.positions.size()) continue;
+        if (!moved[a] && !moved[b] && !moved[c]) continue;
+        const glm::vec3 n = glm::cross(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
+        for (uint32_t v : {a, b, c})
+            if (moved[v]) sum[v] += n;
+    }
+    for (size_t v = 0; v < sum.size(); ++v) {
+        if (!moved[v]) continue;
+        const float len = glm::length(sum[v]);
+        if (len < 1e-12f) continue;
+        glm::vec3 n = sum[v] / len;
+        if (glm::dot(n, m.normals[v]) < 0) n = -n; // whatever the winding, keep the outside out
+        m.normals[v] = n;
+    }
+}
+
 } // namespace
 
 void VehicleDamage::start() {
@@ -70,8 +94,10 @@ void VehicleDamage::OnMeshForce(glm::vec3 originPos, float force) {
         const eng::Transform& mt = r->transform();
         const glm::vec3 meshPos = mt.position();
         const glm::quat rot = mt.rotation(), inv = glm::inverse(rot);
-        bool moved = false;
-        for (glm::vec3& p : m.positions) {
+        std::vector<char> moved(m.positions.size(), 0);
+        bool any = false;
+        for (size_t i = 0; i < m.positions.size(); ++i) {
+            glm::vec3& p = m.positions[i];
             const glm::vec3 w = meshPos + rot * (p * scale);
             const glm::vec3 d = w - originPos;
             const float d2 = glm::dot(d, d);
@@ -84,8 +110,11 @@ void VehicleDamage::OnMeshForce(glm::vec3 originPos, float force) {
             if (len < 1e-6f) continue;
             dir /= len;
             p += inv * (dir * force * falloff * maxMoveDelta);
-            moved = true;
+            moved[i] = 1;
+            any = true;
         }
-        if (moved) m.apply(); // normals stay: a dent reads as a crease, not a smoothed bulge
+        if (!any) continue;
+        reshade(m, moved);
+        m.apply();
     }
 }

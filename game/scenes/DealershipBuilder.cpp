@@ -4,6 +4,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ReflectionProbe.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -366,6 +367,15 @@ DealershipModelHandler* Build(const TownLayout& layout, TownScene& town, ShopHan
                 eng::GameObject* view = Child(building, "ComputerView");
                 view->addComponent<ComputerViewCamera>()->computer = pc;
             }
+        // The showroom's reflections for the paint of the cars on display; the game manager
+        // re-renders it when the cars change.
+        eng::GameObject* probeObject = Child(building, "Riflessi");
+        const glm::vec2 mid = def.footprint.center();
+        probeObject->transform().setPosition({mid.x, TownLayout::kFloorHeight + 1.6f, mid.y});
+        auto* probe = probeObject->addComponent<eng::ReflectionProbe>();
+        probe->size = {def.footprint.maxX - def.footprint.minX, 8.0f,
+                       def.footprint.maxZ - def.footprint.minZ};
+        probe->cullingMask = ~(1u << ExposerHandler::kShopCarsLayer);
     }
 
     // The bank reads the building in use.

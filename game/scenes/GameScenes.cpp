@@ -3,6 +3,7 @@
 #include "game/customers/NpcDialogScripObj.h"
 #include "game/scenes/CustomersBuilder.h"
 #include "game/scenes/PersonalCarShop.h"
+#include "game/scenes/SceneryDetails.h"
 #include "game/scenes/ServicesBuilder.h"
 
 #include "engine/math/Rotation.h"
@@ -350,6 +351,7 @@ void BuildGameScene(eng::SceneBuild& build) {
     // Stands, tablets, doors and a computer in every building; the one in use is shown
     // and filled when the game variables are initialised.
     DealershipModelHandler* dealerships = dealershipbuilder::Build(layout, town, shop, pictures);
+    BuildSceneryDetails(layout); // shown by the details setting
     // A demo start somewhere else keeps its place instead of walking in.
     if (!GameConfig().getString("debug.spawn", "").empty()) dealerships->placePlayerOnActivate = false;
 

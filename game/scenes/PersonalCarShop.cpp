@@ -128,7 +128,7 @@ CarSpawnerHandler* BuildPersonalCarShop(const TownScene& town,
     AddText(Fill(mark->gameObject(), "Label"), "AD", 22, colors::text, TextAnchor::MiddleCenter, true);
     shop->adsImage = mark->gameObject();
 
-    auto* paint = Rect(root, "Colore", {0, 1}, {0, 1}, {0, 1}, {330, -300}, {340, 66});
+    auto* paint = Rect(root, "Colore", {0, 1}, {0, 1}, {0, 1}, {330, -314}, {340, 60});
     eng::ui::Button* paintBtn =
         AddButton(paint, "Colore", 30, colors::accent, colors::textDark, GameArt::Button());
     shop->colorButton = paint->gameObject();
@@ -163,7 +163,7 @@ CarSpawnerHandler* BuildPersonalCarShop(const TownScene& town,
         const PlayerController* player = PlayerController::SINGLETON.get();
         if (!canvasRef || !canvasRef->enabled() || !player || player->IsDriving()) return false;
         const glm::vec3 d = player->transform().position() - at;
-        return glm::length(glm::vec2(d.x, d.z)) < 2.5f;
+        return glm::length(glm::vec2(d.x, d.z)) < 3.2f;
     };
     return shop;
 }

@@ -24,6 +24,8 @@
 #include "game/driving/PlayerController.h"
 #include "game/market/ShopHandler.h"
 #include "game/ui/MessagePanelAnimator.h"
+#include "game/ui/SettingsManager.h"
+#include "game/ui/SettingsScreen.h"
 #include "game/ui/UIHandler.h"
 
 namespace computer {
@@ -179,24 +181,43 @@ void BuildBank(eng::GameObject* canvas, UIHandler* ui) {
                                  {"Consiglio", "Un ricarico basso vende prima!"}};
 }
 
-// The settings screen: for now the desktop background, its preview and the
-// button that opens the file picker (the volume and quality controls join it later).
+// The settings screen: the gameplay page (volumes, look sensitivity and the
+// desktop background) and the graphics page, switched by the two page buttons.
 void BuildSettings(eng::GameObject* canvas, UIHandler* ui) {
     eng::GameObject* settings = Panel(canvas, "SettingsPanel");
     ui->settingsPanel = settings;
-    AddText(Rect(settings, "Title", {0, 1}, {0, 1}, {0, 1}, {24, -14}, {500, 50}), "Impostazioni", 38,
+    AddText(Rect(settings, "Title", {0, 1}, {0, 1}, {0, 1}, {24, -14}, {300, 50}), "Impostazioni", 38,
             colors::text, TextAnchor::MiddleLeft, true);
     CloseButton(settings, ui, "settingsOUT");
-    AddText(Rect(settings, "BackgroundLabel", {0, 1}, {1, 1}, {0.5f, 1}, {0, -100}, {-80, 40}),
-            "Sfondo del computer", 28, colors::textMuted, TextAnchor::MiddleLeft);
-    auto* frame = Rect(settings, "PreviewFrame", {0, 1}, {0, 1}, {0, 1}, {40, -150}, {336, 210});
+    const SettingsWidgets w = settingsscreen::BuildPages(settings, 84);
+    ui->gameplayPanelBtnImage = w.gameplayButtonImage;
+    ui->graphicsPanelImage = w.graphicsButtonImage;
+    ui->musicVolumeSlider = w.musicVolume;
+    ui->effectsVolumeSlider = w.effectsVolume;
+    ui->visualSensibilitySlider = w.sensitivity;
+    ui->rendererScaleSlider = w.rendererScale;
+    ui->rendererScaleFill = w.rendererScaleFill;
+    ui->rendererScaleHandle = w.rendererScaleHandle;
+    ui->rendererScaleText = w.rendererScaleValue;
+    ui->qualityDropdown = w.quality;
+    ui->detailsDropdown = w.details;
+    ui->anisotropicFilteringToggle = w.anisotropicFiltering;
+    ui->reflectionsToggle = w.reflections;
+    ui->postProcessingToggle = w.postProcessing;
+
+    eng::GameObject* extras = w.gameplayExtras.get();
+    AddText(Rect(extras, "BackgroundLabel", {0, 1}, {1, 1}, {0.5f, 1}, {0, -16}, {-60, 40}),
+            "Sfondo del computer", 28, colors::text, TextAnchor::MiddleLeft);
+    auto* frame = Rect(extras, "PreviewFrame", {0, 1}, {0, 1}, {0, 1}, {30, -64}, {272, 170});
     AddImage(frame, glm::vec4(0, 0, 0, 0.6f));
     ui->pcBackgroudImagePreview = AddImage(Fill(frame->gameObject(), "Preview", 6), glm::vec4(1));
     ui->pcBackgroudImagePreview->setRaycastTarget(false);
-    auto* choose =
-        AddButton(Rect(settings, "ChooseBackground", {0, 1}, {0, 1}, {0, 1}, {410, -180}, {320, 70}),
-                  "Cambia sfondo", 28, colors::accent, colors::textDark);
+    auto* choose = AddButton(Rect(extras, "ChooseBackground", {0, 1}, {0, 1}, {0, 1}, {340, -110}, {320, 70}),
+                             "Cambia sfondo", 28, colors::accent, colors::textDark);
     choose->onClick.addListener([ui] { ui->OpenFileBrowser(); });
+
+    auto* manager = canvas->addComponent<SettingsManager>();
+    manager->settingsPanels = w.pages;
 }
 
 } // namespace

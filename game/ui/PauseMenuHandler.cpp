@@ -11,6 +11,8 @@
 #include "game/core/DataHandler.h"
 #include "game/core/SoundHandler.h"
 #include "game/driving/InputHandler.h"
+#include "game/ui/SettingsManager.h"
+#include "game/ui/SettingsScreen.h"
 #include "game/ui/UIHandler.h"
 
 using eng::Input;
@@ -80,6 +82,7 @@ void PauseMenuHandler::update() {
     // Keys and the pad walk the buttons; the mouse needs none of this.
     const int step = (Input::getKeyDown(Key::Down) || Input::getGamepadButtonDown(GamepadButton::DpadDown)) -
                      (Input::getKeyDown(Key::Up) || Input::getGamepadButtonDown(GamepadButton::DpadUp));
+    if (SettingsShown()) return; // the pages take the mouse; Esc goes back
     if (step != 0) Select(selected_ + step);
     if (Input::getKeyDown(Key::Return) || Input::getGamepadButtonDown(GamepadButton::A)) Activate(selected_);
 }
@@ -106,6 +109,10 @@ void PauseMenuHandler::Activate(int index) {
 }
 
 void PauseMenuHandler::Back() {
+    if (paused_ && SettingsShown()) {
+        CloseSettings();
+        return;
+    }
     if (paused_) {
         Resume();
         return;
@@ -160,6 +167,8 @@ void PauseMenuHandler::Resume() {
     if (!paused_) return;
     paused_ = false;
     eng::Time::setTimeScale(timeScaleBefore_);
+    if (settingsPanel) settingsPanel->setActive(false);
+    if (menuBox) menuBox->setActive(true);
     if (menuPanel) menuPanel->setActive(false);
     if (SoundHandler::SINGLETON) SoundHandler::SINGLETON->PlayMouseClip();
 }
@@ -170,7 +179,24 @@ void PauseMenuHandler::OpenSettings() {
         openSettings();
         return;
     }
+    if (settingsPanel) {
+        if (SettingsManager* settings = SettingsManager::SINGLETON.get())
+            settings->ResetSettingsToStartPage();
+        settingsPanel->setActive(true);
+        if (menuBox) menuBox->setActive(false);
+        return;
+    }
     if (noteText) noteText->setText(kSettingsNote);
+}
+
+bool PauseMenuHandler::SettingsShown() const {
+    return settingsPanel && settingsPanel->activeSelf();
+}
+
+void PauseMenuHandler::CloseSettings() {
+    if (settingsPanel) settingsPanel->setActive(false);
+    if (menuBox) menuBox->setActive(true);
+    if (SoundHandler::SINGLETON) SoundHandler::SINGLETON->PlayMouseClip();
 }
 
 void PauseMenuHandler::SaveAndQuit() {
@@ -203,6 +229,26 @@ PauseMenuHandler* BuildPauseMenu() {
     menu->quitButton = button("Esci", -400, colors::accent);
     menu->noteText = AddText(Rect(box->gameObject(), "Nota", {0, 0}, {1, 0}, {0.5f, 0}, {0, 24}, {-60, 90}),
                              "", 28, colors::textMuted, TextAnchor::MiddleCenter);
+    menu->menuBox = box->gameObject();
+
+    // The settings, in place of the buttons; Esc or "Indietro" goes back to them.
+    auto* settings = Rect(panel->gameObject(), "Impostazioni", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
+                          {0, 0}, {1160, 800});
+    AddImage(settings, {0.10f, 0.12f, 0.17f, 0.98f});
+    AddText(Rect(settings->gameObject(), "Title", {0, 1}, {0, 1}, {0, 1}, {30, -22}, {300, 60}),
+            "Impostazioni", 44, colors::text, TextAnchor::MiddleLeft, true);
+    auto* back =
+        AddButton(Rect(settings->gameObject(), "Indietro", {1, 1}, {1, 1}, {1, 1}, {-24, -20}, {220, 64}),
+                  "Indietro", 30, colors::accent, colors::textDark);
+    eng::Ref<PauseMenuHandler> self(menu);
+    back->onClick.addListener([self] {
+        if (self) self->CloseSettings();
+    });
+    const SettingsWidgets pages = settingsscreen::BuildPages(settings->gameObject(), 104);
+    settings->gameObject()->setActive(false);
+    menu->settingsPanel = settings->gameObject();
+    // The settings component of the dealership's computers serves this screen too.
+    if (SettingsManager* manager = SettingsManager::SINGLETON.get()) manager->AddScreen(pages);
     panel->gameObject()->setActive(false);
     // Where the walking stick stands, which the computer hides while in use.
     menu->backButton = AddButton(Rect(root, "Indietro", {0, 0}, {0, 0}, {0, 0}, {40, 40}, {300, 110}),

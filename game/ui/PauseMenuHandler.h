@@ -29,8 +29,13 @@ class PauseMenuHandler : public eng::Component {
     eng::Ref<eng::ui::Button> backButton;
     /// The touch controls, whose stick would cover the computer's screen; may be empty.
     eng::Ref<InputHandler> input;
-    /// Opens the game's settings screen; unset, "Impostazioni" explains where the settings are.
+    /// Opens the game's settings screen; unset, the menu's own settings panel opens (or, without
+    /// one, a note explains where the settings are).
     std::function<void()> openSettings;
+    /// The menu's box of buttons, and the settings pages shown in its place.
+    eng::Ref<eng::GameObject> menuBox, settingsPanel;
+    bool SettingsShown() const;
+    void CloseSettings();
 
     void awake() override;
     void start() override;

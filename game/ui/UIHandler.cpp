@@ -15,6 +15,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
@@ -32,6 +33,8 @@
 #include "game/market/CurrencyHandler.h"
 #include "game/market/ShopHandler.h"
 #include "game/online/InternetHandler.h"
+#include "game/ui/SettingsController.h"
+#include "game/ui/SettingsScreen.h"
 
 eng::Ref<UIHandler> UIHandler::SINGLETON;
 UIHandler::Links UIHandler::links;
@@ -129,7 +132,10 @@ void UIHandler::start() {
     // it.
 
     MatchUISettingsToDataValues();
-    if (links.addSettingsListeners) links.addSettingsListeners();
+    if (links.addSettingsListeners)
+        links.addSettingsListeners();
+    else if (auto* settings = gameObject()->getComponent<SettingsController>())
+        settings->AddListenersToSettingsPanelUI();
 
     // Pictures come back from the network component, which outlives this scene.
     if (InternetHandler* net = InternetHandler::SINGLETON.get()) {
@@ -288,7 +294,11 @@ void UIHandler::StartAnimation(const std::string& anim) {
         }
     } else if (StartsWith(anim, "settings")) {
         if (opening) {
-            if (links.openSettings) links.openSettings();
+            if (links.openSettings) {
+                links.openSettings();
+            } else if (auto* settings = gameObject()->getComponent<SettingsController>()) {
+                settings->OpenOnGameplayPage();
+            }
             SetPanel(settingsPanel.get(), true);
         } else {
             SetPanel(settingsPanel.get(), false);
@@ -593,7 +603,9 @@ void UIHandler::MatchUISettingsToDataValues() {
     }
     if (musicVolumeSlider) musicVolumeSlider->setValueWithoutNotify(data->musicVolume);
     if (visualSensibilitySlider) visualSensibilitySlider->setValueWithoutNotify(data->sensibility);
-    // qualityDropdown joins here with the settings screen (no drop-down widget yet).
+    if (qualityDropdown) qualityDropdown->setValueWithoutNotify(data->qualityLevel);
+    if (effectsVolumeSlider) effectsVolumeSlider->setValueWithoutNotify(data->gameVolume);
+    if (detailsDropdown) detailsDropdown->setValueWithoutNotify(data->detailsQuality);
     if (postProcessingToggle) postProcessingToggle->setIsOnWithoutNotify(data->postProcessing);
     if (reflectionsToggle) reflectionsToggle->setIsOnWithoutNotify(data->realtimeReflections);
     if (anisotropicFilteringToggle)
@@ -607,6 +619,8 @@ void UIHandler::UpdateRendererScaleSliderColor() {
     const glm::vec4 v(c.r, c.g, c.b, c.a);
     if (rendererScaleFill) rendererScaleFill->setColor(v);
     if (rendererScaleHandle) rendererScaleHandle->setColor(v);
+    if (rendererScaleText)
+        rendererScaleText->setText(settingsscreen::RenderScaleText(rendererScaleSlider->value()));
 }
 
 void UIHandler::HighLightGameplayPanelBtnImage() {

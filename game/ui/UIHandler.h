@@ -40,6 +40,7 @@ class Transform;
 namespace eng::ui {
 class Button;
 class Canvas;
+class Dropdown;
 class Image;
 class RawImage;
 class RectTransform;
@@ -120,6 +121,11 @@ class UIHandler : public eng::Component {
     eng::Ref<eng::ui::Toggle> reflectionsToggle, postProcessingToggle, anisotropicFilteringToggle;
     eng::Ref<eng::ui::Slider> musicVolumeSlider, visualSensibilitySlider, rendererScaleSlider;
     eng::Ref<eng::ui::Image> rendererScaleFill, rendererScaleHandle;
+    eng::Ref<eng::ui::Dropdown> qualityDropdown;
+    // Beyond the record's widgets: the effects volume, the scene details and the scale in words.
+    eng::Ref<eng::ui::Slider> effectsVolumeSlider;
+    eng::Ref<eng::ui::Dropdown> detailsDropdown;
+    eng::Ref<eng::ui::Text> rendererScaleText;
 
     // Reward wheel button.
     eng::Ref<eng::GameObject> specialDropButton;
@@ -226,8 +232,8 @@ class UIHandler : public eng::Component {
         std::function<bool()> specialDropPanelShown;
         std::function<void()> openInventory;        ///< page 0 and refresh
         std::function<void()> handleItemDeployment; ///< inventory confirm
-        std::function<void()> openSettings;         ///< Gameplay page, ActivateRightPanel
-        std::function<void()> addSettingsListeners; ///< SettingsManager.AddListenersToSettingsPanelUI
+        std::function<void()> openSettings;         ///< unset: SettingsManager's Gameplay page
+        std::function<void()> addSettingsListeners; ///< unset: SettingsManager.AddListenersToSettingsPanelUI
         /// Replaces InternetHandler.GetTexture(path, savePath); the result comes back through
         /// ChangePCBackground.
         std::function<void(const std::string& path, bool savePath)> getTexture;

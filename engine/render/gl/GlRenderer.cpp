@@ -5,8 +5,13 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/ReflectionProbe.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Screen.h"
+#include "engine/render/gl/PostProcess.h"
+#include "engine/render/gl/ReflectionCapture.h"
+#include "engine/render/gl/RenderTarget.h"
 #include "engine/render/gl/Shaders.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Log.h"
@@ -17,6 +22,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -133,6 +139,17 @@ struct GlRenderer::Impl {
     long long frame = 0;
     std::vector<DrawItem> opaque, transparent;
     std::vector<const OverlayBatch*> overlays;
+    // What the quality settings ask for this frame (see applyQuality).
+    gl::RenderTarget sceneTarget;
+    std::unique_ptr<gl::PostProcess> post;
+    gl::ReflectionCapture probes;
+    bool toSceneTarget = false, hdrOut = false;
+    float drawDistance = 1e9f, shadowDistanceScale = 1.0f;
+    float anisotropy = 1.0f, maxAnisotropySupported = 1.0f;
+    long long distanceCulled = 0;
+
+    void applyQuality(QualityState& state);
+    void setAnisotropy(GLuint tex, bool mips);
 
     GpuMesh* upload(const Mesh& m);
     GpuTexture* upload(const Texture& t);
@@ -151,13 +168,15 @@ struct GlRenderer::Impl {
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
     d.es = !epoxy_is_desktop_gl();
-    d.lit.build(glsl::kLitVertex, glsl::kLitFragment, d.es);
+    const std::string litFragment = std::string(glsl::kLitExtras) + glsl::kLitFragment;
+    d.lit.build(glsl::kLitVertex, litFragment.c_str(), d.es);
     d.depth.build(glsl::kDepthVertex, glsl::kDepthFragment, d.es);
     d.sky.build(glsl::kSkyVertex, glsl::kSkyFragment, d.es);
     d.overlay.build(glsl::kOverlayVertex, glsl::kOverlayFragment, d.es);
     glUseProgram(d.lit.id);
     glUniform1i(d.lit.loc("uTex"), 0);
     glUniform1i(d.lit.loc("uShadowMap"), 1);
+    glUniform1i(d.lit.loc("uEnvMap"), 2);
     glUseProgram(d.overlay.id);
     glUniform1i(d.overlay.loc("uTex"), 0);
     glUseProgram(0);
@@ -188,6 +207,15 @@ GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     d.createShadowMap();
     d.createParticleResources();
+    d.post = std::make_unique<gl::PostProcess>(d.es);
+    if (!d.es) glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+    // Core since 4.6, an extension before; without either the samplers stay at 1.
+    if (epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
+        GLfloat most = 1.0f;
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+        d.maxAnisotropySupported = std::max(1.0f, most);
+    }
     logInfo("render: ", reinterpret_cast<const char*>(glGetString(GL_RENDERER)), " (",
             reinterpret_cast<const char*>(glGetString(GL_VERSION)), ")");
 }
@@ -327,7 +355,6 @@ void GlRenderer::Impl::drawParticles(const Camera& cam, Light* sun, Stats& stats
             glUniformMatrix4fv(lit.loc("uModel"), 1, GL_FALSE, glm::value_ptr(id));
             glUniformMatrix3fv(lit.loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(id3));
             glUniform4f(lit.loc("uColor"), 1, 1, 1, 1);
-            // Lit like a surface facing the camera (dust is dark at night), unless it glows.
             glUniform1f(lit.loc("uSmooth"), 0.0f);
             glUniform1f(lit.loc("uMetal"), 0.0f);
             glUniform1i(lit.loc("uUseTex"), 1);
@@ -335,10 +362,12 @@ void GlRenderer::Impl::drawParticles(const Camera& cam, Light* sun, Stats& stats
             glUniform1i(lit.loc("uShadows"), 0);
             glBindTexture(GL_TEXTURE_2D, puffTex);
             glBindVertexArray(particleVao);
-            const glm::vec3 toCam = -cam.transform().forward();
-            glVertexAttrib3f(1, toCam.x, toCam.y, toCam.z);
+            // Lit as a surface facing up: a puff scatters the sun toward every viewer, while
+            // facing the camera left it black whenever the view looked toward the sun.
+            glVertexAttrib3f(1, 0.0f, 1.0f, 0.0f);
             glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
         }
+        // Lit like a surface (dust is dark at night), unless it glows.
         glUniform1i(lit.loc("uKind"), ps->unlit ? 1 : 2);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particleVertices.size() * sizeof(ParticleVertex)),
                      particleVertices.data(), GL_STREAM_DRAW);
@@ -433,6 +462,7 @@ GpuTexture* GlRenderer::Impl::upload(const Texture& t) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.width, g.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      fits ? t.pixels().data() : nullptr);
         if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+        setAnisotropy(g.tex, mips);
     }
     return &g;
 }
@@ -472,7 +502,7 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
     // Fit a sphere around the slice of the view frustum that gets shadows; a sphere
     // keeps the map's size fixed as the camera turns, so edges do not swim.
     const float n = view->nearClipPlane,
-                f = std::min(view->farClipPlane, std::max(rs.shadowDistance, n + 1.0f));
+                f = std::min(view->farClipPlane, std::max(rs.shadowDistance * shadowDistanceScale, n + 1.0f));
     const float ty = std::tan(glm::radians(view->fieldOfView) * 0.5f), tx = ty * view->aspect();
     const glm::vec3 camPos = view->transform().position();
     const glm::quat camRot = view->transform().rotation();
@@ -562,7 +592,10 @@ void GlRenderer::Impl::setFrameUniforms(const Camera& cam, Light* sun) {
     glUniform3fv(lit.loc("uSkyTop"), 1, glm::value_ptr(top));
     glUniform3fv(lit.loc("uSkyGround"), 1, glm::value_ptr(ground));
     glUniform1i(lit.loc("uFogMode"), rs.fog ? int(rs.fogMode) : -1);
-    glUniform3f(lit.loc("uFogParams"), rs.fogStart, rs.fogEnd, rs.fogDensity);
+    // A shorter draw distance pulls linear fog in, so far things fade instead of popping.
+    const float fogEnd = std::min(rs.fogEnd, drawDistance);
+    glUniform3f(lit.loc("uFogParams"), std::min(rs.fogStart, fogEnd * 0.5f), fogEnd, rs.fogDensity);
+    glUniform1i(lit.loc("uHdrOut"), hdrOut ? 1 : 0);
     glUniform3fv(lit.loc("uFogColor"), 1, glm::value_ptr(rs.fogColor));
     const bool shadows = shadowValid && sun;
     glUniformMatrix4fv(lit.loc("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
@@ -612,6 +645,15 @@ void GlRenderer::Impl::drawItem(const DrawItem& it, Stats& stats) {
         glUniform4f(lit.loc("uUvST"), m.textureScale.x, m.textureScale.y, m.textureOffset.x,
                     m.textureOffset.y);
     glUniform1i(lit.loc("uUseTex"), m.texture ? 1 : 0);
+    float envStrength = 0.0f;
+    const GLuint env = m.reflectsEnvironment ? probes.cubeAt(r.transform().position(), envStrength) : 0;
+    glUniform1i(lit.loc("uUseEnv"), env ? 1 : 0);
+    if (env) {
+        glUniform1f(lit.loc("uEnvStrength"), envStrength);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, env);
+        glActiveTexture(GL_TEXTURE0);
+    }
     glBindTexture(GL_TEXTURE_2D, textureId(m.texture.get()));
     if (!r.receiveShadows) glUniform1i(lit.loc("uShadows"), 0);
     glBindVertexArray(it.gpu->vao);
@@ -650,13 +692,19 @@ void GlRenderer::Impl::drawOverlay(const OverlayBatch& b, const glm::mat4& mvp) 
 
 void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool drawWorldOverlays) {
     const RenderSettings& rs = RenderSettings::get();
+    glm::vec4 pr = cam.pixelRect();
     if (cam.targetTexture) {
         GpuTexture* g = upload(*cam.targetTexture);
         glBindFramebuffer(GL_FRAMEBUFFER, g->fbo);
+    } else if (toSceneTarget) {
+        // The screen's cameras draw into the scaled scene target; the post pass puts it on screen.
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget.framebuffer());
+        const glm::vec2 k(float(sceneTarget.width()) / float(std::max(Screen::width(), 1)),
+                          float(sceneTarget.height()) / float(std::max(Screen::height(), 1)));
+        pr = glm::vec4(pr.x * k.x, pr.y * k.y, pr.z * k.x, pr.w * k.y);
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
-    const glm::vec4 pr = cam.pixelRect();
     const GLint x = GLint(pr.x), y = GLint(pr.y);
     const GLsizei w = std::max(1, GLsizei(pr.z)), h = std::max(1, GLsizei(pr.w));
     glViewport(x, y, w, h);
@@ -692,6 +740,10 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
         glm::vec3 mn, mx;
         r->worldBounds(mn, mx);
         if (!planes.intersects(mn, mx)) continue;
+        if (glm::length(glm::clamp(eye, mn, mx) - eye) > drawDistance) {
+            ++distanceCulled;
+            continue;
+        }
         GpuMesh* g = upload(*r->mesh);
         const float dist = glm::length((mn + mx) * 0.5f - eye);
         for (size_t i = 0; i < r->mesh->subMeshCount(); ++i) {
@@ -773,6 +825,7 @@ void GlRenderer::renderFrame() {
         return a->sortOrder < b->sortOrder;
     });
 
+    d.applyQuality(quality_);
     const std::vector<Camera*> cams = RenderSystem::activeCameras();
     Light* sun = RenderSettings::activeSun();
     Camera* mainCam = Camera::main();
@@ -781,14 +834,24 @@ void GlRenderer::renderFrame() {
         if (!shadowView && !c->targetTexture) shadowView = c;
     if (!shadowView && !cams.empty()) shadowView = cams.front();
     d.renderShadows(shadowView, sun, stats_);
+    if (RenderQuality::get().realtimeReflectionProbes)
+        quality_.probeRenders +=
+            d.probes.update(RenderQuality::get().current().reflectionProbeSize, [&](Camera& c) {
+                d.renderCamera(c, sun, stats_, false);
+                return d.upload(*c.targetTexture)->fbo;
+            });
+    quality_.probeFaceSize = d.probes.lastFaceSize();
 
     bool drewScreen = false;
     for (Camera* c : cams) {
         if (!c->targetTexture && !drewScreen) {
             // Whatever no screen camera covers stays black rather than last frame's garbage.
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glBindFramebuffer(GL_FRAMEBUFFER, d.toSceneTarget ? d.sceneTarget.framebuffer() : 0);
             glDisable(GL_SCISSOR_TEST);
-            glViewport(0, 0, Screen::width(), Screen::height());
+            if (d.toSceneTarget)
+                glViewport(0, 0, d.sceneTarget.width(), d.sceneTarget.height());
+            else
+                glViewport(0, 0, Screen::width(), Screen::height());
             glClearColor(0, 0, 0, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             drewScreen = true;
@@ -800,6 +863,14 @@ void GlRenderer::renderFrame() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, Screen::width(), Screen::height());
+    if (drewScreen && d.toSceneTarget) {
+        d.post->present(d.sceneTarget, Screen::width(), Screen::height(),
+                        RenderQuality::get().postProcessing);
+        glViewport(0, 0, Screen::width(), Screen::height());
+    }
+    quality_.bloomWidth = d.post->bloomSize().x;
+    quality_.bloomHeight = d.post->bloomSize().y;
+    quality_.distanceCulled = d.distanceCulled;
     if (!drewScreen) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -816,6 +887,60 @@ void GlRenderer::renderFrame() {
     glEnable(GL_DEPTH_TEST);
 
     if (d.frame % 60 == 0) d.evict();
+}
+
+void GlRenderer::Impl::setAnisotropy(GLuint tex, bool mips) {
+    if (maxAnisotropySupported <= 1.0f) return;
+    glBindTexture(GL_TEXTURE_2D, tex);
+    // Anisotropy only acts between mip levels; pictures without mips keep 1.
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, mips ? anisotropy : 1.0f);
+}
+
+void GlRenderer::Impl::applyQuality(QualityState& state) {
+    const RenderQuality& q = RenderQuality::get();
+    const QualityLevel& level = q.current();
+    const int wantedShadow = std::clamp(level.shadowMapSize, 256, 8192);
+    if (wantedShadow != shadowSize) {
+        shadowSize = wantedShadow;
+        createShadowMap();
+    }
+    shadowDistanceScale = std::max(level.shadowDistanceScale, 0.05f);
+    drawDistance = level.drawDistance > 0 ? level.drawDistance : 1e9f;
+    const float wanted = std::clamp(q.wantedAnisotropy(), 1.0f, maxAnisotropySupported);
+    if (wanted != anisotropy) {
+        anisotropy = wanted;
+        for (auto& [texture, gpu] : textures)
+            if (!texture->isRenderTarget()) setAnisotropy(gpu.tex, texture->mipmaps);
+    }
+    // The plain path (full size, no effects) draws straight to the screen.
+    toSceneTarget = q.renderScale() < 1.0f || q.postProcessing;
+    hdrOut = toSceneTarget && q.postProcessing && q.hdr;
+    if (toSceneTarget) {
+        const glm::ivec2 size = q.sceneTargetSize(Screen::width(), Screen::height());
+        toSceneTarget = sceneTarget.ensure(size.x, size.y, hdrOut, true);
+        hdrOut = toSceneTarget && hdrOut && sceneTarget.hdr();
+    } else {
+        sceneTarget.release();
+    }
+    state.shadowMapSize = shadowSize;
+    state.shadowDistance = RenderSettings::get().shadowDistance * shadowDistanceScale;
+    state.drawDistance = drawDistance;
+    state.sceneWidth = toSceneTarget ? sceneTarget.width() : Screen::width();
+    state.sceneHeight = toSceneTarget ? sceneTarget.height() : Screen::height();
+    state.hdr = hdrOut;
+    state.postProcessing = toSceneTarget && q.postProcessing;
+    state.anisotropy = anisotropy;
+    state.maxAnisotropySupported = maxAnisotropySupported;
+}
+
+float GlRenderer::samplerAnisotropy(const Texture& texture) {
+    const auto it = impl_->textures.find(&texture);
+    if (it == impl_->textures.end()) return 0.0f;
+    if (impl_->maxAnisotropySupported <= 1.0f) return 1.0f;
+    GLfloat value = 0.0f;
+    glBindTexture(GL_TEXTURE_2D, it->second.tex);
+    glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &value);
+    return value;
 }
 
 bool GlRenderer::saveScreenshot(const std::string& path) {

@@ -2,6 +2,7 @@
 // OpenGL 3.3 core renderer (shaders kept GLES 3 compatible), loaded through libepoxy.
 // Needs a current GL context for its whole life; the platform creates it first.
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
 
 #include <memory>
 #include <string>
@@ -24,13 +25,30 @@ class GlRenderer : public RenderBackend {
         int shadowCasters = 0;
     };
     const Stats& stats() const { return stats_; }
-    /// Shadow map resolution (square); default 2048.
+    /// Shadow map resolution (square); the quality level's replaces it at the next frame.
     void setShadowMapSize(int size);
+
+    /// What the last frame applied of RenderQuality (for tests, benchmarks and the log).
+    struct QualityState {
+        int shadowMapSize = 0;
+        float shadowDistance = 0;            ///< metres
+        float drawDistance = 0;              ///< metres
+        int sceneWidth = 0, sceneHeight = 0; ///< pixels the 3D scene was drawn at
+        bool hdr = false, postProcessing = false;
+        int bloomWidth = 0, bloomHeight = 0;
+        float anisotropy = 1, maxAnisotropySupported = 1;
+        int probeRenders = 0, probeFaceSize = 0; ///< reflection probe renders so far, last face size
+        long long distanceCulled = 0;            ///< renderers skipped as too far, so far
+    };
+    const QualityState& qualityState() const { return quality_; }
+    /// The anisotropy a texture's sampler really has (reads it back from GL); 0 when not uploaded.
+    float samplerAnisotropy(const Texture& texture);
 
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     Stats stats_;
+    QualityState quality_;
 };
 
 } // namespace eng

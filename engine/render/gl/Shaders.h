@@ -94,9 +94,11 @@ void main() {
         vec3 diffuse = albedo * (1.0 - 0.9 * uMetal);
         col = diffuse * (uAmbient + sky + uSunColor * ndl * sh) + specCol * specular * uSunColor * sh;
         if (uKind == 3) col += pow(max(uEmission, vec3(0.0)), vec3(2.2));
+        col = environmentReflection(col, n, v, albedo, uSmooth, uMetal);
     }
-    // Gentle roll-off instead of a hard clip on bright highlights.
-    col = col / (1.0 + max(col - 0.8, vec3(0.0)));
+    // Gentle roll-off instead of a hard clip on bright highlights (the
+    // post-processing pass tone-maps HDR output itself).
+    if (uHdrOut == 0) col = col / (1.0 + max(col - 0.8, vec3(0.0)));
     vec3 display = pow(col, vec3(1.0 / 2.2));
     if (uFogMode >= 0) {
         float d = length(uCamPos - vWorld);
@@ -107,6 +109,24 @@ void main() {
         display = mix(uFogColor, display, f);
     }
     oColor = vec4(display, base.a);
+}
+)";
+
+// Put before kLitFragment: the reflection probe's cube map on glossy
+// surfaces that ask for it, and whether the output keeps values above white.
+inline constexpr const char* kLitExtras = R"(
+uniform samplerCube uEnvMap;
+uniform int uUseEnv;
+uniform float uEnvStrength;
+uniform int uHdrOut;
+vec3 environmentReflection(vec3 col, vec3 n, vec3 v, vec3 albedo, float gloss, float metal) {
+    if (uUseEnv == 0) return col;
+    vec3 r = reflect(-v, n);
+    vec3 env = pow(textureLod(uEnvMap, r, (1.0 - gloss) * 5.0).rgb, vec3(2.2));
+    float fres = pow(1.0 - max(dot(n, v), 0.0), 5.0);
+    vec3 f0 = mix(vec3(0.08), albedo, metal);
+    vec3 k = clamp((f0 + (1.0 - f0) * fres) * gloss * uEnvStrength, 0.0, 1.0);
+    return col * (1.0 - k) + env * k;
 }
 )";
 

@@ -7,6 +7,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
 #include "game/core/Layers.h"
+#include "tests/testsupport/ShippedTown.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ class TownBuilderTest : public ::testing::Test {
   protected:
     void SetUp() override { eng::Runtime::reset(); }
     void TearDown() override { eng::Runtime::reset(); }
-    const TownLayout layout = TownLayout::makeDefault();
+    const TownLayout& layout = testsupport::ShippedTown();
 };
 
 // The first solid a ray finds going down from 2 m above p.

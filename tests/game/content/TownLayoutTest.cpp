@@ -1,5 +1,7 @@
 #include "game/content/TownLayout.h"
 
+#include "tests/testsupport/ShippedTown.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,8 +11,7 @@
 namespace {
 
 const TownLayout& town() {
-    static const TownLayout t = TownLayout::makeDefault();
-    return t;
+    return testsupport::ShippedTown();
 }
 
 // Ground footprint of a yawed box of full size `size` centred at `c`.
@@ -267,7 +268,7 @@ TEST(TownLayoutTest, StaysWithinTheTriangleBudgetAndIsDeterministic) {
     const TownLayout& t = town();
     const int tris = t.triangleEstimate();
     EXPECT_LT(tris, TownLayout::kTriangleBudget);
-    const TownLayout again = TownLayout::makeDefault();
+    const TownLayout again = TownLayout::load(testsupport::ShippedTownFile()).value;
     EXPECT_EQ(again.triangleEstimate(), tris);
     ASSERT_EQ(again.pieces.size(), t.pieces.size());
     for (size_t i = 0; i < t.pieces.size(); ++i)
@@ -277,7 +278,7 @@ TEST(TownLayoutTest, StaysWithinTheTriangleBudgetAndIsDeterministic) {
                 t.pieces.size(), t.colliders.size(), t.walkIndices.size() / 3);
     // Every material has a colour that is not the missing-colour magenta.
     for (int m = 0; m < static_cast<int>(TownMaterial::Count); ++m)
-        EXPECT_NE(TownLayout::colorOf(static_cast<TownMaterial>(m)), glm::vec4(1, 0, 1, 1)) << m;
+        EXPECT_NE(t.colorOf(static_cast<TownMaterial>(m)), glm::vec4(1, 0, 1, 1)) << m;
 }
 
 } // namespace

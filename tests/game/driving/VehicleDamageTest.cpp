@@ -99,6 +99,40 @@ TEST_F(DrivingTest, CollisionStrengthGivesTheDentAndTheCrashVolume) {
     }
 }
 
+TEST_F(DrivingTest, ABumpAtTownSpeedCreasesTheTailWhereTheLightFallsOnIt) {
+    VehicleControl* car = spawn(hatch(), {0, 0.3f, 0});
+    steps(1);
+    auto* damage = car->getComponent<VehicleDamage>();
+    Mesh& mesh = bodyMesh(car);
+    const std::vector<glm::vec3> normals = mesh.normals;
+    const glm::mat4 toWorld = car->transform().find("Body")->localToWorldMatrix();
+    // The middle of the tail, as when backing into a hedge.
+    glm::vec3 impact(0, 0, 1e9f);
+    float rimY = 0;
+    for (const glm::vec3& p : mesh.positions) {
+        const glm::vec3 w = glm::vec3(toWorld * glm::vec4(p, 1));
+        if (w.z < impact.z - 1e-4f) impact = w, rimY = 0;
+        rimY = std::max(rimY, w.y);
+    }
+    impact.y = (impact.y + rimY) * 0.5f;
+    impact.x = 0;
+    // About 20 km/h into something: the strength of 5.6 m/s over the template's 15.
+    damage->OnMeshForce(impact, 5.6f / damage->maxCollisionStrength);
+    int turned = 0;
+    for (size_t i = 0; i < mesh.normals.size(); ++i) {
+        const glm::vec3 w = glm::vec3(toWorld * glm::vec4(mesh.positions[i], 1));
+        const float angle =
+            glm::degrees(std::acos(std::clamp(glm::dot(mesh.normals[i], normals[i]), -1.0f, 1.0f)));
+        if (glm::length(w - impact) > damage->demolutionRange + 0.7f) {
+            EXPECT_EQ(mesh.normals[i], normals[i]) << "vertex " << i << " far from the bump";
+        } else if (angle > 10) {
+            ++turned;
+        }
+        EXPECT_NEAR(glm::length(mesh.normals[i]), 1.0f, 1e-4f);
+    }
+    EXPECT_GE(turned, 6) << "the tail folds: its faces turn to the light";
+}
+
 TEST_F(DrivingTest, DrivingIntoAWallDentsTheFrontAndSoundsTheCrash) {
     ground();
     box({0, 1, 25}, {8, 2, 1}); // a wall across the road ahead

@@ -3,6 +3,7 @@
 // place, to the last bit: a replay, a bug report or a benchmark is only worth
 // something if the game does not drift. Each run is a fresh process (forked
 // before anything ran, as the program starts) with its own data folder.
+#include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/math/Random.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -10,6 +11,7 @@
 #include "engine/scene/Paths.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
+#include "game/core/Catalogue.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
 #include "game/core/SaveCodec.h"
@@ -31,13 +33,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Beside the test car: get in, drive off with some steering and a hand-brake
-// turn, get out and walk. Times are seconds after the game scene is up.
+// Beside the personal car the record owns, at the car lot: get in, drive off with
+// some steering and a hand-brake turn, get out and walk. Times are seconds after
+// the game scene is up.
 constexpr const char* kScript = R"(
 2.0 key tap E
 2.5 key down W
-7.0 key down D
-9.5 key up D
+4.4 key down D
+5.3 key up D
 14.0 key down Space
 15.0 key up Space
 17.0 key down A
@@ -68,9 +71,18 @@ struct Outcome {
     std::vector<glm::vec3> cars;
     glm::vec3 player{0};
     bool reachedGame = false;
-    float carTravel = 0;    ///< metres the test car ended from where the scene put it
+    float carTravel = 0;    ///< metres the personal car ended from where the scene put it
     float playerTravel = 0; ///< the same for the player
 };
+
+/// Frames as the program's headless loop runs them: the input's "this frame" states
+/// (a key just pressed) last one frame, so a tapped E gets in once and not every frame.
+void PlayFrames(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        eng::Input::beginFrame();
+        eng::Runtime::get().step(1.0 / 60.0);
+    }
+}
 
 Outcome RunGame(const fs::path& root) {
     eng::Runtime::reset();
@@ -81,26 +93,33 @@ Outcome RunGame(const fs::path& root) {
     eng::Paths::setDataPath(fs::path(AUTOSALONE_SOURCE_DIR) / "data");
     GameConfig().LoadFile(eng::Paths::dataPath() / "config.json");
     GameConfig().Set("net.reachable", "no");
-    GameConfig().Set("debug.spawn", "testCar.spawn");
+    GameConfig().Set("debug.spawn", "shop.carSpawn");
     eng::Random::seed(20261223);
     RegisterGameScenes();
     Outcome out;
 
+    // A new game owns no car to drive: the record is handed the first personal car as soon
+    // as the loading screen has made it, before the town is built.
+    const auto personalCars = LoadPersonalCarCatalogue(eng::Paths::dataPath() / "personal_cars.json");
+    if (!personalCars.ok() || personalCars.value.empty()) return Outcome{};
     eng::SceneManager::loadScene(0);
-    for (int s = 0; s < 60 && eng::SceneManager::activeScene().buildIndex() != 2; ++s)
-        eng::Runtime::get().run(60);
+    for (int f = 0; f < 3600 && eng::SceneManager::activeScene().buildIndex() != 2; ++f) {
+        if (DataHandler::data && DataHandler::data->personalCars.empty())
+            DataHandler::data->AddPersonalCar(PersonalCar(personalCars.value.front().carIndex));
+        PlayFrames(1);
+    }
     out.reachedGame = eng::SceneManager::activeScene().buildIndex() == 2;
-    eng::Runtime::get().run(60); // the player lands and is handed the test car
+    PlayFrames(60); // the player lands and is handed the personal car
     eng::InputScript script;
     std::string problem;
     if (!script.parse(ScriptFrom(eng::Runtime::get().realTime()), problem)) return Outcome{};
     script.install([] { return glm::vec2(1280, 720); });
-    const eng::Ref<eng::GameObject> testCar(eng::GameObject::find("TestCar"));
-    const glm::vec3 carStart = testCar ? testCar->transform().position() : glm::vec3(0);
+    const eng::Ref<eng::GameObject> personalCar(eng::GameObject::find("PersonalCar"));
+    const glm::vec3 carStart = personalCar ? personalCar->transform().position() : glm::vec3(0);
     const eng::Ref<PlayerController> player(PlayerController::SINGLETON.get());
     const glm::vec3 playerStart = player ? player->transform().position() : glm::vec3(0);
-    eng::Runtime::get().run(120 * 60);
-    if (testCar) out.carTravel = glm::distance(testCar->transform().position(), carStart);
+    PlayFrames(120 * 60);
+    if (personalCar) out.carTravel = glm::distance(personalCar->transform().position(), carStart);
     if (player) out.playerTravel = glm::distance(player->transform().position(), playerStart);
 
     if (DataHandler::data) {
@@ -175,6 +194,12 @@ TEST(Determinism, SameSeedAndScriptGiveTheSameGameThreeTimes) {
     const std::string first = RunGameInChild(base / "1");
     ASSERT_EQ(first.rfind("game\n", 0), 0u) << first;
     EXPECT_EQ(first.find("\n0 cars"), std::string::npos) << first;
+    // The script really drives: up the main street, some 65 m from the lot.
+    float carTravel = 0, playerTravel = 0;
+    const std::size_t travel = first.find("travel ");
+    ASSERT_NE(travel, std::string::npos) << first;
+    ASSERT_EQ(std::sscanf(first.c_str() + travel, "travel %f %f", &carTravel, &playerTravel), 2);
+    EXPECT_GT(carTravel, 30.0f) << first.substr(travel, 40);
     for (int run = 2; run <= 3; ++run)
         EXPECT_EQ(RunGameInChild(base / std::to_string(run)), first) << "run " << run;
     fs::remove_all(base);

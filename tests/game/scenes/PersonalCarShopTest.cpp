@@ -193,6 +193,7 @@ TEST_F(CarShop, APickedColourPaintsTheShownCarGoesWithThePurchaseAndComesBackNex
     picker->confirm();
     EXPECT_FALSE(handler->IsOpen());
     EXPECT_EQ(shop->chosenColor, eng::toColor32(red));
+    EXPECT_EQ(ColorPickerHandler::SelectionLogLine(red), "<color=#CC1A00>Colore</color>");
 
     shop->BuyCar();
     ASSERT_EQ(DataHandler::data->personalCars.size(), 1u);

@@ -10,6 +10,7 @@
 #include "game/traffic/AIPathFollower.h"
 #include "game/traffic/RoutePath.h"
 #include "game/traffic/TrafficBuilder.h"
+#include "tests/testsupport/ShippedTown.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ class TownTraffic : public ::testing::Test {
                 return true;
         return false;
     }
-    const TownLayout layout = TownLayout::makeDefault();
+    const TownLayout& layout = testsupport::ShippedTown();
     std::vector<RoutePath*> routes;
     std::vector<CarScripObj> models;
 };

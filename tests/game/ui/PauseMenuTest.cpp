@@ -133,7 +133,12 @@ TEST_F(PauseMenuTest, MenuButtonsWorkWhileTimeStandsStill) {
 
     click(menu->settingsButton.get());
     EXPECT_TRUE(menu->IsPaused());
-    EXPECT_NE(menu->noteText->text().find("computer"), std::string::npos) << "says where the settings are";
+    EXPECT_TRUE(menu->SettingsShown()) << "the settings pages in place of the buttons";
+    EXPECT_FALSE(menu->menuBox->activeSelf());
+    press(Key::Escape);
+    EXPECT_TRUE(menu->IsPaused()) << "Esc first leaves the settings";
+    EXPECT_FALSE(menu->SettingsShown());
+    EXPECT_TRUE(menu->menuBox->activeSelf());
 
     int opened = 0;
     menu->openSettings = [&] { ++opened; };

@@ -1,0 +1,14 @@
+#pragma once
+// Compiling and linking a small GL program for the passes outside the main
+// renderer. Bodies have no #version line; the prefix matches the context.
+#include <epoxy/gl.h>
+
+namespace eng::gl {
+
+/// A linked program, or 0 (logged) when a stage does not compile or link.
+GLuint BuildProgram(const char* vertexBody, const char* fragmentBody, bool es);
+
+/// A full-screen triangle's vertex stage: vUv runs 0..1 over the target.
+extern const char* const kFullScreenVertex;
+
+} // namespace eng::gl

@@ -1,0 +1,33 @@
+#pragma once
+// Puts the 3D scene's offscreen picture on the screen: scaled up to the window,
+// and with the effects on, tone-mapped, with a light bloom (computed at a
+// quarter of the scene's size, so its cost stays small) and a vignette.
+#include "engine/render/gl/RenderTarget.h"
+
+#include <glm/glm.hpp>
+
+namespace eng::gl {
+
+class PostProcess {
+  public:
+    explicit PostProcess(bool es);
+    ~PostProcess();
+    PostProcess(const PostProcess&) = delete;
+    PostProcess& operator=(const PostProcess&) = delete;
+
+    /// Draws `scene` over the whole bound default framebuffer of `width` x `height`.
+    void present(const RenderTarget& scene, int width, int height, bool effects);
+
+    /// Size of the bloom chain's targets (0x0 before the effects first ran).
+    glm::ivec2 bloomSize() const { return {bloomA_.width(), bloomA_.height()}; }
+
+    float bloomThreshold = 1.0f; ///< linear luminance above which light blooms
+    float bloomStrength = 0.6f;
+    float vignette = 0.22f; ///< darkening at the corners, 0..1
+
+  private:
+    GLuint bright_ = 0, blur_ = 0, composite_ = 0, vao_ = 0;
+    RenderTarget bloomA_, bloomB_;
+};
+
+} // namespace eng::gl

@@ -1,0 +1,164 @@
+// The quality settings as the GL renderer applies them: a real (software) GL
+// context on SDL's offscreen driver, a few lit boxes, and the state the renderer
+// reports and GL itself reads back after a frame at each setting.
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ReflectionProbe.h"
+#include "engine/render/RenderQuality.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
+#include "engine/render/Texture.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Runtime.h"
+
+#include <memory>
+
+namespace {
+
+class RenderQualityGl : public ::testing::Test {
+  protected:
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::unique_ptr<eng::GlRenderer> renderer;
+    std::shared_ptr<eng::Texture> picture;
+    eng::MeshRenderer* farBox = nullptr;
+
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video: " << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        window = SDL_CreateWindow("test", 0, 0, 320, 200, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (window) context = SDL_GL_CreateContext(window);
+        if (!context) GTEST_SKIP() << "no GL context: " << SDL_GetError();
+        SDL_GL_MakeCurrent(window, context);
+        eng::Runtime::reset();
+        eng::RenderSystem::install();
+        eng::RenderSettings::reset();
+        eng::RenderQuality::reset();
+        eng::Screen::set(320, 200, 96);
+        renderer = std::make_unique<eng::GlRenderer>();
+        eng::RenderSystem::get().setBackend(renderer.get());
+
+        auto* cam = eng::GameObject::create("Main Camera");
+        cam->setTag("MainCamera");
+        cam->transform().setPosition({0, 2, -8});
+        cam->addComponent<eng::Camera>();
+        eng::GameObject::create("Sun")->addComponent<eng::Light>()->transform().setRotation(
+            glm::quat(glm::radians(glm::vec3(50, 20, 0))));
+        // A textured floor with mipmaps (where anisotropy acts) and a box 600 m away.
+        picture = std::make_shared<eng::Texture>(8, 8);
+        picture->mipmaps = true;
+        picture->wrap = eng::WrapMode::Repeat;
+        auto floorMat = eng::Material::lit(glm::vec4(1));
+        floorMat->texture = picture;
+        auto* floor = eng::GameObject::create("Floor")->addComponent<eng::MeshRenderer>();
+        floor->mesh = eng::Mesh::plane({40, 40}, 1);
+        floor->setMaterial(floorMat);
+        auto* box = eng::GameObject::create("Box")->addComponent<eng::MeshRenderer>();
+        box->mesh = eng::Mesh::box();
+        box->transform().setPosition({0, 0.5f, 0});
+        farBox = eng::GameObject::create("Far")->addComponent<eng::MeshRenderer>();
+        farBox->mesh = eng::Mesh::box({20, 20, 20});
+        farBox->transform().setPosition({0, 5, 600});
+    }
+
+    void TearDown() override {
+        eng::RenderSystem::get().setBackend(nullptr);
+        eng::Runtime::reset();
+        renderer.reset();
+        eng::RenderQuality::reset();
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+
+    void frame() { eng::Runtime::get().step(1.0 / 60.0); }
+};
+
+TEST_F(RenderQualityGl, EachLevelChangesShadowsDrawDistanceAndSamplers) {
+    eng::RenderQuality& q = eng::RenderQuality::get();
+    const int levels = static_cast<int>(q.levels().size());
+    ASSERT_GE(levels, 3);
+    int lastShadow = 0;
+    float lastDraw = 0, lastShadowDistance = 0;
+    for (int level = 0; level < levels; ++level) {
+        SCOPED_TRACE(level);
+        q.setLevel(level);
+        const long long culledBefore = renderer->qualityState().distanceCulled;
+        frame();
+        const eng::GlRenderer::QualityState& s = renderer->qualityState();
+        EXPECT_EQ(s.shadowMapSize, q.levels()[static_cast<size_t>(level)].shadowMapSize);
+        // Cheapest first: every level buys more than the one below it.
+        EXPECT_GT(s.shadowMapSize, lastShadow);
+        EXPECT_GT(s.drawDistance, lastDraw);
+        EXPECT_GT(s.shadowDistance, lastShadowDistance);
+        lastShadow = s.shadowMapSize;
+        lastDraw = s.drawDistance;
+        lastShadowDistance = s.shadowDistance;
+        // The box 600 m off is left out below the top level's draw distance.
+        EXPECT_EQ(s.distanceCulled > culledBefore, s.drawDistance < 600.0f);
+        const float wanted = std::min(q.current().maxAnisotropy, s.maxAnisotropySupported);
+        EXPECT_FLOAT_EQ(renderer->samplerAnisotropy(*picture), wanted);
+    }
+    // Filtering off puts every sampler back to 1, at once for textures already uploaded.
+    q.anisotropicFiltering = false;
+    frame();
+    EXPECT_FLOAT_EQ(renderer->samplerAnisotropy(*picture), 1.0f);
+}
+
+TEST_F(RenderQualityGl, RenderScaleAndPostProcessingDrawTheSceneOffscreen) {
+    eng::RenderQuality& q = eng::RenderQuality::get();
+    frame();
+    EXPECT_EQ(renderer->qualityState().sceneWidth, 320);
+    EXPECT_FALSE(renderer->qualityState().postProcessing);
+
+    q.setRenderScale(0.5f);
+    frame();
+    EXPECT_EQ(renderer->qualityState().sceneWidth, 160);
+    EXPECT_EQ(renderer->qualityState().sceneHeight, 100);
+    EXPECT_EQ(renderer->qualityState().bloomWidth, 0) << "no bloom without post-processing";
+
+    q.postProcessing = q.hdr = true;
+    frame();
+    const eng::GlRenderer::QualityState& s = renderer->qualityState();
+    EXPECT_TRUE(s.postProcessing);
+    EXPECT_TRUE(s.hdr);
+    // The bloom runs at a quarter of the scene's size.
+    EXPECT_EQ(s.bloomWidth, 40);
+    EXPECT_EQ(s.bloomHeight, 25);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(RenderQualityGl, AProbeRendersOnceWhenAskedAndOnlyWithRealtimeReflections) {
+    auto* probe = eng::GameObject::create("Probe")->addComponent<eng::ReflectionProbe>();
+    probe->transform().setPosition({0, 1.5f, 0});
+    frame();
+    EXPECT_EQ(probe->renderCount(), 0) << "nothing asked for it";
+
+    eng::RenderQuality::get().realtimeReflectionProbes = false;
+    probe->RenderProbe();
+    frame();
+    EXPECT_EQ(probe->renderCount(), 0);
+
+    eng::RenderQuality::get().realtimeReflectionProbes = true;
+    frame();
+    frame();
+    EXPECT_EQ(probe->renderCount(), 1) << "one request, one render";
+    EXPECT_EQ(renderer->qualityState().probeFaceSize,
+              eng::RenderQuality::get().current().reflectionProbeSize);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+} // namespace
