@@ -60,7 +60,6 @@ class SettingsTest : public ::testing::Test {
         eng::RenderSystem::install();
         eng::RenderQuality::reset();
         DataHandler::ForgetRecord();
-        UIHandler::ResetLinks();
         auto* systems = eng::GameObject::create("GameSystems");
         auto* store = systems->addComponent<DataHandler>();
         store->hash = kPhrase;
@@ -83,7 +82,6 @@ class SettingsTest : public ::testing::Test {
         eng::Runtime::reset();
         DataHandler::ForgetRecord();
         eng::RenderQuality::reset();
-        UIHandler::ResetLinks();
     }
     nlohmann::json Saved() const {
         std::string why;
