@@ -41,6 +41,8 @@ enum class Key {
     Num3,
     F1,
     F12,
+    PageUp,
+    PageDown,
     Count
 };
 

@@ -40,6 +40,8 @@ constexpr NamedKey kKeys[] = {
     {"3", Key::Num3},
     {"F1", Key::F1},
     {"F12", Key::F12},
+    {"PageUp", Key::PageUp},
+    {"PageDown", Key::PageDown},
 };
 
 bool fraction(std::istringstream& in, glm::vec2& out) {

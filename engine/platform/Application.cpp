@@ -130,6 +130,12 @@ bool mapKey(SDL_Keycode k, Key& out) {
     case SDLK_F12:
         out = Key::F12;
         return true;
+    case SDLK_PAGEUP:
+        out = Key::PageUp;
+        return true;
+    case SDLK_PAGEDOWN:
+        out = Key::PageDown;
+        return true;
     default:
         return false;
     }

@@ -38,6 +38,9 @@ class Camera : public Component {
     glm::vec4 rect{0, 0, 1, 1};
     /// Draw into this render target instead of the screen (see Texture::createRenderTarget).
     std::shared_ptr<Texture> targetTexture;
+    /// A render-texture camera draws every this many frames and its picture stays in
+    /// between; it draws at once when it starts. Screen cameras draw every frame.
+    int renderInterval = 1;
 
     /// The first enabled camera tagged "MainCamera", or null.
     static Camera* main();

@@ -4,6 +4,7 @@
 #include "engine/math/Frustum.h"
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 namespace eng {
 
@@ -27,5 +28,26 @@ inline void transformBounds(const glm::mat4& m, glm::vec3 localMin, glm::vec3 lo
     worldMin = b.min();
     worldMax = b.max();
 }
+
+/// Where the sun's shadow map looks this frame. The map spans a square fixed by the sphere
+/// around the shadowed slice of the view, so texels keep their size and place as the camera
+/// turns and edges do not swim; only `region`, the part of it the view's slice covers, is
+/// drawn and read.
+struct ShadowFit {
+    glm::mat4 viewProjection{1.0f}; ///< world to the whole map's clip space
+    glm::mat4 cullProjection{1.0f}; ///< world to the clip space of `region` alone, for casters
+    glm::vec4 region{0, 0, 1, 1};   ///< min x, min y, max x, max y in map uv, on texel edges
+    float texel = 0.05f;            ///< metres a texel spans
+};
+
+/// Fits the map to the slice of a perspective view from `near` to `far` metres.
+/// `sunDirection` points the way the light travels; `casterReach` extends the map's depth
+/// up-sun so tall things out of the view still cast into it.
+ShadowFit fitShadowMap(glm::vec3 eye, const glm::quat& rotation, float verticalFovDegrees, float aspect,
+                       float near, float far, glm::vec3 sunDirection, int mapSize, float casterReach);
+
+/// True when a caster is too small for its shadow to show: under a shadow texel, or under
+/// `minAngle` radians across as seen from the eye.
+bool isNegligibleCaster(glm::vec3 boxMin, glm::vec3 boxMax, glm::vec3 eye, float texel, float minAngle);
 
 } // namespace eng

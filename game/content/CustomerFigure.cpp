@@ -99,13 +99,16 @@ CustomerFigure* CustomerFigure::Build(eng::GameObject* parent, const Look& look)
     const std::shared_ptr<eng::Material> mats[] = {make(look.skin, 0.25f), make(look.hair, 0.35f),
                                                    make(look.top, 0.2f), make(look.trousers, 0.15f),
                                                    make(look.shoes, 0.3f)};
+    auto* customer = root->addComponent<CustomerFigure>();
+    customer->animator = fig->animator;
     Visit(root->transform(), [&](eng::GameObject& go) {
         const Slot s = SlotOf(go.name());
         if (s == Slot::Keep) return;
-        if (auto* r = go.getComponent<eng::MeshRenderer>()) r->setMaterial(mats[static_cast<int>(s)]);
+        if (auto* r = go.getComponent<eng::MeshRenderer>()) {
+            r->setMaterial(mats[static_cast<int>(s)]);
+            if (s == Slot::Top) customer->topRenderers.push_back(r);
+        }
     });
-    auto* customer = root->addComponent<CustomerFigure>();
-    customer->animator = fig->animator;
     return customer;
 }
 

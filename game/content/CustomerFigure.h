@@ -12,6 +12,7 @@
 namespace eng {
 class Animator;
 class GameObject;
+class MeshRenderer;
 } // namespace eng
 
 class CustomerFigure : public eng::Component {
@@ -27,6 +28,8 @@ class CustomerFigure : public eng::Component {
     static CustomerFigure* Build(eng::GameObject* parent, const Look& look);
 
     eng::Ref<eng::Animator> animator;
+    /// The renderers of the top (shirt and sleeves), which share one material.
+    std::vector<eng::Ref<eng::MeshRenderer>> topRenderers;
     /// Walking pace the stride is drawn for, metres per second.
     float walkSpeed = 1.4f;
 

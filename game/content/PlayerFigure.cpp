@@ -137,6 +137,7 @@ float PlayerFigure::StrideFrequency(float speed) {
 void PlayerFigure::update() {
     const float dt = eng::Time::deltaTime();
     eng::Animator* a = animator.get();
+    if (a && !a->enabled()) return; // culled: the pose waits until the figure is seen again
     const float speed = a ? a->getFloat("Speed") : 0.0f;
     const float motion = a ? a->getFloat("MotionSpeed") : 0.0f;
     const bool grounded = !a || a->getBool("Grounded");

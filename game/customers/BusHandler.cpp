@@ -188,6 +188,7 @@ void BusHandler::SpawnNpcAtIndex(int index) {
     const glm::vec3 at = busExit ? busExit->transform().position() : transform().position();
     eng::GameObject* npc = eng::instantiate(npcPrefabs[static_cast<size_t>(t)], at, glm::quat(1, 0, 0, 0));
     spawnedNpcs[static_cast<size_t>(index)] = npc;
+    if (auto* clothes = npc->getComponent<ColorRandomizer>()) clothes->RandomizeMeshesColors();
     if (auto* handler = npc->getComponent<NpcHandler>()) {
         if (busStop && busStop->transform().childCount() > 0)
             handler->busStopMarker = busStop->transform().getChild(0)->gameObject();

@@ -96,6 +96,8 @@ eng::GameObject* ShopExposersHandler::Build(eng::GameObject* parent, int count,
         cam->clearFlags = eng::CameraClear::SolidColor;
         cam->backgroundColor = glm::vec4(0.86f, 0.89f, 0.93f, 1.0f);
         cam->depth = -10.0f;
+        // A turning car in a small picture reads as smooth at 20 pictures a second.
+        cam->renderInterval = 3;
         auto picture = eng::Texture::createRenderTarget(pixelsWide, pixelsHigh);
         cam->targetTexture = picture;
         pictures.push_back(std::move(picture));

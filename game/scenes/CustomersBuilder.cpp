@@ -22,6 +22,7 @@
 #include "game/dealership/DealershipModelHandler.h"
 #include "game/driving/DrivableCar.h"
 #include "game/driving/VehicleLights.h"
+#include "game/scene_utils/AnimationOptimizer.h"
 #include "game/scene_utils/ColorRandomizer.h"
 #include "game/ui/UIHandler.h"
 
@@ -53,6 +54,16 @@ eng::Prefab CustomerPrefab(const CustomerFigure::Look& look, int number,
                 auto* root = eng::GameObject::create("Cliente" + std::to_string(number));
                 root->setLayer(kCustomerLayer);
                 CustomerFigure* figure = CustomerFigure::Build(root, look);
+                // The bus gives each customer it lets off a shirt of a new colour.
+                auto* clothes = root->addComponent<ColorRandomizer>();
+                for (const auto& r : figure->topRenderers)
+                    clothes->meshesToRandomize.push_back(r);
+                clothes->randomizableColor = {true};
+                // The walk cycle runs only while the customer is on screen.
+                if (auto* seen = root->getComponentInChildren<eng::MeshRenderer>()) {
+                    auto* culling = seen->gameObject()->addComponent<AnimationOptimizer>();
+                    culling->animator = figure->animator;
+                }
                 auto* agent = root->addComponent<eng::NavMeshAgent>();
                 agent->speed = 1.4f;
                 agent->angularSpeed = 360;

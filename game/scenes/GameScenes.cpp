@@ -2,6 +2,7 @@
 #include "engine/scene/Log.h"
 #include "game/customers/NpcDialogScripObj.h"
 #include "game/scenes/CustomersBuilder.h"
+#include "game/scenes/NewsBoard.h"
 #include "game/scenes/PersonalCarShop.h"
 #include "game/scenes/SceneryDetails.h"
 #include "game/scenes/ServicesBuilder.h"
@@ -47,7 +48,6 @@
 #include "game/online/InternetHandler.h"
 #include "game/scene_utils/WalkableWorld.h"
 #include "game/scenes/DealershipBuilder.h"
-#include "game/startup/AnimationHandler.h"
 #include "game/traffic/TrafficBuilder.h"
 #include "game/ui/ComputerBuilder.h"
 #include "game/ui/ComputerViewCamera.h"
@@ -89,16 +89,6 @@ eng::Light* addSun(glm::vec3 euler, float intensity, glm::vec3 color) {
     light->color = color;
     eng::RenderSettings::get().sun = light;
     return light;
-}
-
-eng::MeshRenderer* addShape(const char* name, std::shared_ptr<eng::Mesh> mesh, glm::vec3 pos, glm::vec3 color,
-                            float smoothness = 0.2f) {
-    auto* go = eng::GameObject::create(name);
-    go->transform().setPosition(pos);
-    auto* r = go->addComponent<eng::MeshRenderer>();
-    r->mesh = std::move(mesh);
-    r->setMaterial(eng::Material::lit(glm::vec4(color, 1.0f), smoothness));
-    return r;
 }
 
 // The persistent systems: the save store, the game manager and the network
@@ -198,57 +188,6 @@ void BuildMenuScene(eng::SceneBuild&) {
     loader->LoadingImage = spinner;
 }
 
-void BuildIntroScene(eng::SceneBuild&) {
-    eng::RenderSettings::reset();
-    auto& rs = eng::RenderSettings::get();
-    rs.skyTop = {0.01f, 0.02f, 0.07f};
-    rs.skyHorizon = {0.10f, 0.12f, 0.24f};
-    rs.skyGround = {0.03f, 0.03f, 0.05f};
-    rs.fogColor = {0.08f, 0.09f, 0.18f};
-    rs.ambientLight = {0.08f, 0.09f, 0.15f};
-    rs.fogStart = 30;
-    rs.fogEnd = 220;
-    addSound();
-    addEventSystem();
-    addSun({35, 140, 0}, 0.35f, {0.55f, 0.62f, 0.95f}); // moonlight
-    auto* cam = addCamera("Main Camera", {40, 20, 40}, {0, 2, 0});
-
-    // A sleeping town: dark blocks with warm windows glowing.
-    addShape("Ground", eng::Mesh::plane({800, 800}, 8), {0, 0, 0}, {0.10f, 0.12f, 0.10f}, 0.05f);
-    for (int x = -3; x <= 3; ++x)
-        for (int z = -3; z <= 3; ++z) {
-            if (x == 0 || z == 0) continue; // the crossing streets
-            const float h = 6.0f + static_cast<float>((x * 7 + z * 13 + 49) % 5) * 3.0f;
-            addShape("Block", eng::Mesh::box({9, h, 9}),
-                     {static_cast<float>(x) * 14.0f, h / 2, static_cast<float>(z) * 14.0f},
-                     {0.22f, 0.22f, 0.28f});
-            auto* window = addShape("Windows", eng::Mesh::box({9.2f, 0.8f, 9.2f}),
-                                    {static_cast<float>(x) * 14.0f, h * 0.6f, static_cast<float>(z) * 14.0f},
-                                    {1.0f, 0.8f, 0.4f});
-            auto glow = eng::Material::lit({0.3f, 0.25f, 0.15f, 1.0f});
-            glow->kind = eng::MaterialKind::Emissive;
-            glow->emission = {1.0f, 0.75f, 0.35f};
-            window->setMaterial(glow);
-        }
-
-    auto* canvas = ScreenCanvas("IntroCanvas");
-    auto* root = canvas->gameObject();
-    auto* title =
-        AddText(Rect(root, "Title", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {1600, 160}), "", 84,
-                colors::text, TextAnchor::MiddleCenter, true);
-    auto* skip = AddButton(Rect(root, "Salta", {1, 0}, {1, 0}, {1, 0}, {-50, 50}, {260, 96}), "Salta", 38,
-                           colors::accent, colors::textDark, GameArt::Button());
-
-    auto* director = eng::GameObject::create("AnimationHandler")->addComponent<AnimationHandler>();
-    director->titleText = title;
-    director->flyingCamera = cam->gameObject();
-    director->titles = {"Una notte in città...", "Un sogno: vendere automobili", "Benvenuto ad Autosalone"};
-    eng::Ref<AnimationHandler> ref(director);
-    skip->onClick.addListener([ref] {
-        if (ref) ref->CloseAnimation();
-    });
-}
-
 void BuildGameScene(eng::SceneBuild& build) {
     eng::RenderSettings::reset();
     auto& rs = eng::RenderSettings::get();
@@ -272,6 +211,7 @@ void BuildGameScene(eng::SceneBuild& build) {
 
     static const TownLayout layout = TownLayout::makeDefault();
     TownScene town = TownBuilder::build(layout);
+    newsboard::Build(town);
     // The navmesh bake is a loading step of its own, so the loading bar moves while it runs.
     auto* walkable = eng::GameObject::create("WalkableWorld")->addComponent<WalkableWorld>();
     eng::Ref<WalkableWorld> walkableRef(walkable);

@@ -1,15 +1,14 @@
 #include "game/startup/AnimationHandler.h"
 
-#include "engine/math/Mathf.h"
+#include "engine/scene/Animator.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Prefab.h"
-#include "engine/scene/Time.h"
-#include "engine/ui/Text.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/Graphic.h"
+#include "engine/video/VideoPlayer.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameManager.h"
 #include "game/core/SoundHandler.h"
-
-#include <cmath>
 
 eng::Ref<AnimationHandler> AnimationHandler::SINGLETON;
 
@@ -19,6 +18,9 @@ void AnimationHandler::awake() {
         return;
     }
     SINGLETON = this;
+    if (animator) animator->setEnabled(false);
+    if (affarista) affarista->setActive(false);
+    if (playerCamera) playerCamera->setActive(false);
     if (SoundHandler::SINGLETON) SoundHandler::SINGLETON->SetNightToMusicClip();
 }
 
@@ -26,37 +28,43 @@ void AnimationHandler::onDestroy() {
     if (SINGLETON.get() == this) SINGLETON.reset();
 }
 
-void AnimationHandler::start() {
-    elapsed_ = 0;
+void AnimationHandler::EnableAnimator() {
+    if (animator) animator->setEnabled(true);
 }
 
-void AnimationHandler::update() {
+void AnimationHandler::StartAnimating() {
     if (closed_) return;
-    elapsed_ += eng::Time::deltaTime();
-    if (flyingCamera) {
-        // A slow arc over the sleeping town, looking at its centre.
-        const float a = 0.35f + elapsed_ * 0.06f;
-        auto& t = flyingCamera->transform();
-        t.setPosition({std::sin(a) * 60.0f, 22.0f - elapsed_ * 0.8f, std::cos(a) * 60.0f});
-        t.lookAt({0, 2, 0});
+    if (videoPlayer) videoPlayer->play();
+    CheckIfNeedToStopVideo();
+    if (playerCamera) playerCamera->setActive(true);
+}
+
+void AnimationHandler::CheckIfNeedToStopVideo() {
+    if (!stopVideo) {
+        invoke("CheckIfNeedToStopVideo", 1.0f, [this] { CheckIfNeedToStopVideo(); });
+        return;
     }
-    if (titleText && !titles.empty()) {
-        const float per = flightSeconds / static_cast<float>(titles.size());
-        const size_t i = std::min(titles.size() - 1, static_cast<size_t>(elapsed_ / per));
-        const float local = std::fmod(elapsed_, per) / per;
-        titleText->setText(titles[i]);
-        // Fade each title in and out within its share of the flight.
-        const float alpha = eng::math::clamp01(std::min(local, 1.0f - local) * 5.0f);
-        auto c = titleText->color();
-        c.a = alpha;
-        titleText->setColor(c);
+    if (videoPlayer) videoPlayer->stop();
+    CheckIfNeedToGotoMenu();
+    if (blackUiImage) blackUiImage->transform().setAsLastSibling();
+    invoke("ResetNightVolume", 10.0f, [] {
+        if (SoundHandler::SINGLETON) SoundHandler::SINGLETON->SetMusicVolume(0.5f);
+    });
+}
+
+void AnimationHandler::CheckIfNeedToGotoMenu() {
+    if (!finishedDialog) {
+        invoke("CheckIfNeedToGotoMenu", 1.0f, [this] { CheckIfNeedToGotoMenu(); });
+        return;
     }
-    if (elapsed_ >= flightSeconds) CloseAnimation();
+    CloseAnimation();
 }
 
 void AnimationHandler::CloseAnimation() {
     if (closed_) return;
     closed_ = true;
+    cancelInvoke();
+    if (videoPlayer) videoPlayer->stop();
     if (DataHandler::data) DataHandler::data->hasNeverSeenAnimation = false;
     if (SoundHandler::SINGLETON) SoundHandler::SINGLETON->SetBackMusicClip();
     if (DataHandler::SINGLETON) DataHandler::SINGLETON->SaveGame();

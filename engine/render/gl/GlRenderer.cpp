@@ -40,6 +40,10 @@ namespace {
 
 // Cached GPU objects not used for this many frames are freed.
 constexpr long long kEvictAfterFrames = 300;
+// Tall things up-sun of the view still cast into it (metres).
+constexpr float kCasterReach = 150.0f;
+// Casters narrower than this (radians, as the camera sees them) cast no shadow worth a draw.
+constexpr float kMinCasterAngle = 0.006f;
 
 GLuint compile(GLenum type, const char* body, bool es) {
     const char* prefix = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
@@ -105,6 +109,12 @@ glm::vec3 toLinear(glm::vec3 c) {
     return glm::pow(glm::max(c, glm::vec3(0.0f)), glm::vec3(2.2f));
 }
 
+// The highlight's exponent and energy normalisation for a smoothness, worked out once a draw.
+glm::vec2 specularOf(float smoothness) {
+    const float shininess = std::exp2(10.0f * std::clamp(smoothness, 0.0f, 1.0f) + 1.0f);
+    return {shininess, (shininess + 8.0f) / 25.13f};
+}
+
 struct ParticleVertex {
     glm::vec3 pos;
     glm::vec2 uv;
@@ -123,7 +133,7 @@ struct DrawItem {
 
 struct GlRenderer::Impl {
     bool es = false;
-    Program lit, depth, sky, overlay;
+    Program lit, depth, prepass, sky, overlay;
     GLuint emptyVao = 0, overlayVao = 0, overlayVbo = 0, overlayEbo = 0;
     GLuint whiteTex = 0, puffTex = 0;
     GLuint particleVao = 0, particleVbo = 0, particleEbo = 0;
@@ -134,11 +144,13 @@ struct GlRenderer::Impl {
     bool shadowValid = false;
     glm::mat4 shadowMatrix{1.0f};
     float shadowTexelWorld = 0.05f;
+    glm::vec4 shadowRegion{0, 0, 1, 1};
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<const Texture*, GpuTexture> textures;
     long long frame = 0;
     std::vector<DrawItem> opaque, transparent;
     std::vector<const OverlayBatch*> overlays;
+    std::unordered_map<const Camera*, long long> lastDrawn; // render-texture cameras only
     // What the quality settings ask for this frame (see applyQuality).
     gl::RenderTarget sceneTarget;
     std::unique_ptr<gl::PostProcess> post;
@@ -159,6 +171,7 @@ struct GlRenderer::Impl {
     void renderCamera(Camera& cam, Light* sun, Stats& stats, bool drawWorldOverlays);
     void setFrameUniforms(const Camera& cam, Light* sun);
     void drawItem(const DrawItem& d, Stats& stats);
+    void drawDepthPrepass(const Camera& cam, Stats& stats);
     void drawOverlay(const OverlayBatch& b, const glm::mat4& mvp);
     void createParticleResources();
     void drawParticles(const Camera& cam, Light* sun, Stats& stats);
@@ -171,6 +184,7 @@ GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
     const std::string litFragment = std::string(glsl::kLitExtras) + glsl::kLitFragment;
     d.lit.build(glsl::kLitVertex, litFragment.c_str(), d.es);
     d.depth.build(glsl::kDepthVertex, glsl::kDepthFragment, d.es);
+    d.prepass.build(glsl::kPrepassVertex, glsl::kDepthFragment, d.es);
     d.sky.build(glsl::kSkyVertex, glsl::kSkyFragment, d.es);
     d.overlay.build(glsl::kOverlayVertex, glsl::kOverlayFragment, d.es);
     glUseProgram(d.lit.id);
@@ -243,7 +257,7 @@ GlRenderer::~GlRenderer() {
     glDeleteVertexArrays(1, &d.overlayVao);
     glDeleteBuffers(1, &d.overlayVbo);
     glDeleteBuffers(1, &d.overlayEbo);
-    for (Program* p : {&d.lit, &d.depth, &d.sky, &d.overlay})
+    for (Program* p : {&d.lit, &d.depth, &d.prepass, &d.sky, &d.overlay})
         glDeleteProgram(p->id);
 }
 
@@ -356,6 +370,7 @@ void GlRenderer::Impl::drawParticles(const Camera& cam, Light* sun, Stats& stats
             glUniformMatrix3fv(lit.loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(id3));
             glUniform4f(lit.loc("uColor"), 1, 1, 1, 1);
             glUniform1f(lit.loc("uSmooth"), 0.0f);
+            glUniform2fv(lit.loc("uSpecular"), 1, glm::value_ptr(specularOf(0.0f)));
             glUniform1f(lit.loc("uMetal"), 0.0f);
             glUniform1i(lit.loc("uUseTex"), 1);
             glUniform4f(lit.loc("uUvST"), 1, 1, 0, 0);
@@ -499,43 +514,21 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
     shadowValid = false;
     if (!view || !sun || sun->shadows == LightShadows::None || !shadowFbo) return;
     const RenderSettings& rs = RenderSettings::get();
-    // Fit a sphere around the slice of the view frustum that gets shadows; a sphere
-    // keeps the map's size fixed as the camera turns, so edges do not swim.
     const float n = view->nearClipPlane,
                 f = std::min(view->farClipPlane, std::max(rs.shadowDistance * shadowDistanceScale, n + 1.0f));
-    const float ty = std::tan(glm::radians(view->fieldOfView) * 0.5f), tx = ty * view->aspect();
     const glm::vec3 camPos = view->transform().position();
-    const glm::quat camRot = view->transform().rotation();
-    glm::vec3 corners[8];
-    int k = 0;
-    for (float z : {n, f})
-        for (float sx : {-1.0f, 1.0f})
-            for (float sy : {-1.0f, 1.0f})
-                corners[k++] = camPos + camRot * glm::vec3(sx * tx * z, sy * ty * z, z);
-    glm::vec3 centre(0.0f);
-    for (auto& c : corners)
-        centre += c / 8.0f;
-    float radius = 0;
-    for (auto& c : corners)
-        radius = std::max(radius, glm::length(c - centre));
-    radius = std::ceil(radius);
-
-    glm::vec3 dir = glm::normalize(sun->transform().forward());
-    const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-    const glm::mat4 lightView = glm::lookAt(glm::vec3(0.0f), dir, up);
-    glm::vec3 c = glm::vec3(lightView * glm::vec4(centre, 1.0f));
-    const float texel = 2 * radius / float(shadowSize);
-    c.x = std::floor(c.x / texel) * texel;
-    c.y = std::floor(c.y / texel) * texel;
-    const float casterReach = 150.0f; // tall things up-sun of the view still cast into it
-    const glm::mat4 lightProj = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
-                                           -c.z - radius - casterReach, -c.z + radius);
-    const glm::mat4 lightVP = lightProj * lightView;
-    const FrustumPlanes planes = FrustumPlanes::fromMatrix(lightVP);
+    const ShadowFit fit =
+        fitShadowMap(camPos, view->transform().rotation(), view->fieldOfView, view->aspect(), n, f,
+                     sun->transform().forward(), shadowSize, kCasterReach);
+    const glm::mat4& lightVP = fit.viewProjection;
+    const FrustumPlanes planes = FrustumPlanes::fromMatrix(fit.cullProjection);
+    const glm::ivec4 px(glm::floor(fit.region * float(shadowSize) + 0.5f));
 
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, shadowSize, shadowSize);
-    glDisable(GL_SCISSOR_TEST);
+    // Only the view's own footprint is cleared and drawn; receivers never read past it.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(px.x, px.y, std::max(px.z - px.x, 1), std::max(px.w - px.y, 1));
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -551,6 +544,7 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
         glm::vec3 mn, mx;
         r->worldBounds(mn, mx);
         if (!planes.intersects(mn, mx)) continue;
+        if (isNegligibleCaster(mn, mx, camPos, fit.texel, kMinCasterAngle)) continue;
         bool anyOpaque = false;
         for (size_t i = 0; i < r->mesh->subMeshCount(); ++i) {
             const Material* m = r->materialFor(i);
@@ -567,10 +561,12 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
         stats.triangles += (long long)r->mesh->triangleCount();
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
     const glm::mat4 bias(0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1);
     shadowMatrix = bias * lightVP;
-    shadowTexelWorld = texel;
+    shadowTexelWorld = fit.texel;
+    shadowRegion = fit.region;
     shadowValid = true;
 }
 
@@ -600,8 +596,9 @@ void GlRenderer::Impl::setFrameUniforms(const Camera& cam, Light* sun) {
     const bool shadows = shadowValid && sun;
     glUniformMatrix4fv(lit.loc("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
     glUniform1f(lit.loc("uShadowNormalOffset"), shadowTexelWorld * 1.5f);
-    glUniform1f(lit.loc("uShadowStrength"), sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
+    glUniform4fv(lit.loc("uShadowRegion"), 1, glm::value_ptr(shadowRegion));
     glUniform2f(lit.loc("uShadowTexel"), 1.0f / float(shadowSize), 1.0f / float(shadowSize));
+    glUniform1f(lit.loc("uShadowStrength"), sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
     glUniform1i(lit.loc("uShadows"), shadows ? 1 : 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
@@ -617,7 +614,7 @@ void GlRenderer::Impl::drawItem(const DrawItem& it, Stats& stats) {
     const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
     glUniformMatrix3fv(lit.loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(nm));
     const glm::vec4 color = m.color * r.color;
-    glUniform4fv(lit.loc("uColor"), 1, glm::value_ptr(color));
+    glUniform4fv(lit.loc("uColor"), 1, glm::value_ptr(glm::vec4(toLinear(glm::vec3(color)), color.a)));
     int kind = 0;
     switch (m.kind) {
     case MaterialKind::Lit:
@@ -634,8 +631,9 @@ void GlRenderer::Impl::drawItem(const DrawItem& it, Stats& stats) {
         break;
     }
     glUniform1i(lit.loc("uKind"), kind);
-    glUniform3fv(lit.loc("uEmission"), 1, glm::value_ptr(m.emission));
+    glUniform3fv(lit.loc("uEmission"), 1, glm::value_ptr(toLinear(m.emission)));
     glUniform1f(lit.loc("uSmooth"), std::clamp(m.smoothness, 0.0f, 1.0f));
+    glUniform2fv(lit.loc("uSpecular"), 1, glm::value_ptr(specularOf(m.smoothness)));
     glUniform1f(lit.loc("uMetal"), std::clamp(m.metallic, 0.0f, 1.0f));
     // CPU pictures keep their top row first while mesh uvs start at the bottom: flip v for them.
     if (m.texture && !m.texture->isRenderTarget())
@@ -666,6 +664,32 @@ void GlRenderer::Impl::drawItem(const DrawItem& it, Stats& stats) {
     if (!r.receiveShadows) glUniform1i(lit.loc("uShadows"), shadowValid ? 1 : 0);
     ++stats.drawCalls;
     stats.triangles += it.range.indexCount / 3;
+}
+
+// Lays down the opaque surfaces' depths with colour off: the lit pass after it shades each
+// pixel once, where llvmpipe spends most of a frame, instead of once per covering surface.
+void GlRenderer::Impl::drawDepthPrepass(const Camera& cam, Stats& stats) {
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glUseProgram(prepass.id);
+    glUniformMatrix4fv(prepass.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(cam.viewProjectionMatrix()));
+    const GLint modelLoc = prepass.loc("uModel");
+    const MeshRenderer* last = nullptr;
+    for (const DrawItem& d : opaque) {
+        if (d.renderer != last) {
+            glUniformMatrix4fv(modelLoc, 1, GL_FALSE,
+                               glm::value_ptr(d.renderer->transform().localToWorldMatrix()));
+            glBindVertexArray(d.gpu->vao);
+            last = d.renderer;
+        }
+        glDrawElements(GL_TRIANGLES, GLsizei(d.range.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(uintptr_t(d.range.firstIndex) * 4));
+        ++stats.drawCalls;
+        stats.triangles += d.range.indexCount / 3;
+    }
+    glBindVertexArray(0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // Every opaque pixel's depth is final: the lit pass only tests against it.
+    glDepthMask(GL_FALSE);
 }
 
 void GlRenderer::Impl::drawOverlay(const OverlayBatch& b, const glm::mat4& mvp) {
@@ -768,9 +792,11 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
     // The view flips z (objects look along +z), which mirrors the screen-space winding.
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
+    drawDepthPrepass(cam, stats);
     setFrameUniforms(cam, sun);
     for (const DrawItem& d : opaque)
         drawItem(d, stats);
+    glDepthMask(GL_TRUE);
 
     if (cam.clearFlags == CameraClear::Skybox) {
         glDepthMask(GL_FALSE);
@@ -843,7 +869,15 @@ void GlRenderer::renderFrame() {
     quality_.probeFaceSize = d.probes.lastFaceSize();
 
     bool drewScreen = false;
+    int textureCameras = 0;
     for (Camera* c : cams) {
+        if (c->targetTexture && c->renderInterval > 1) {
+            // Spread the cameras over the frames between their pictures.
+            const int interval = c->renderInterval;
+            auto [it, fresh] = d.lastDrawn.try_emplace(c, d.frame - (textureCameras++ % interval));
+            if (!fresh && d.frame - it->second < interval) continue;
+            it->second = fresh ? it->second : d.frame;
+        }
         if (!c->targetTexture && !drewScreen) {
             // Whatever no screen camera covers stays black rather than last frame's garbage.
             glBindFramebuffer(GL_FRAMEBUFFER, d.toSceneTarget ? d.sceneTarget.framebuffer() : 0);
@@ -886,7 +920,10 @@ void GlRenderer::renderFrame() {
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
 
-    if (d.frame % 60 == 0) d.evict();
+    if (d.frame % 60 == 0) {
+        d.evict();
+        std::erase_if(d.lastDrawn, [&](const auto& e) { return d.frame - e.second > kEvictAfterFrames; });
+    }
 }
 
 void GlRenderer::Impl::setAnisotropy(GLuint tex, bool mips) {

@@ -14,10 +14,12 @@ uniform mat3 uNormalMat;
 uniform mat4 uShadowMatrix;
 uniform float uShadowNormalOffset;
 uniform vec4 uUvST;
+uniform vec4 uColor;         // rgb linear, alpha as is
+invariant gl_Position;       // the depth pre-pass must land on the very same depths
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
-out vec4 vColor;
+out vec4 vColor;             // linear albedo and alpha, texture aside
 out vec4 vShadow;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
@@ -25,7 +27,8 @@ void main() {
     vWorld = w.xyz;
     vNormal = n;
     vUv = aUv * uUvST.xy + uUvST.zw;
-    vColor = aColor;
+    // Linear once a vertex instead of once a pixel: colours are flat across the town's faces.
+    vColor = vec4(pow(max(aColor.rgb, vec3(0.0)), vec3(2.2)) * uColor.rgb, aColor.a * uColor.a);
     // Pushing the lookup point out along the normal removes shadow acne on slopes.
     vShadow = uShadowMatrix * vec4(w.xyz + n * uShadowNormalOffset, 1.0);
     gl_Position = uViewProj * w;
@@ -38,13 +41,13 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vShadow;
-uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform int uUseTex;
 uniform int uKind;           // 0 lit, 1 unlit, 2 transparent, 3 emissive
-uniform vec3 uEmission;
+uniform vec3 uEmission;      // linear
 uniform float uSmooth;
 uniform float uMetal;
+uniform vec2 uSpecular;      // shininess, its energy normalisation
 uniform vec3 uSunDir;        // towards the sun
 uniform vec3 uSunColor;      // colour * intensity, linear
 uniform vec3 uAmbient;       // linear
@@ -57,58 +60,87 @@ uniform vec3 uFogColor;      // display space
 uniform sampler2DShadow uShadowMap;
 uniform int uShadows;
 uniform float uShadowStrength;
+uniform vec4 uShadowRegion;  // the part of the map drawn this frame, in map uv
 uniform vec2 uShadowTexel;
 layout(location = 0) out vec4 oColor;
+
+vec4 surfaceAlbedo() {
+    vec4 base = vColor;
+    if (uUseTex != 0) {
+        vec4 t = texture(uTex, vUv);
+        base *= vec4(pow(max(t.rgb, vec3(0.0)), vec3(2.2)), t.a);
+    }
+    return base;
+}
 
 float sunShadow() {
     if (uShadows == 0) return 1.0;
     vec3 p = vShadow.xyz / vShadow.w;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    if (any(lessThanEqual(p.xy, uShadowRegion.xy)) || any(greaterThanEqual(p.xy, uShadowRegion.zw)) || p.z >= 1.0)
+        return 1.0;
     // Four bilinear compares = a soft 4x4 texel footprint.
-    float s = 0.0;
-    s += texture(uShadowMap, vec3(p.xy + vec2(-0.75, -0.75) * uShadowTexel, p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2( 0.75, -0.75) * uShadowTexel, p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(-0.75,  0.75) * uShadowTexel, p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2( 0.75,  0.75) * uShadowTexel, p.z));
+    vec2 o = 0.75 * uShadowTexel;
+    float s = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z));
     return mix(1.0, s * 0.25, uShadowStrength);
 }
 
-void main() {
-    vec4 base = uColor * vColor;
-    if (uUseTex != 0) base *= texture(uTex, vUv);
-    vec3 albedo = pow(max(base.rgb, vec3(0.0)), vec3(2.2));
-    vec3 col;
-    if (uKind == 1) {
-        col = albedo;
-    } else {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float ndl = max(dot(n, uSunDir), 0.0);
-        float sh = ndl > 0.0 ? sunShadow() : 1.0;
-        vec3 sky = mix(uSkyGround, uSkyTop, n.y * 0.5 + 0.5);
-        vec3 v = normalize(uCamPos - vWorld);
-        vec3 h = normalize(uSunDir + v);
-        float shininess = exp2(10.0 * uSmooth + 1.0);
-        float specular = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.13 * ndl;
-        vec3 specCol = mix(vec3(0.04), albedo, uMetal) * uSmooth;
-        vec3 diffuse = albedo * (1.0 - 0.9 * uMetal);
-        col = diffuse * (uAmbient + sky + uSunColor * ndl * sh) + specCol * specular * uSunColor * sh;
-        if (uKind == 3) col += pow(max(uEmission, vec3(0.0)), vec3(2.2));
-        col = environmentReflection(col, n, v, albedo, uSmooth, uMetal);
-    }
+vec3 litColour(vec3 albedo, vec3 n, vec3 toCam) {
+    float ndl = max(dot(n, uSunDir), 0.0);
+    float sh = ndl > 0.0 ? sunShadow() : 1.0;
+    vec3 sky = mix(uSkyGround, uSkyTop, n.y * 0.5 + 0.5);
+    vec3 h = normalize(uSunDir + toCam);
+    float specular = pow(max(dot(n, h), 0.0), uSpecular.x) * uSpecular.y * ndl;
+    vec3 specCol = mix(vec3(0.04), albedo, uMetal) * uSmooth;
+    vec3 diffuse = albedo * (1.0 - 0.9 * uMetal);
+    return diffuse * (uAmbient + sky + uSunColor * ndl * sh) + specCol * specular * uSunColor * sh;
+}
+
+vec3 toDisplay(vec3 col, float dist) {
     // Gentle roll-off instead of a hard clip on bright highlights (the
     // post-processing pass tone-maps HDR output itself).
     if (uHdrOut == 0) col = col / (1.0 + max(col - 0.8, vec3(0.0)));
     vec3 display = pow(col, vec3(1.0 / 2.2));
     if (uFogMode >= 0) {
-        float d = length(uCamPos - vWorld);
         float f;
-        if (uFogMode == 0) f = clamp((uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 0.001), 0.0, 1.0);
-        else if (uFogMode == 1) f = exp(-uFogParams.z * d);
-        else f = exp(-(uFogParams.z * d) * (uFogParams.z * d));
+        if (uFogMode == 0) f = clamp((uFogParams.y - dist) / max(uFogParams.y - uFogParams.x, 0.001), 0.0, 1.0);
+        else if (uFogMode == 1) f = exp(-uFogParams.z * dist);
+        else f = exp(-(uFogParams.z * dist) * (uFogParams.z * dist));
         display = mix(uFogColor, display, f);
     }
-    oColor = vec4(display, base.a);
+    return display;
+}
+
+void main() {
+    vec4 base = surfaceAlbedo();
+    vec3 toCam = uCamPos - vWorld;
+    float dist = length(toCam);
+    vec3 col;
+    if (uKind == 1) {
+        col = base.rgb;
+    } else {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        vec3 v = toCam / max(dist, 1e-6);
+        col = litColour(base.rgb, n, v);
+        if (uKind == 3) col += uEmission;
+        col = environmentReflection(col, n, v, base.rgb, uSmooth, uMetal);
+    }
+    oColor = vec4(toDisplay(col, dist), base.a);
+}
+)";
+
+// Depths of the opaque surfaces before they are lit, so each pixel is lit once.
+inline constexpr const char* kPrepassVertex = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+invariant gl_Position;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    gl_Position = uViewProj * w;
 }
 )";
 

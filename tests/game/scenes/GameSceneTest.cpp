@@ -60,7 +60,8 @@ TEST_F(Scenes, NewGameGoesThroughTheIntroIntoTheTown) {
     seconds(1);
     EXPECT_EQ(eng::SceneManager::activeScene().buildIndex(), 1); // a new record has not seen the intro
     EXPECT_TRUE(fs::exists(root / "Saves" / "GameSave.json"));
-    seconds(12);
+    for (int s = 0; s < 60 && eng::SceneManager::activeScene().buildIndex() != 2; ++s)
+        seconds(1);
     ASSERT_EQ(eng::SceneManager::activeScene().buildIndex(), 2);
     ASSERT_TRUE(DataHandler::data);
     EXPECT_FALSE(DataHandler::data->hasNeverSeenAnimation);

@@ -144,6 +144,8 @@ TEST_F(RoadOfASale, ACustomerOffTheBusBuysTheCarOnTheStand) {
     ASSERT_GE(until([] { return BusHandler::SINGLETON && BusHandler::SINGLETON->bus_started; }, 5), 0);
     ASSERT_TRUE(CarDealerHandler::SINGLETON);
     ASSERT_EQ(BusHandler::SINGLETON->spawnedNpcs.size(), 1u); // one stand, one seat
+    // From here the draws are the customer's alone (its shirt, then its decision).
+    eng::Random::seed(1);
 
     // The bus comes; its customer walks to the stand, through the door, and buys.
     ASSERT_GE(until([] { return static_cast<bool>(BusHandler::SINGLETON->spawnedNpcs[0]); }, 90), 0);

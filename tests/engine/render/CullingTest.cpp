@@ -1,0 +1,97 @@
+// The sun's shadow map covers what the view shows, keeps its texels fixed as the camera
+// turns, and skips casters that cannot matter.
+#include "engine/render/Culling.h"
+
+#include <gtest/gtest.h>
+
+#include <glm/gtc/quaternion.hpp>
+
+namespace {
+
+const glm::vec3 kSun = glm::normalize(glm::vec3(0.3f, -0.77f, 0.55f)); // the way the light travels
+constexpr int kMap = 2048;
+
+glm::quat yaw(float degrees) {
+    return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0)) *
+           glm::angleAxis(glm::radians(12.0f), glm::vec3(1, 0, 0)); // a little downwards
+}
+
+eng::ShadowFit fit(glm::vec3 eye, float yawDegrees) {
+    return eng::fitShadowMap(eye, yaw(yawDegrees), 60.0f, 16.0f / 9.0f, 0.3f, 70.0f, kSun, kMap, 150.0f);
+}
+
+glm::vec3 mapUv(const eng::ShadowFit& f, glm::vec3 world) {
+    const glm::vec4 c = f.viewProjection * glm::vec4(world, 1.0f);
+    return glm::vec3(c) / c.w * 0.5f + 0.5f;
+}
+
+TEST(ShadowFitTest, EveryPointOfTheShadowedSliceLiesInTheDrawnRegion) {
+    for (float y : {0.0f, 37.0f, 135.0f, 260.0f}) {
+        const glm::vec3 eye(12.0f, 1.7f, -40.0f);
+        const eng::ShadowFit f = fit(eye, y);
+        const float ty = std::tan(glm::radians(30.0f)), tx = ty * 16.0f / 9.0f;
+        for (float z : {0.3f, 10.0f, 35.0f, 70.0f})
+            for (float sx : {-1.0f, -0.5f, 0.0f, 1.0f})
+                for (float sy : {-1.0f, 0.0f, 1.0f}) {
+                    const glm::vec3 p = mapUv(f, eye + yaw(y) * glm::vec3(sx * tx * z, sy * ty * z, z));
+                    EXPECT_GT(p.x, f.region.x) << "yaw " << y << " z " << z;
+                    EXPECT_LT(p.x, f.region.z) << "yaw " << y << " z " << z;
+                    EXPECT_GT(p.y, f.region.y) << "yaw " << y << " z " << z;
+                    EXPECT_LT(p.y, f.region.w) << "yaw " << y << " z " << z;
+                    EXPECT_GT(p.z, 0.0f);
+                    EXPECT_LT(p.z, 1.0f);
+                }
+        EXPECT_GE(f.region.x, 0.0f);
+        EXPECT_LE(f.region.z, 1.0f);
+        // The point of drawing a region: a level view covers well under the whole map.
+        EXPECT_LT((f.region.z - f.region.x) * (f.region.w - f.region.y), 0.7f) << "yaw " << y;
+    }
+}
+
+TEST(ShadowFitTest, TexelsKeepTheirSizeAndGridAsTheCameraTurnsAndMoves) {
+    const eng::ShadowFit a = fit({0, 1.7f, 0}, 0.0f);
+    const eng::ShadowFit b = fit({0.013f, 1.7f, 0.021f}, 73.0f);
+    EXPECT_FLOAT_EQ(a.texel, b.texel);
+    // A world point lands on the same place within a texel in both maps.
+    const glm::vec3 p(5.0f, 0.0f, 20.0f);
+    const glm::vec2 ta = glm::vec2(mapUv(a, p)) * float(kMap), tb = glm::vec2(mapUv(b, p)) * float(kMap);
+    const glm::vec2 fa = ta - glm::floor(ta), fb = tb - glm::floor(tb);
+    EXPECT_NEAR(fa.x, fb.x, 0.02f);
+    EXPECT_NEAR(fa.y, fb.y, 0.02f);
+}
+
+TEST(ShadowFitTest, CastersUpSunOfTheViewAreKeptAndThoseBesideItCulled) {
+    const glm::vec3 eye(0, 1.7f, 0);
+    const eng::ShadowFit f = fit(eye, 0.0f);
+    const eng::FrustumPlanes casters = eng::FrustumPlanes::fromMatrix(f.cullProjection);
+    const glm::vec3 ground(0, 0, 30);              // in view
+    const glm::vec3 upSun = ground - kSun * 60.0f; // a tall thing's top, 60 m towards the sun
+    EXPECT_TRUE(casters.intersects(upSun - glm::vec3(1), upSun + glm::vec3(1)));
+    EXPECT_TRUE(casters.intersects(ground - glm::vec3(1), ground + glm::vec3(1)));
+    const glm::vec3 behind(0, 0, -60), aside(-150, 0, 30);
+    EXPECT_FALSE(casters.intersects(behind - glm::vec3(1), behind + glm::vec3(1)));
+    EXPECT_FALSE(casters.intersects(aside - glm::vec3(1), aside + glm::vec3(1)));
+}
+
+TEST(ShadowFitTest, OnlyCastersTooSmallToShowAreNegligible) {
+    struct Case {
+        glm::vec3 centre;
+        float halfSize;
+        bool negligible;
+    };
+    const Case cases[] = {
+        {{0, 0, 5}, 0.01f, true},    // under a texel
+        {{0, 0, 5}, 0.5f, false},    // a bin beside the player
+        {{0, 0, 60}, 0.5f, false},   // a bench down the street
+        {{0, 0, 200}, 0.3f, true},   // a bin far away
+        {{0, 0, 0}, 40.0f, false},   // a block the eye stands in
+        {{0, 0, 300}, 20.0f, false}, // a building far away
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(eng::isNegligibleCaster(c.centre - glm::vec3(c.halfSize), c.centre + glm::vec3(c.halfSize),
+                                          glm::vec3(0), 0.08f, 0.006f),
+                  c.negligible)
+            << c.centre.z << " " << c.halfSize;
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Paths.h"
+#include "engine/scene/Runtime.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "engine/video/VideoPlayer.h"
+#include "game/core/DataHandler.h"
+#include "game/core/GameConfig.h"
+#include "game/scenes/GameScenes.h"
+#include "game/startup/AnimationHandler.h"
+#include "game/startup/CameraFollow.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A new game from the loading screen, headless, in a fresh data folder. The game's
+// data is a copy, so a case can take the clip away.
+class IntroScene : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        eng::Runtime::reset();
+        eng::PhysicsWorld::get().resetSettings();
+        DataHandler::ForgetRecord();
+        root = fs::temp_directory_path() / ("autosalone-intro-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        fs::copy(fs::path(AUTOSALONE_SOURCE_DIR) / "data", root / "data", fs::copy_options::recursive);
+        eng::Paths::setPersistentDataPath(root / "save");
+        eng::Paths::setDataPath(root / "data");
+        GameConfig().LoadFile(eng::Paths::dataPath() / "config.json");
+        GameConfig().Set("net.reachable", "no");
+        GameConfig().Set("startup.window", "no");
+        RegisterGameScenes();
+    }
+    void TearDown() override {
+        eng::Runtime::reset();
+        DataHandler::ForgetRecord();
+        fs::remove_all(root);
+    }
+    void seconds(double s) { eng::Runtime::get().run(static_cast<int>(s * 60)); }
+    int scene() { return eng::SceneManager::activeScene().buildIndex(); }
+    bool savedAsSeen() {
+        auto saved = DataHandler::SINGLETON->LoadGame();
+        return saved && !saved->hasNeverSeenAnimation;
+    }
+
+    struct Seen {
+        bool flight = false, video = false, dealer = false, reachedGame = false;
+        std::string firstLine;
+        int videoFrames = 0;
+        double seconds = 0;
+    };
+    // Steps the intro in quarter seconds until the game scene is loaded, noting each part.
+    Seen watch() {
+        Seen seen;
+        eng::SceneManager::loadScene(0);
+        for (int q = 0; q < 4 * 90 && scene() != 2; ++q) {
+            seconds(0.25);
+            if (scene() != 1) continue;
+            seen.seconds += 0.25;
+            if (eng::Runtime::get().findObjectOfType<CameraFollow>()) seen.flight = true;
+            if (auto* video = eng::Runtime::get().findObjectOfType<eng::VideoPlayer>()) {
+                seen.video = seen.video || video->isPlaying();
+                seen.videoFrames = std::max(seen.videoFrames, static_cast<int>(video->frame()));
+            }
+            if (eng::GameObject* dealer = eng::GameObject::find("affarista");
+                dealer && dealer->activeSelf()) {
+                seen.dealer = true;
+                eng::GameObject* line = eng::GameObject::find("DealerLine");
+                if (seen.firstLine.empty() && line)
+                    seen.firstLine = line->getComponent<eng::ui::Text>()->text();
+            }
+            if (seen.seconds == 5) {
+                EXPECT_FALSE(savedAsSeen()); // quitting now shows the intro again
+            }
+        }
+        seen.reachedGame = scene() == 2;
+        return seen;
+    }
+    fs::path root;
+};
+
+} // namespace
+
+TEST_F(IntroScene, FlightVideoAndDialogThenTheRecordSaysTheIntroWasSeen) {
+    const Seen seen = watch();
+    EXPECT_TRUE(seen.flight);
+    EXPECT_TRUE(seen.video);
+    EXPECT_EQ(seen.videoFrames, 120);
+    EXPECT_TRUE(seen.dealer);
+    EXPECT_EQ(seen.firstLine, "Ehi, tu! Cerchi un lavoro?");
+    ASSERT_TRUE(seen.reachedGame);
+    EXPECT_GT(seen.seconds, 20);
+    EXPECT_LT(seen.seconds, 50);
+    EXPECT_FALSE(DataHandler::data->hasNeverSeenAnimation);
+    EXPECT_TRUE(savedAsSeen());
+}
+
+TEST_F(IntroScene, WithoutItsClipTheIntroGoesOn) {
+    fs::remove(root / "data" / "intro.mp4");
+    const Seen seen = watch();
+    EXPECT_FALSE(seen.video);
+    EXPECT_TRUE(seen.dealer);
+    ASSERT_TRUE(seen.reachedGame);
+    EXPECT_TRUE(savedAsSeen());
+}
+
+TEST_F(IntroScene, SaltaSkipsToTheGame) {
+    eng::SceneManager::loadScene(0);
+    seconds(1);
+    ASSERT_EQ(scene(), 1);
+    eng::GameObject* salta = eng::GameObject::find("Salta");
+    ASSERT_NE(salta, nullptr);
+    salta->getComponent<eng::ui::Button>()->onClick.invoke();
+    seconds(1);
+    EXPECT_EQ(scene(), 2);
+    EXPECT_TRUE(savedAsSeen());
+}
