@@ -64,7 +64,7 @@ class ComputerTest : public ::testing::Test {
     std::vector<CarScripObj> catalogue;
     std::vector<std::shared_ptr<eng::Texture>> pictures;
     std::shared_ptr<testsupport::MarketServicesFake> market;
-    std::shared_ptr<TestServices> net = std::make_shared<TestServices>();
+    std::shared_ptr<TestServices> network = std::make_shared<TestServices>();
     std::shared_ptr<TestScreens> screens = std::make_shared<TestScreens>();
     glm::vec3 playerPosition{0, 0, 1.5f};
     glm::vec3 playerForward{0, 0, -1};
@@ -139,7 +139,7 @@ class ComputerTest : public ::testing::Test {
     UIHandler* Computer(glm::vec3 at) {
         UIHandler* pc = computer::BuildComputer(at, pictures);
         pc->playerView = std::make_shared<TestPlayer>(this);
-        pc->services = net;
+        pc->services = network;
         pc->screens = screens;
         pc->accounts = RecordAccounts();
         return pc;

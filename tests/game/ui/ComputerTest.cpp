@@ -139,13 +139,13 @@ TEST_F(ComputerTest, SpecialDropButtonNeedsInternetAndNoTutorial) {
     EXPECT_TRUE(ui->enableSpecialDropButton);
     EXPECT_TRUE(ui->specialDropButton->activeSelf());
 
-    net->reachable = false;
+    network->reachable = false;
     seconds(1);
     EXPECT_FALSE(ui->enableSpecialDropButton);
     EXPECT_FALSE(ui->specialDropButton->activeSelf());
     EXPECT_GT(screens->wheelClosed, 0);
 
-    net->reachable = true;
+    network->reachable = true;
     data().hasToTutorial = true;
     seconds(2);
     EXPECT_FALSE(ui->specialDropButton->activeSelf());
@@ -165,7 +165,7 @@ TEST_F(ComputerTest, BackgroundFallsBackToTheDefaultWithTheErrorShown) {
 }
 
 TEST_F(ComputerTest, SavedBackgroundPathIsAskedForAtStart) {
-    const auto& asked = net->asked;
+    const auto& asked = network->asked;
     data().savePCbackgroundPath = "/tmp/sfondo.png";
     UIHandler* second = Computer({5, 1, 0});
     frames(1);
