@@ -189,7 +189,7 @@ void BuildSettings(eng::GameObject* canvas, UIHandler* ui) {
     AddText(Rect(settings, "Title", {0, 1}, {0, 1}, {0, 1}, {24, -14}, {300, 50}), "Impostazioni", 38,
             colors::text, TextAnchor::MiddleLeft, true);
     CloseButton(settings, ui, "settingsOUT");
-    const SettingsWidgets w = settingsscreen::BuildPages(settings, 84);
+    const SettingsWidgets w = settingsscreen::BuildPages(settings, 76);
     ui->gameplayPanelBtnImage = w.gameplayButtonImage;
     ui->graphicsPanelImage = w.graphicsButtonImage;
     ui->musicVolumeSlider = w.musicVolume;

@@ -180,8 +180,13 @@ void PauseMenuHandler::OpenSettings() {
         return;
     }
     if (settingsPanel) {
-        if (SettingsManager* settings = SettingsManager::SINGLETON.get())
+        if (SettingsManager* settings = SettingsManager::SINGLETON.get()) {
+            if (!settingsOwner_) {
+                settings->AddScreen(settingsPages);
+                settingsOwner_ = settings;
+            }
             settings->ResetSettingsToStartPage();
+        }
         settingsPanel->setActive(true);
         if (menuBox) menuBox->setActive(false);
         return;
@@ -244,11 +249,9 @@ PauseMenuHandler* BuildPauseMenu() {
     back->onClick.addListener([self] {
         if (self) self->CloseSettings();
     });
-    const SettingsWidgets pages = settingsscreen::BuildPages(settings->gameObject(), 104);
+    menu->settingsPages = settingsscreen::BuildPages(settings->gameObject(), 100);
     settings->gameObject()->setActive(false);
     menu->settingsPanel = settings->gameObject();
-    // The settings component of the dealership's computers serves this screen too.
-    if (SettingsManager* manager = SettingsManager::SINGLETON.get()) manager->AddScreen(pages);
     panel->gameObject()->setActive(false);
     // Where the walking stick stands, which the computer hides while in use.
     menu->backButton = AddButton(Rect(root, "Indietro", {0, 0}, {0, 0}, {0, 0}, {40, 40}, {300, 110}),

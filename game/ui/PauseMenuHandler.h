@@ -5,6 +5,7 @@
 // while it shows. Closing the menu gives the time scale back.
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
+#include "game/ui/SettingsScreen.h"
 
 #include <functional>
 
@@ -16,6 +17,7 @@ class Button;
 class Text;
 } // namespace eng::ui
 class InputHandler;
+class SettingsManager;
 class UIHandler;
 
 class PauseMenuHandler : public eng::Component {
@@ -34,6 +36,9 @@ class PauseMenuHandler : public eng::Component {
     std::function<void()> openSettings;
     /// The menu's box of buttons, and the settings pages shown in its place.
     eng::Ref<eng::GameObject> menuBox, settingsPanel;
+    /// The widgets of settingsPanel, handed to the settings component when they first open (the
+    /// showrooms' computers wake with their buildings, after this menu is built).
+    SettingsWidgets settingsPages;
     bool SettingsShown() const;
     void CloseSettings();
 
@@ -61,6 +66,7 @@ class PauseMenuHandler : public eng::Component {
 
   private:
     bool paused_ = false;
+    eng::Ref<SettingsManager> settingsOwner_;
     int selected_ = 0;
     float timeScaleBefore_ = 1.0f;
 };

@@ -54,6 +54,11 @@ SettingsWidgets ComputerScreen(const UIHandler& ui) {
     w.anisotropicFiltering = ui.anisotropicFilteringToggle;
     w.reflections = ui.reflectionsToggle;
     w.postProcessing = ui.postProcessingToggle;
+    // The page buttons carry the two highlight images.
+    if (ui.gameplayPanelBtnImage)
+        w.gameplayButton = ui.gameplayPanelBtnImage->gameObject()->getComponent<eng::ui::Button>();
+    if (ui.graphicsPanelImage)
+        w.graphicsButton = ui.graphicsPanelImage->gameObject()->getComponent<eng::ui::Button>();
     return w;
 }
 

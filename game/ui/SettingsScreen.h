@@ -43,7 +43,7 @@ const std::vector<std::string>& DetailNames();
 /// Render scale as the player reads it: 0.85 -> "85%".
 std::string RenderScaleText(float scale);
 
-/// Fills `panel` (a full rect) with the page buttons and both pages below a
+/// Fills `panel` (a full rect) with a row of page buttons and both pages below a
 /// title row of `titleHeight` pixels.
 SettingsWidgets BuildPages(eng::GameObject* panel, float titleHeight);
 

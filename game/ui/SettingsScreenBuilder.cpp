@@ -71,10 +71,11 @@ eng::ui::Dropdown* RowDropdown(eng::GameObject* page, const std::string& label, 
     return d;
 }
 
+// The page buttons sit in a row of their own under the title, clear of the
+// computer's message bar, which drops over the title row.
 eng::ui::Button* PageButton(eng::GameObject* panel, const std::string& label, float x, float titleHeight) {
-    return AddButton(
-        Rect(panel, label, {0, 1}, {0, 1}, {0, 1}, {x, -(titleHeight - 60) * 0.5f - 4}, {170, 52}), label, 26,
-        glm::vec4(1), colors::textDark);
+    return AddButton(Rect(panel, label, {0, 1}, {0, 1}, {0, 1}, {x, -titleHeight}, {200, 52}), label, 26,
+                     glm::vec4(1), colors::textDark);
 }
 
 } // namespace
@@ -95,8 +96,8 @@ std::string RenderScaleText(float scale) {
 
 SettingsWidgets BuildPages(eng::GameObject* panel, float titleHeight) {
     SettingsWidgets w;
-    auto* gameplay = PageButton(panel, "Gioco", 330, titleHeight);
-    auto* graphics = PageButton(panel, "Grafica", 510, titleHeight);
+    auto* gameplay = PageButton(panel, "Gioco", 30, titleHeight);
+    auto* graphics = PageButton(panel, "Grafica", 240, titleHeight);
     w.gameplayButton = gameplay;
     w.graphicsButton = graphics;
     w.gameplayButtonImage = gameplay->gameObject()->getComponent<eng::ui::Image>();
@@ -105,7 +106,7 @@ SettingsWidgets BuildPages(eng::GameObject* panel, float titleHeight) {
     auto page = [&](const char* name) {
         auto* r = Rect(panel, name, {0, 0}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0});
         r->setOffsetMin({20, 20});
-        r->setOffsetMax({-20, -titleHeight});
+        r->setOffsetMax({-20, -titleHeight - 60});
         return r->gameObject();
     };
     eng::GameObject* play = page("PaginaGioco");
@@ -130,8 +131,8 @@ SettingsWidgets BuildPages(eng::GameObject* panel, float titleHeight) {
     w.reflections = RowToggle(gfx, "Riflessi in tempo reale", 3);
     w.postProcessing = RowToggle(gfx, "Post-elaborazione (bagliore, toni)", 4);
     w.details = RowDropdown(gfx, "Dettagli dello scenario", 5, DetailNames());
-    AddText(Rect(gfx, "Nota", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {-60, 40}),
-            "Ogni modifica viene salvata subito.", 22, colors::textMuted, TextAnchor::MiddleLeft);
+    AddText(Rect(gfx, "Nota", {0, 0}, {1, 0}, {0.5f, 0}, {0, -10}, {-60, 36}),
+            "Ogni modifica viene salvata subito.", 22, colors::textMuted, TextAnchor::MiddleRight);
     w.pages = {play, gfx};
     return w;
 }

@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/SaveCodec.h"
@@ -13,6 +14,7 @@
 #include "game/driving/InputHandler.h"
 #include "game/driving/PlayerPrefab.h"
 #include "game/ui/PauseMenuHandler.h"
+#include "game/ui/SettingsManager.h"
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -202,6 +204,52 @@ TEST(PauseMenuQuit, EsciAndTheEndOfTheProgramSaveTheRecord) {
     eng::Runtime::reset();
     DataHandler::ForgetRecord();
     fs::remove_all(root);
+}
+
+} // namespace
+
+namespace {
+
+// The page buttons of both settings screens answer real taps (nothing drawn over them takes the tap).
+TEST_F(PauseMenuTest, SettingsPageButtonsAnswerTaps) {
+    ui->StartAnimation("settingsIN");
+    frames(1);
+    auto* settings = ui->gameObject()->getComponent<SettingsManager>();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(settings->settingsPanels[0]->activeInHierarchy());
+    auto* graphics = ui->graphicsPanelImage->gameObject()->getComponent<eng::ui::Button>();
+    // The computer's canvas is hit by a ray from the camera through the tapped pixel.
+    eng::Camera* cam = camera;
+    eng::Runtime::get().findObjectOfType<eng::ui::EventSystem>()->setRaySource(
+        [cam](glm::vec2 screen, glm::vec3& o, glm::vec3& d) {
+            const eng::Ray ray = cam->screenPointToRay(screen);
+            o = ray.origin;
+            d = ray.direction;
+            return true;
+        });
+    auto* r = graphics->gameObject()->getComponent<eng::ui::RectTransform>();
+    const glm::vec3 world = glm::vec3(r->canvas()->modelMatrix() * glm::vec4(r->rect().center(), 0, 1));
+    const glm::vec2 at(camera->worldToScreenPoint(world));
+    Input::beginFrame();
+    Input::touchDown(0, at);
+    frames(1);
+    Input::beginFrame();
+    Input::touchUp(0, at);
+    frames(2);
+    EXPECT_FALSE(settings->settingsPanels[0]->activeInHierarchy());
+    EXPECT_TRUE(settings->settingsPanels[1]->activeInHierarchy());
+
+    playerPosition = {0, 0, 40};
+    seconds(1.1);
+    press(Key::Escape);
+    click(menu->settingsButton.get());
+    ASSERT_TRUE(menu->SettingsShown());
+    SettingsWidgets& pause = menu->settingsPages;
+    click(pause.gameplayButton.get());
+    EXPECT_TRUE(pause.pages[0]->activeInHierarchy()) << "the pause menu opens on the gameplay page";
+    click(pause.graphicsButton.get());
+    EXPECT_TRUE(pause.pages[1]->activeInHierarchy());
+    EXPECT_FALSE(pause.pages[0]->activeInHierarchy());
 }
 
 } // namespace

@@ -77,6 +77,8 @@ class SettingsTest : public ::testing::Test {
         ui = computer::BuildComputer({0, 1, 0}, pictures);
         menu = BuildPauseMenu();
         frames(2);
+        menu->Pause();
+        menu->OpenSettings(); // its pages join the settings component when first opened
     }
     void Stop() {
         eng::Runtime::reset();
@@ -89,10 +91,7 @@ class SettingsTest : public ::testing::Test {
         EXPECT_TRUE(json) << why;
         return json ? nlohmann::json::parse(*json) : nlohmann::json::object();
     }
-    SettingsWidgets& PauseScreen() {
-        EXPECT_EQ(SettingsManager::SINGLETON->otherScreens.size(), 1u);
-        return SettingsManager::SINGLETON->otherScreens.front();
-    }
+    SettingsWidgets& PauseScreen() { return menu->settingsPages; }
 };
 
 TEST_F(SettingsTest, ANewRecordsSettingsReachTheRenderer) {
@@ -186,6 +185,42 @@ TEST_F(SettingsTest, PagesShowOneAtATimeAndHighlightTheirButton) {
         EXPECT_EQ(ui->gameplayPanelBtnImage->color() == litColor, c.gameplayLit);
         EXPECT_EQ(ui->graphicsPanelImage->color() == litColor, !c.gameplayLit);
     }
+}
+
+// In the town the computers stand in buildings that are shown after the scene is built, so
+// their settings component wakes after the pause menu exists.
+TEST(SettingsLateComputer, ThePauseMenusPagesWorkWhenTheComputerWakesAfterIt) {
+    eng::Runtime::reset();
+    eng::RenderSystem::install();
+    eng::RenderQuality::reset();
+    UIHandler::ResetLinks();
+    DataHandler::data = std::make_unique<GameData>();
+    DataHandler::data->qualityLevel = 2;
+    PauseMenuHandler* menu = BuildPauseMenu();
+    eng::GameObject* building = eng::GameObject::create("Concessionaria");
+    building->setActive(false);
+    std::vector<std::shared_ptr<eng::Texture>> pictures;
+    UIHandler* ui = computer::BuildComputer({0, 1, 0}, pictures);
+    ui->transform().parent()->setParent(&building->transform());
+    eng::Runtime::get().step(1.0 / 60.0);
+    building->setActive(true);
+    eng::Runtime::get().step(1.0 / 60.0);
+    EXPECT_EQ(eng::RenderQuality::get().level(), 2) << "applied once the computer woke";
+
+    menu->Pause();
+    menu->OpenSettings();
+    SettingsWidgets& pause = menu->settingsPages;
+    EXPECT_EQ(pause.quality->value(), 2) << "shows the record";
+    EXPECT_TRUE(pause.pages[0]->activeSelf());
+    EXPECT_FALSE(pause.pages[1]->activeSelf()) << "one page at a time";
+    pause.quality->setValue(0);
+    EXPECT_EQ(DataHandler::data->qualityLevel, 0);
+    EXPECT_EQ(eng::RenderQuality::get().level(), 0);
+    EXPECT_EQ(ui->qualityDropdown->value(), 0);
+
+    eng::Runtime::reset();
+    DataHandler::data.reset();
+    eng::RenderQuality::reset();
 }
 
 } // namespace

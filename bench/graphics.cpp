@@ -1,0 +1,104 @@
+// Drawing one frame of the game scene at each quality level, with and without
+// post-processing: a software GL context on SDL's offscreen driver at 1280x720,
+// the player at the town's spawn. The time is the renderer's frame up to
+// glFinish; the game's own step runs outside the timing.
+#include "engine/render/RenderQuality.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/scene/Log.h"
+#include "engine/scene/Paths.h"
+#include "engine/scene/Runtime.h"
+#include "engine/scene/Scene.h"
+#include "game/core/DataHandler.h"
+#include "game/core/GameConfig.h"
+#include "game/core/GameData.h"
+#include "game/scenes/GameScenes.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+void BM_GameSceneFrameGl(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    const bool post = state.range(1) != 0;
+    eng::setLogLevel(eng::LogLevel::Warning);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError("no SDL video");
+        return;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!context) {
+        state.SkipWithError("no GL context");
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+        return;
+    }
+    SDL_GL_MakeCurrent(window, context);
+    const auto root =
+        std::filesystem::temp_directory_path() / ("autosalone-bench-gl-" + std::to_string(::getpid()));
+    eng::Runtime::reset();
+    eng::RenderSystem::install();
+    eng::Screen::set(1280, 720, 96);
+    eng::Paths::setPersistentDataPath(root);
+    eng::Paths::setDataPath(std::filesystem::path(AUTOSALONE_SOURCE_DIR) / "data");
+    GameConfig().LoadFile(eng::Paths::dataPath() / "config.json");
+    GameConfig().Set("net.reachable", "no");
+    GameConfig().Set("startup.window", "no");
+    DataHandler::data = std::make_unique<GameData>();
+    DataHandler::data->hasToTutorial = false;
+    RegisterGameScenes();
+    eng::SceneManager::loadScene(2);
+    auto renderer = std::make_unique<eng::GlRenderer>();
+    for (int i = 0; i < 30; ++i)
+        eng::Runtime::get().step(1.0 / 60.0); // the dealership fills, the probe renders
+    eng::RenderQuality& q = eng::RenderQuality::get();
+    q.setLevel(level);
+    q.postProcessing = q.hdr = post;
+    eng::RenderSystem::get().setBackend(renderer.get());
+    for (int i = 0; i < 5; ++i) {
+        eng::Runtime::get().step(1.0 / 60.0);
+        glFinish();
+    }
+    eng::RenderSystem::get().setBackend(nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        eng::Runtime::get().step(1.0 / 60.0);
+        state.ResumeTiming();
+        renderer->renderFrame();
+        glFinish();
+    }
+    const eng::GlRenderer::QualityState& s = renderer->qualityState();
+    state.counters["shadow"] = s.shadowMapSize;
+    state.counters["sceneW"] = s.sceneWidth;
+    state.counters["draws"] = renderer->stats().drawCalls;
+    state.counters["tris"] = static_cast<double>(renderer->stats().triangles);
+    eng::Runtime::reset();
+    DataHandler::ForgetRecord();
+    renderer.reset();
+    eng::RenderQuality::reset();
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    std::filesystem::remove_all(root);
+}
+BENCHMARK(BM_GameSceneFrameGl)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->ArgNames({"level", "post"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
+
+} // namespace
+
+BENCHMARK_MAIN();
