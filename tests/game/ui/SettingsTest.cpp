@@ -193,7 +193,6 @@ TEST(SettingsLateComputer, ThePauseMenusPagesWorkWhenTheComputerWakesAfterIt) {
     eng::Runtime::reset();
     eng::RenderSystem::install();
     eng::RenderQuality::reset();
-    UIHandler::ResetLinks();
     DataHandler::data = std::make_unique<GameData>();
     DataHandler::data->qualityLevel = 2;
     PauseMenuHandler* menu = BuildPauseMenu();
