@@ -47,7 +47,8 @@ void nightSky() {
     rs.fogEnd = 260;
     rs.shadowDistance = 60;
     auto* moon = eng::GameObject::create("Moon");
-    moon->transform().setEulerAngles({30, 150, 0});
+    // From over the street, so the dealer before the showroom has the moon on his face.
+    moon->transform().setEulerAngles({30, -60, 0});
     auto* light = moon->addComponent<eng::Light>();
     light->intensity = 0.4f;
     light->color = {0.55f, 0.62f, 0.95f};
@@ -108,11 +109,12 @@ void BuildIntroScene(eng::SceneBuild&) {
     auto* dealerRoot = eng::GameObject::create("affarista");
     dealerRoot->transform().setPosition(spawn + glm::vec3(-3.0f, 0, 0));
     dealerRoot->transform().setEulerAngles({0, 90, 0});
+    // A light summer suit, easy to make out at night.
     CustomerFigure::Build(dealerRoot, {{0.86f, 0.68f, 0.55f},
                                        {0.15f, 0.12f, 0.10f},
-                                       {0.16f, 0.18f, 0.26f},
-                                       {0.14f, 0.15f, 0.20f},
-                                       {0.08f, 0.06f, 0.05f},
+                                       {0.78f, 0.66f, 0.46f},
+                                       {0.52f, 0.44f, 0.32f},
+                                       {0.30f, 0.18f, 0.10f},
                                        1.04f});
     eng::Camera* scene = camera("PlayerCamera", false);
     scene->depth = 1;

@@ -162,7 +162,9 @@ void BuildTelevision(eng::GameObject* tvPoint, eng::GameObject* building,
 // ---- Rewarded ads ----
 
 void BuildAds() {
-    auto* loadingCanvas = ScreenCanvas("CaricamentoPubblicita", 90);
+    // Above every other screen, the pause menu's "Indietro" too: it shows while the computer
+    // is in use, where the prize wheel asks for an ad.
+    auto* loadingCanvas = ScreenCanvas("CaricamentoPubblicita", 110);
     auto* loading = Fill(loadingCanvas->gameObject(), "Pannello");
     AddImage(loading, {0.02f, 0.03f, 0.06f, 0.78f});
     auto* spin =
@@ -171,7 +173,7 @@ void BuildAds() {
     Label(loading->gameObject(), "Testo", {0, 0.3f}, {1, 0.42f}, "Caricamento della pubblicità...", 40,
           colors::text, TextAnchor::MiddleCenter, true);
 
-    auto* adCanvas = ScreenCanvas("Pubblicita", 95);
+    auto* adCanvas = ScreenCanvas("Pubblicita", 115);
     auto* adRoot = Fill(adCanvas->gameObject(), "Annuncio");
     AddImage(adRoot, {1, 1, 1, 1}, GameArt::BackgroundGradient());
     auto* emblem =
@@ -330,8 +332,8 @@ eng::GameObject* BuildPageButton() {
     auto* go = eng::GameObject::create("Pagina");
     auto* r = go->addComponent<eng::ui::RectTransform>();
     r->setSizeDelta({64, 64});
-    auto* b = AddButton(r, "", 30, {0.55f, 0.58f, 0.64f, 1}, colors::textDark, GameArt::Button());
-    (void)b;
+    // The window writes each copy's page number into the label.
+    AddButton(r, "1", 30, {0.55f, 0.58f, 0.64f, 1}, colors::textDark, GameArt::Button());
     return go;
 }
 
