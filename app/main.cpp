@@ -23,6 +23,7 @@
 #include "game/customers/NpcDialogScripObj.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/ServicesBuilder.h"
+#include "game/ui/TutorialHandler.h"
 
 #include <CLI/CLI.hpp>
 
@@ -188,6 +189,12 @@ int main(int argc, char** argv) {
     }
     if (auto town = LoadTownDefinition(eng::Paths::dataPath() / "town.json"); !town.ok()) {
         std::fprintf(stderr, "autosalone: %s\n", town.error.c_str());
+        return 1;
+    }
+
+    if (auto tutorial = TutorialHandler::LoadTutorialMessages(eng::Paths::dataPath() / "tutorial.json");
+        !tutorial.ok()) {
+        std::fprintf(stderr, "autosalone: %s\n", tutorial.error.c_str());
         return 1;
     }
 

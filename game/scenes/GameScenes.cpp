@@ -6,6 +6,7 @@
 #include "game/scenes/PersonalCarShop.h"
 #include "game/scenes/SceneryDetails.h"
 #include "game/scenes/ServicesBuilder.h"
+#include "game/scenes/TutorialBuilder.h"
 
 #include "engine/math/Rotation.h"
 #include "engine/render/Camera.h"
@@ -315,4 +316,6 @@ void BuildGameScene(eng::SceneBuild& build) {
     if (!dialogs.ok()) eng::logError(dialogs.error);
     customers::BuildCustomers(
         town, dialogs.ok() ? std::make_shared<NpcDialogScripObj>(std::move(dialogs.value)) : nullptr);
+    // After the customers: the tutorial speaks on their subtitle panel.
+    tutorial::BuildTutorial(town);
 }

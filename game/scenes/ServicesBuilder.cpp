@@ -24,6 +24,7 @@
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
+#include "game/dealership/DealershipModelHandler.h"
 #include "game/dealership/PickerWheel.h"
 #include "game/dealership/SpecialDropHandler.h"
 #include "game/driving/RewardedAdService.h"
@@ -32,6 +33,7 @@
 #include "game/online/GooglePlayManager.h"
 #include "game/online/LocalAdPanel.h"
 #include "game/online/LocalAdService.h"
+#include "game/scenes/DealershipBuilder.h"
 #include "game/startup/GameStartupManager.h"
 #include "game/ui/UIHandler.h"
 
@@ -53,12 +55,16 @@ namespace {
 std::shared_ptr<eng::LinkOpener> gLinks;
 
 // The leaderboard's score: what the bank shows as the dealership's total value.
+// While the town is built, the bank's total; elsewhere the wallet.
 class SceneWorth : public DealershipWorth {
   public:
     std::int64_t TotalValue() const override {
-        if (UIHandler::links.dealershipTotalValue) return UIHandler::links.dealershipTotalValue();
+        if (DealershipModelHandler::SINGLETON) return accounts_->TotalValue();
         return DataHandler::data ? DataHandler::data->moneyInWallet : 0;
     }
+
+  private:
+    std::shared_ptr<const DealershipAccounts> accounts_ = dealershipbuilder::AccountsInUse();
 };
 
 // Rival dealerships for a new leaderboard, from the designer's file.
@@ -162,7 +168,9 @@ void BuildTelevision(eng::GameObject* tvPoint, eng::GameObject* building,
 // ---- Rewarded ads ----
 
 void BuildAds() {
-    auto* loadingCanvas = ScreenCanvas("CaricamentoPubblicita", 90);
+    // Above every other screen, the pause menu's "Indietro" too: it shows while the computer
+    // is in use, where the prize wheel asks for an ad.
+    auto* loadingCanvas = ScreenCanvas("CaricamentoPubblicita", 110);
     auto* loading = Fill(loadingCanvas->gameObject(), "Pannello");
     AddImage(loading, {0.02f, 0.03f, 0.06f, 0.78f});
     auto* spin =
@@ -171,7 +179,7 @@ void BuildAds() {
     Label(loading->gameObject(), "Testo", {0, 0.3f}, {1, 0.42f}, "Caricamento della pubblicità...", 40,
           colors::text, TextAnchor::MiddleCenter, true);
 
-    auto* adCanvas = ScreenCanvas("Pubblicita", 95);
+    auto* adCanvas = ScreenCanvas("Pubblicita", 115);
     auto* adRoot = Fill(adCanvas->gameObject(), "Annuncio");
     AddImage(adRoot, {1, 1, 1, 1}, GameArt::BackgroundGradient());
     auto* emblem =
@@ -330,8 +338,8 @@ eng::GameObject* BuildPageButton() {
     auto* go = eng::GameObject::create("Pagina");
     auto* r = go->addComponent<eng::ui::RectTransform>();
     r->setSizeDelta({64, 64});
-    auto* b = AddButton(r, "", 30, {0.55f, 0.58f, 0.64f, 1}, colors::textDark, GameArt::Button());
-    (void)b;
+    // The window writes each copy's page number into the label.
+    AddButton(r, "1", 30, {0.55f, 0.58f, 0.64f, 1}, colors::textDark, GameArt::Button());
     return go;
 }
 

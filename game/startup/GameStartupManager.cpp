@@ -189,7 +189,9 @@ bool GameStartupManager::IsClosed() const {
 }
 
 void GameStartupManager::RemovePanels(const std::vector<eng::Ref<eng::GameObject>>& newPanels) {
-    for (const auto& p : newPanels) {
+    // A copy: the caller may hand in targetPanels itself, which shrinks below.
+    const std::vector<eng::Ref<eng::GameObject>> gone = newPanels;
+    for (const auto& p : gone) {
         if (p) p->setActive(false);
         std::erase(targetPanels, p);
     }

@@ -1,15 +1,20 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Paths.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
 #include "game/core/MessageHandler.h"
 #include "game/core/SaveCodec.h"
+#include "game/customers/SubtitlesHandler.h"
 #include "game/dealership/CarDealerHandler.h"
 #include "game/dealership/DealershipModelHandler.h"
 #include "game/dealership/ExposerHandler.h"
@@ -17,6 +22,8 @@
 #include "game/online/InternetHandler.h"
 #include "game/scene_utils/WalkableWorld.h"
 #include "game/scenes/GameScenes.h"
+#include "game/startup/GameStartupManager.h"
+#include "game/ui/TutorialHandler.h"
 #include "game/ui/UIHandler.h"
 
 #include <filesystem>
@@ -167,6 +174,14 @@ TEST_F(Scenes, StoredCarsWithoutAStandWaitInTheInventory) {
     EXPECT_EQ(eng::Runtime::get().findObjectsOfType<UIHandler>(true).size(), 3u);
     ASSERT_TRUE(UIHandler::SINGLETON);
     EXPECT_TRUE(UIHandler::SINGLETON->gameObject()->activeInHierarchy());
+    // Its bank counts the building in use: the total is the wallet and the parts it shows.
+    ASSERT_TRUE(UIHandler::SINGLETON->accounts && UIHandler::SINGLETON->screens)
+        << "handed in by the builder";
+    const DealershipAccounts& bank = UIHandler::SINGLETON->Accounts();
+    EXPECT_GT(bank.CarsOnExposureValue(), 0);
+    EXPECT_EQ(bank.TotalValue(), DataHandler::data->moneyInWallet + bank.InventoryValue() +
+                                     bank.CarsOnExposureValue() + bank.ExposersValue() +
+                                     bank.DealershipValue());
 
     // Buying the next building moves the player's cars and computer there.
     const std::int32_t price = DealershipModelHandler::SINGLETON->availableDealerships.at(0).prize;
@@ -182,6 +197,109 @@ TEST_F(Scenes, StoredCarsWithoutAStandWaitInTheInventory) {
     EXPECT_EQ(eng::Runtime::get().findObjectsOfType<UIHandler>(true).size(), 2u);
     ASSERT_TRUE(UIHandler::SINGLETON);
     EXPECT_TRUE(UIHandler::SINGLETON->gameObject()->activeInHierarchy());
+}
+
+TEST_F(Scenes, TheStartupWindowOpensOnItsFirstPageWithNumberedPageButtons) {
+    GameData saved;
+    saved.hasNeverSeenAnimation = false;
+    fs::create_directories(root / "Saves");
+    std::ofstream(root / "Saves" / "GameSave.json", std::ios::binary)
+        << SaveCodec::EncodeSave(saved, GameConfig().getString("save.passphrase"));
+    eng::SceneManager::loadScene(0);
+    seconds(3);
+    ASSERT_EQ(eng::SceneManager::activeScene().buildIndex(), 2);
+    GameStartupManager* window = GameStartupManager::SINGLETON.get();
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->IsClosed());
+    ASSERT_EQ(window->targetPanels.size(), window->defaultPanels.size());
+    ASSERT_GE(window->targetPanels.size(), 3u);
+    EXPECT_TRUE(window->targetPanels[0]->activeInHierarchy());
+    eng::Transform& grid = window->pagesNumberGrid->transform();
+    ASSERT_EQ(grid.childCount(), static_cast<int>(window->targetPanels.size()) + 1);
+    for (int i = 1; i < grid.childCount(); ++i) {
+        const auto* label = grid.getChild(i)->gameObject()->getComponentInChildren<eng::ui::Text>();
+        ASSERT_NE(label, nullptr) << "page button " << i << " has no label";
+        EXPECT_EQ(label->text(), std::to_string(i));
+        EXPECT_TRUE(grid.getChild(i)->gameObject()->activeInHierarchy());
+    }
+    EXPECT_FALSE(window->exitBTN->activeSelf());
+
+    // The tutorial keeps quiet behind the window and speaks once it is closed.
+    SubtitlesHandler* subtitles = SubtitlesHandler::SINGLETON.get();
+    ASSERT_TRUE(subtitles && TutorialHandler::SINGLETON);
+    EXPECT_FALSE(subtitles->subtitlesObject->activeSelf());
+    window->ClosePanel();
+    seconds(1.5);
+    ASSERT_TRUE(subtitles->subtitlesObject->activeSelf());
+    EXPECT_EQ(subtitles->subtitlesObject->transform()
+                  .getChild(0)
+                  ->gameObject()
+                  ->getComponent<eng::ui::Text>()
+                  ->text(),
+              TutorialHandler::SINGLETON->messages.at(0).messageTraduction.at(0));
+}
+
+TEST_F(Scenes, TheMarketScreenStaysOpenWhileTheMarketRefreshes) {
+    GameData saved;
+    saved.hasNeverSeenAnimation = false;
+    saved.hasToTutorial = true;
+    fs::create_directories(root / "Saves");
+    std::ofstream(root / "Saves" / "GameSave.json", std::ios::binary)
+        << SaveCodec::EncodeSave(saved, GameConfig().getString("save.passphrase"));
+    GameConfig().Set("startup.window", "no");
+    GameConfig().Set("debug.spawn", "dealer1.laptop");
+    // Online, but the time server never answers: the market waits for the device's clock,
+    // as a player's first start does, and refreshes while its screen is open.
+    GameConfig().Set("net.reachable", "yes");
+    GameConfig().Set("net.timeServer", "http://127.0.0.1:9/");
+    struct Restore {
+        ~Restore() {
+            GameConfig().Set("debug.spawn", "");
+            GameConfig().Set("startup.window", "yes");
+            GameConfig().Set("net.reachable", "no");
+            GameConfig().LoadFile(eng::Paths::dataPath() / "config.json");
+        }
+    } restore;
+    eng::Screen::set(1280, 720, 96);
+    eng::RenderSystem::install(); // the computer is in use only while its screen is in view
+    eng::SceneManager::loadScene(0);
+    seconds(3);
+    ASSERT_EQ(eng::SceneManager::activeScene().buildIndex(), 2);
+    UIHandler* ui = UIHandler::SINGLETON.get();
+    ASSERT_TRUE(ui && ui->CanvasRenderer->enabled());
+    ui->StartAnimation("shopIN");
+    const std::string before = DataHandler::data->lastShopRefreshDate;
+    ASSERT_TRUE(DataHandler::data->usedCarsInShop.empty()) << "refreshed before the screen opened";
+    for (int s = 0; s < 60; ++s) {
+        seconds(1);
+        ASSERT_TRUE(ui->shopPanel->activeInHierarchy()) << "closed after " << s + 1 << " s";
+    }
+    EXPECT_NE(DataHandler::data->lastShopRefreshDate, before) << "no refresh happened meanwhile";
+}
+
+TEST_F(Scenes, AnAdCoversEveryOtherScreenOfTheGame) {
+    DataHandler::data = std::make_unique<GameData>();
+    DataHandler::data->hasNeverSeenAnimation = false;
+    eng::SceneManager::loadScene(2);
+    seconds(0.5);
+    const eng::ui::Canvas* ad = nullptr;
+    const eng::ui::Canvas* loading = nullptr;
+    std::vector<const eng::ui::Canvas*> others;
+    for (const eng::ui::Canvas* c : eng::Runtime::get().findObjectsOfType<eng::ui::Canvas>(true)) {
+        if (c->renderMode != eng::ui::RenderMode::ScreenSpaceOverlay) continue;
+        const std::string& name = c->gameObject()->name();
+        if (name == "Pubblicita")
+            ad = c;
+        else if (name == "CaricamentoPubblicita")
+            loading = c;
+        else
+            others.push_back(c);
+    }
+    ASSERT_TRUE(ad && loading);
+    ASSERT_FALSE(others.empty());
+    EXPECT_GT(ad->sortOrder, loading->sortOrder);
+    for (const eng::ui::Canvas* c : others)
+        EXPECT_LT(c->sortOrder, loading->sortOrder) << c->gameObject()->name() << " draws over the ad";
 }
 
 // The build bakes the town's navigation mesh from this same scene; the game must find

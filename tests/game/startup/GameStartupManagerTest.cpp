@@ -25,6 +25,7 @@ eng::GameObject* PageButton() {
     go->addComponent<eng::ui::RectTransform>();
     go->addComponent<eng::ui::Image>();
     go->addComponent<eng::ui::Button>();
+    Node("Label", go)->addComponent<eng::ui::Text>();
     return go;
 }
 
@@ -61,6 +62,16 @@ class Startup : public ::testing::Test {
     void step() { eng::Runtime::get().run(1, 1.0 / 60.0); }
     bool shown(int page) const { return window->targetPanels[static_cast<std::size_t>(page)]->activeSelf(); }
     bool exitShown() const { return window->exitBTN->activeSelf(); }
+    /// The labels of the page buttons now in the grid, in order.
+    std::vector<std::string> numbers() const {
+        std::vector<std::string> out;
+        eng::Transform& grid = window->pagesNumberGrid->transform();
+        for (int i = 1; i < grid.childCount(); ++i)
+            if (!grid.getChild(i)->gameObject()->isDestroyPending())
+                out.push_back(
+                    grid.getChild(i)->gameObject()->getComponentInChildren<eng::ui::Text>()->text());
+        return out;
+    }
 
     GameManager* manager = nullptr;
     GameStartupManager* window = nullptr;
@@ -114,4 +125,49 @@ TEST_F(Startup, PushedPagesJoinOnceAndReopenAClosedWindowWithJustThemselves) {
         "7000|1|1|||"); // same page: not added twice, listener replaced
     EXPECT_EQ(window->targetPanels.size(), 1u);
     EXPECT_EQ(window->googlePlayRecoveryPanel.recoverValueButton->onClick.listenerCount(), 1u);
+}
+
+TEST_F(Startup, PageButtonsAreNumberedInOrderAndSelectTheirPage) {
+    EXPECT_EQ(numbers(), (std::vector<std::string>{"1", "2", "3"}));
+    GooglePlayManager::OnPlayerBanned.raise();
+    EXPECT_EQ(numbers(), (std::vector<std::string>{"1", "2", "3", "4"}));
+
+    eng::Transform& grid = window->pagesNumberGrid->transform();
+    grid.getChild(3)->gameObject()->getComponent<eng::ui::Button>()->onClick.invoke(); // page 3
+    EXPECT_TRUE(shown(2));
+    EXPECT_FALSE(shown(0));
+    EXPECT_FALSE(exitShown()) << "a pushed page came after it";
+    EXPECT_EQ(window->pagesNumberImage[2]->color(),
+              glm::vec4(window->selectedBTNColor.r, window->selectedBTNColor.g, window->selectedBTNColor.b,
+                        window->selectedBTNColor.a));
+    EXPECT_EQ(window->pagesNumberImage[0]->color(),
+              glm::vec4(window->normalBTNColor.r, window->normalBTNColor.g, window->normalBTNColor.b,
+                        window->normalBTNColor.a));
+}
+
+TEST_F(Startup, RemovingTheLastPageShownShowsTheNewLastAndRemovingAllClosesTheWindow) {
+    window->SelectPanelAtIndex(2);
+    const auto last = window->targetPanels[2];
+    window->RemovePanels({last});
+    step(); // the old page buttons go at the end of the frame
+    ASSERT_EQ(window->targetPanels.size(), 2u);
+    EXPECT_TRUE(shown(1));
+    EXPECT_FALSE(last->activeSelf());
+    EXPECT_EQ(numbers(), (std::vector<std::string>{"1", "2"}));
+    window->RemovePanels(window->targetPanels);
+    EXPECT_TRUE(window->IsClosed());
+    EXPECT_EQ(starts, 1);
+}
+
+TEST_F(Startup, ContactButtonsOpenTheConfiguredAddresses) {
+    auto links = std::make_shared<eng::NullLinkOpener>();
+    window->links = links;
+    window->socialPageUrl = "https://example.com/autosalone";
+    window->contactMail = "autore@example.com";
+    window->GotoCreatorTikTok();
+    window->EmailToCreator();
+    ASSERT_EQ(links->opened.size(), 2u);
+    EXPECT_EQ(links->opened[0], "https://example.com/autosalone");
+    EXPECT_EQ(links->opened[1],
+              "mailto:autore@example.com?subject=Oggetto&body=Salve%2C%0Avolevo%20scriverle%20riguardo%20");
 }
