@@ -64,7 +64,7 @@ class BareTown {
             const btVector3 down = t.getBasis() * btVector3(0, -1, 0);
             for (const btVector3& m : mounts) {
                 const btVector3 from = t * m, to = from + down * kReach;
-                btCollisionWorld::ClosestRayResultCallback hit(from, to);
+                NotSelf hit(from, to, body);
                 world_.rayTest(from, to, hit);
                 ++rays_;
                 if (!hit.hasHit()) continue;
@@ -92,6 +92,7 @@ class BareTown {
     }
 
     int objectCount() const { return world_.getNumCollisionObjects(); }
+    int pairCount() { return world_.getPairCache()->getNumOverlappingPairs(); }
     int carCount() const { return static_cast<int>(cars_.size()); }
     /// Cars on their wheels near the road's height (the driver keeps them in lane).
     int carsUpright() const {
@@ -108,6 +109,16 @@ class BareTown {
     static constexpr float kRide = 0.3f;  // ground clearance the springs settle near
     static constexpr float kReach = 0.6f; // wheel ray length below the body's floor
     inline static const btVector3 kHalf{0.9f, 0.5f, 2.1f};
+
+    // The closest hit that is not the car's own shell.
+    struct NotSelf final : btCollisionWorld::ClosestRayResultCallback {
+        const btCollisionObject* self;
+        NotSelf(const btVector3& from, const btVector3& to, const btCollisionObject* own)
+            : ClosestRayResultCallback(from, to), self(own) {}
+        bool needsCollision(btBroadphaseProxy* p) const override {
+            return p->m_clientObject != self && ClosestRayResultCallback::needsCollision(p);
+        }
+    };
 
     struct Car {
         btRigidBody* body = nullptr;

@@ -98,6 +98,9 @@ void BM_GameSceneFrame(benchmark::State& state) {
     long long particleFrames = 0;
     int frame = 0;
     glm::vec3 last = car->transform().position();
+    eng::PhysicsWorld& physics = eng::PhysicsWorld::get();
+    const double physicsBefore = physics.stepSeconds();
+    const long long stepsBefore = physics.stepCount();
     for (auto _ : state) {
         if (++frame % kTrip == 0) {
             state.PauseTiming();
@@ -117,6 +120,9 @@ void BM_GameSceneFrame(benchmark::State& state) {
     }
     travelled += glm::length(car->transform().position() - last);
     eng::Input::reset();
+    // The physics step alone, timed inside the frame by the world itself.
+    state.counters["physics us"] = 1e6 * (physics.stepSeconds() - physicsBefore) /
+                                   static_cast<double>(physics.stepCount() - stepsBefore);
     int traffic = 0;
     float trafficSpeed = 0;
     for (AICarManager* ai : rt.findObjectsOfType<AICarManager>()) {
@@ -127,6 +133,7 @@ void BM_GameSceneFrame(benchmark::State& state) {
     state.counters["player m"] = travelled;
     state.counters["traffic"] = traffic;
     state.counters["objects"] = eng::PhysicsWorld::get().bullet().getNumCollisionObjects();
+    state.counters["pairs"] = eng::PhysicsWorld::get().bullet().getPairCache()->getNumOverlappingPairs();
     state.counters["dust %"] = 1000.0 * static_cast<double>(particleFrames) / std::max(1, frame);
     if (travelled < 20 * static_cast<float>(frame / kTrip + 1)) fail("the player's car hardly moved");
     if (traffic != kTraffic) fail("not all the traffic is driving");
@@ -144,6 +151,7 @@ void BM_BareBulletFrame(benchmark::State& state) {
     for (auto _ : state)
         town.step(static_cast<float>(kFrame));
     state.counters["objects"] = town.objectCount();
+    state.counters["pairs"] = town.pairCount();
     state.counters["upright"] = town.carsUpright();
     if (town.carsUpright() != town.carCount()) fail("a bare car fell over or off the road");
     state.counters["rays/car"] = static_cast<double>(town.rayCount()) / static_cast<double>(town.carCount()) /
@@ -155,10 +163,13 @@ BENCHMARK(BM_BareBulletFrame)->Unit(benchmark::kMicrosecond)->Iterations(1500);
 class Reporter final : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, double> perIteration;
+    double physics = 0;
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.iterations <= 0) continue;
+            perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (auto it = r.counters.find("physics us"); it != r.counters.end()) physics = it->second;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -177,6 +188,9 @@ int main(int argc, char** argv) {
     if (game > 0 && bare > 0)
         std::printf("game frame %.1f us, bare Bullet %.1f us, ratio %.2f (goal <= 1.5)\n", game, bare,
                     game / bare);
+    if (reporter.physics > 0 && bare > 0)
+        std::printf("game physics step %.1f us, ratio %.2f (goal <= 1.5)\n", reporter.physics,
+                    reporter.physics / bare);
     benchmark::Shutdown();
     return 0;
 }

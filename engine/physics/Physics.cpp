@@ -81,6 +81,34 @@ bool Physics::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, 
     return raycast(origin, direction, hit, maxDistance, layerMask);
 }
 
+void Physics::raycastBatch(const RayQuery* rays, int count, RaycastHit* hits, std::uint32_t layerMask) {
+    if (count <= 0) return;
+    // Reused: a car's look-around each step allocates nothing once these have grown.
+    static thread_local std::vector<btVector3> from, to;
+    static thread_local std::vector<RaycastHit> found;
+    static thread_local std::vector<int> index;
+    from.clear();
+    to.clear();
+    index.clear();
+    for (int i = 0; i < count; ++i) {
+        hits[i] = RaycastHit{};
+        glm::vec3 dir = rays[i].direction;
+        float reach = rays[i].maxDistance;
+        if (!validRay(rays[i].origin, dir, reach)) continue;
+        from.push_back(toBt(rays[i].origin));
+        to.push_back(toBt(rays[i].origin + dir * reach));
+        index.push_back(i);
+    }
+    if (index.empty()) return;
+    PhysicsWorld::get().flush();
+    detail::QueryFilter f;
+    f.mask = layerMask;
+    found.resize(index.size());
+    detail::rayClosestBatch(from.data(), to.data(), static_cast<int>(index.size()), f, found.data());
+    for (size_t k = 0; k < index.size(); ++k)
+        hits[index[k]] = found[k];
+}
+
 std::vector<RaycastHit> Physics::raycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                             std::uint32_t layerMask) {
     std::vector<RaycastHit> out;

@@ -24,6 +24,13 @@ struct RaycastHit {
     Rigidbody* rigidbody = nullptr; ///< the collider's body, nullptr when static
 };
 
+/// One ray of a batch: `direction` need not be unit; maxDistance in metres.
+struct RayQuery {
+    glm::vec3 origin{0.0f};
+    glm::vec3 direction{0.0f, 0.0f, 1.0f};
+    float maxDistance = std::numeric_limits<float>::infinity();
+};
+
 struct Physics {
     static constexpr std::uint32_t kIgnoreRaycastLayer = 2;
     static constexpr std::uint32_t kAllLayers = ~0u;
@@ -36,6 +43,11 @@ struct Physics {
                         std::uint32_t layerMask = kDefaultRaycastLayers);
     static bool raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance = kInfinity,
                         std::uint32_t layerMask = kDefaultRaycastLayers);
+    /// The nearest hit of each ray, as `raycast` finds it, from one broadphase query for
+    /// all of them: for rays that start near each other (a car looking around it). A ray
+    /// that hits nothing, or is no ray, gets a hit without a collider.
+    static void raycastBatch(const RayQuery* rays, int count, RaycastHit* hits,
+                             std::uint32_t layerMask = kDefaultRaycastLayers);
     /// Every hit, nearest first.
     static std::vector<RaycastHit> raycastAll(glm::vec3 origin, glm::vec3 direction,
                                               float maxDistance = kInfinity,

@@ -12,6 +12,7 @@
 #include "engine/scene/Check.h"
 #include <algorithm>
 #include <btBulletDynamicsCommon.h>
+#include <chrono>
 #include <map>
 
 namespace eng {
@@ -104,6 +105,16 @@ struct PhysicsWorld::Impl {
     PairFilter filter;
     std::map<PairKey, Touch> touching;
     std::vector<PhysicsEvent> queue;
+    std::vector<PhysicsEvent> delivered; // the last delivery's buffer, kept for its capacity
+    // This step's touching manifolds by pair, sorted; reused so a step allocates nothing.
+    struct Touching {
+        PairKey key;
+        int order; // the dispatcher's
+        const btPersistentManifold* manifold;
+    };
+    std::vector<Touching> now;
+    std::vector<PairKey> nowKeys;
+    std::vector<const btPersistentManifold*> manifolds;
 };
 
 PhysicsWorld& PhysicsWorld::get() {
@@ -133,6 +144,7 @@ void PhysicsWorld::ensureWorld() {
     w.setInternalTickCallback(&PhysicsWorld::postTick, this, false);
     nextLinkId_ = 1;
     steps_ = 0;
+    stepSeconds_ = 0;
 }
 
 btDiscreteDynamicsWorld& PhysicsWorld::bullet() {
@@ -384,6 +396,7 @@ void PhysicsWorld::sceneUnloading(Scene&) {
 
 void PhysicsWorld::physicsStep(float dt) {
     if (dt <= 0) return;
+    const auto started = std::chrono::steady_clock::now();
     ensureWorld();
     syncIn();
     stepping_ = true;
@@ -393,6 +406,7 @@ void PhysicsWorld::physicsStep(float dt) {
     ++steps_;
     syncOut();
     deliverEvents();
+    stepSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
 void PhysicsWorld::preTick(btDynamicsWorld* w, float) {
@@ -413,7 +427,8 @@ void PhysicsWorld::preTick(btDynamicsWorld* w, float) {
 void PhysicsWorld::postTick(btDynamicsWorld* w, float) {
     auto* self = static_cast<PhysicsWorld*>(w->getWorldUserInfo());
     Impl& im = *self->impl_;
-    std::map<PairKey, std::vector<const btPersistentManifold*>> now;
+    auto& now = im.now;
+    now.clear();
     const int n = im.dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         const btPersistentManifold* m = im.dispatcher.getManifoldByIndexInternal(i);
@@ -426,13 +441,27 @@ void PhysicsWorld::postTick(btDynamicsWorld* w, float) {
         if (!a || !b) continue;
         const bool trigger = a->trigger || b->trigger;
         if (!trigger && (a->character || b->character)) continue; // controllers report through move()
-        now[{std::min(a->id, b->id), std::max(a->id, b->id)}].push_back(m);
+        now.push_back({PairKey{std::min(a->id, b->id), std::max(a->id, b->id)}, i, m});
     }
+    // A pair's manifolds keep the dispatcher's order (std::sort, unlike a stable sort, needs no buffer).
+    std::sort(now.begin(), now.end(), [](const Impl::Touching& x, const Impl::Touching& y) {
+        return x.key != y.key ? x.key < y.key : x.order < y.order;
+    });
+    auto& nowKeys = im.nowKeys;
+    nowKeys.clear();
+    for (const auto& e : now)
+        if (nowKeys.empty() || nowKeys.back() != e.key) nowKeys.push_back(e.key);
 
-    for (auto& entry : now) {
-        // Named, not a structured binding: clang 14 (the fuzz build) cannot capture those.
-        const auto& key = entry.first;
-        const auto& manifolds = entry.second;
+    for (size_t begin = 0; begin < now.size();) {
+        size_t end = begin;
+        while (end < now.size() && now[end].key == now[begin].key)
+            ++end;
+        const PairKey key = now[begin].key;
+        auto& manifolds = im.manifolds;
+        manifolds.clear();
+        for (size_t k = begin; k < end; ++k)
+            manifolds.push_back(now[k].manifold);
+        begin = end;
         if (im.touching.count(key)) continue;
         const btPersistentManifold* first = manifolds.front();
         const BodyLink* la = linkOf(first->getBody0());
@@ -488,7 +517,7 @@ void PhysicsWorld::postTick(btDynamicsWorld* w, float) {
         im.queue.push_back(std::move(e));
     }
     for (auto it = im.touching.begin(); it != im.touching.end();) {
-        if (now.count(it->first)) {
+        if (std::binary_search(nowKeys.begin(), nowKeys.end(), it->first)) {
             ++it;
             continue;
         }
@@ -508,8 +537,12 @@ void PhysicsWorld::postTick(btDynamicsWorld* w, float) {
 }
 
 void PhysicsWorld::deliverEvents() {
-    auto queue = std::move(impl_->queue);
-    impl_->queue.clear();
+    if (impl_->queue.empty()) return;
+    // A local queue: callbacks may add or remove bodies, even make the world afresh. The
+    // swap leaves the last delivery's buffer to be filled, so steady steps allocate nothing.
+    std::vector<PhysicsEvent> queue = std::move(impl_->delivered);
+    queue.clear();
+    std::swap(queue, impl_->queue);
     for (PhysicsEvent& e : queue) {
         switch (e.kind) {
         case PhysicsEvent::CollisionEnter:
@@ -538,6 +571,8 @@ void PhysicsWorld::deliverEvents() {
             break;
         }
     }
+    queue.clear();
+    if (impl_) impl_->delivered = std::move(queue);
 }
 
 void PhysicsWorld::refreshFilters() {

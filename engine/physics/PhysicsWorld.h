@@ -49,6 +49,8 @@ class PhysicsWorld final : public System {
     btDiscreteDynamicsWorld& bullet();
     /// Steps run by this world since it was made (diagnostics).
     long long stepCount() const { return steps_; }
+    /// Wall-clock seconds spent in those steps (diagnostics, for benchmarks).
+    double stepSeconds() const { return stepSeconds_; }
 
     // --- internal: called by the components of engine/physics ---
     void addRigidbody(Rigidbody* rb);
@@ -86,6 +88,7 @@ class PhysicsWorld final : public System {
     int registeredCount_ = 0;
     std::uint32_t nextLinkId_ = 1;
     long long steps_ = 0;
+    double stepSeconds_ = 0;
     bool stepping_ = false;
 
     std::vector<Rigidbody*> rigidbodies_;

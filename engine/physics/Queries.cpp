@@ -9,6 +9,8 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace eng::detail {
@@ -145,6 +147,74 @@ struct Candidates final : btBroadphaseAabbCallback {
     }
 };
 
+// The segment's entry into a box of these half extents, both in the box's frame: the
+// fraction and the outward normal of the face it enters. A segment starting inside
+// enters nothing.
+bool segmentEntersBox(const btVector3& from, const btVector3& to, const btVector3& half, btScalar& fraction,
+                      btVector3& normal) {
+    const btVector3 d = to - from;
+    btScalar enter = 0, leave = 1;
+    int axis = -1;
+    btScalar side = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (std::fabs(d[k]) < SIMD_EPSILON) {
+            if (from[k] < -half[k] || from[k] > half[k]) return false;
+            continue;
+        }
+        btScalar t0 = (-half[k] - from[k]) / d[k], t1 = (half[k] - from[k]) / d[k];
+        btScalar s = -1; // moving up the axis: in through the lower face
+        if (t0 > t1) {
+            std::swap(t0, t1);
+            s = 1;
+        }
+        if (t0 > enter) {
+            enter = t0;
+            axis = k;
+            side = s;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    if (axis < 0) return false;
+    fraction = enter;
+    normal.setZero();
+    normal[axis] = side;
+    return true;
+}
+
+// Boxes, and compounds made only of boxes, answered exactly by slabs instead of Bullet's
+// iterative convex cast. False when the object is of another shape (the caller asks Bullet).
+bool rayBoxes(const btVector3& from, const btVector3& to, const btCollisionObject& o, ClosestRay& cb) {
+    const btCollisionShape* shape = o.getCollisionShape();
+    const btTransform& world = o.getWorldTransform();
+    auto test = [&](const btBoxShape& box, const btTransform& at, int child) {
+        const btTransform inv = at.inverse();
+        btScalar fraction;
+        btVector3 normal;
+        if (!segmentEntersBox(inv * from, inv * to, box.getHalfExtentsWithMargin(), fraction, normal) ||
+            fraction >= cb.m_closestHitFraction)
+            return;
+        btCollisionWorld::LocalShapeInfo info;
+        info.m_shapePart = -1;
+        info.m_triangleIndex = child;
+        btCollisionWorld::LocalRayResult r(&o, child >= 0 ? &info : nullptr, at.getBasis() * normal,
+                                           fraction);
+        cb.addSingleResult(r, true);
+    };
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        test(*static_cast<const btBoxShape*>(shape), world, -1);
+        return true;
+    }
+    if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    for (int c = 0; c < compound->getNumChildShapes(); ++c)
+        if (compound->getChildShape(c)->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    for (int c = 0; c < compound->getNumChildShapes(); ++c)
+        test(*static_cast<const btBoxShape*>(compound->getChildShape(c)),
+             world * compound->getChildTransform(c), c);
+    return true;
+}
+
 } // namespace
 
 void rayClosestBatch(const btVector3* from, const btVector3* to, int count, const QueryFilter& f,
@@ -178,8 +248,9 @@ void rayClosestBatch(const btVector3* from, const btVector3* to, int count, cons
             if (!btRayAabb(from[i], to[i], p->m_aabbMin, p->m_aabbMax, param, normal) ||
                 param > cb.m_closestHitFraction)
                 continue;
-            btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(o), o->getCollisionShape(),
-                                            o->getWorldTransform(), cb);
+            if (!rayBoxes(from[i], to[i], *o, cb))
+                btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(o),
+                                                o->getCollisionShape(), o->getWorldTransform(), cb);
         }
         hits[i] = cb.hit;
         if (!cb.hit.collider) continue;

@@ -33,6 +33,8 @@ struct Contact {
     float accFwd = 0, accSide = 0, accBrake = 0;
     float brakeBudget;
     float gFwd, gSide; // velocity gravity will add along each direction this step
+    // The car's response to a unit impulse along fwd and side at the point.
+    btVector3 rel, linFwd, angFwd, linSide, angSide;
 };
 
 btVector3 groundVelocity(const btRigidBody* g, const btVector3& p) {
@@ -42,6 +44,23 @@ btVector3 groundVelocity(const btRigidBody* g, const btVector3& p) {
 void push(btRigidBody& car, btRigidBody* ground, const btVector3& impulse, const btVector3& p) {
     car.applyImpulse(impulse, p - car.getWorldTransform().getOrigin());
     if (ground) ground->applyImpulse(-impulse, p - ground->getWorldTransform().getOrigin());
+}
+
+// A point of a wheel's own frame in the world. Through the parent's matrix (the car's,
+// kept for all four wheels) rather than the wheel's own, which every move of the car
+// makes stale.
+glm::vec3 mountInWorld(const Transform& t, glm::vec3 local) {
+    const glm::vec3 p = t.localPosition() + t.localRotation() * (t.localScale() * local);
+    const Transform* parent = t.parent();
+    return parent ? glm::vec3(parent->localToWorldMatrix() * glm::vec4(p, 1.0f)) : p;
+}
+
+// The velocity change of `car` from a unit impulse along dir at rel, as applyImpulse makes it.
+void response(const btRigidBody& car, const btVector3& rel, const btVector3& dir, btVector3& lin,
+              btVector3& ang) {
+    const btVector3 d = dir * car.getLinearFactor();
+    lin = d * car.getInvMass();
+    ang = car.getInvInertiaTensorWorld() * rel.cross(d) * car.getAngularFactor();
 }
 
 } // namespace
@@ -138,7 +157,7 @@ void WheelCollider::solveWheels(Rigidbody& rb, btCollisionWorld&, float dt) {
     for (size_t i = 0; i < count; ++i) {
         WheelCollider* w = wheels[i];
         // The mount relative to the body, from the Transforms (both still at the pre-step pose).
-        w->localMount_ = rtInv * (w->transform().transformPoint(w->center_) - rt.position());
+        w->localMount_ = rtInv * (mountInWorld(w->transform(), w->center_) - rt.position());
         const glm::vec3 mount = objectPos + q * w->localMount_;
         rayFrom[i] = toBt(mount);
         rayTo[i] = toBt(mount - up * (w->suspensionDistance_ + w->radius_));
@@ -225,7 +244,15 @@ void WheelCollider::solveWheels(Rigidbody& rb, btCollisionWorld&, float dt) {
 
     // Friction as bounded velocity constraints: each pass drives the tread speed to
     // the ground speed and the sideways speed to zero, never beyond, so impulses
-    // cannot reverse the contact's velocity within the step.
+    // cannot reverse the contact's velocity within the step. The car's velocity is
+    // kept here and written back once; a dynamic ground is pushed back at once.
+    const btVector3 origin = body->getWorldTransform().getOrigin();
+    for (Contact& c : contacts) {
+        c.rel = c.point - origin;
+        response(*body, c.rel, c.fwd, c.linFwd, c.angFwd);
+        response(*body, c.rel, c.side, c.linSide, c.angSide);
+    }
+    btVector3 lin = body->getLinearVelocity(), ang = body->getAngularVelocity();
     for (int iter = 0; iter < kSolverIterations; ++iter) {
         for (Contact& c : contacts) {
             WheelCollider& w = *c.wheel;
@@ -235,23 +262,27 @@ void WheelCollider::solveWheels(Rigidbody& rb, btCollisionWorld&, float dt) {
                 w.omega_ += (next - c.accBrake) / I;
                 c.accBrake = next;
             }
-            const btVector3 v =
-                body->getVelocityInLocalPoint(c.point - body->getWorldTransform().getOrigin()) -
-                groundVelocity(c.ground, c.point);
+            const btVector3 v = lin + ang.cross(c.rel) - groundVelocity(c.ground, c.point);
             const float slip = w.omega_ * r - (v.dot(c.fwd) + c.gFwd);
             float next = std::clamp(c.accFwd + slip / (c.kFwd + r * r / I), -c.maxFwd, c.maxFwd);
             float delta = next - c.accFwd;
             c.accFwd = next;
-            push(*body, c.ground, c.fwd * delta, c.point);
+            lin += c.linFwd * delta;
+            ang += c.angFwd * delta;
+            if (c.ground) push(*c.ground, nullptr, -c.fwd * delta, c.point);
             w.omega_ -= delta * r / I;
 
             const float lat = v.dot(c.side) + c.gSide;
             next = std::clamp(c.accSide - lat / c.kSide, -c.maxSide, c.maxSide);
             delta = next - c.accSide;
             c.accSide = next;
-            push(*body, c.ground, c.side * delta, c.point);
+            lin += c.linSide * delta;
+            ang += c.angSide * delta;
+            if (c.ground) push(*c.ground, nullptr, -c.side * delta, c.point);
         }
     }
+    body->setLinearVelocity(lin);
+    body->setAngularVelocity(ang);
     for (WheelCollider* w : rb.wheels()) {
         if (!std::isfinite(w->omega_)) w->omega_ = 0;
         w->spinAngle_ = std::fmod(w->spinAngle_ + w->omega_ * dt, kTwoPi);

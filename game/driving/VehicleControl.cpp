@@ -389,15 +389,20 @@ void VehicleControl::UpdateWheelVisuals() {
         eng::GameObject* visual = w.wheel.get();
         eng::WheelCollider* col = w.collider.get();
         if (!visual || !col) continue;
-        visual->transform().setLocalRotation(eng::math::quatFromEuler({w.rotation, w.rotation2, 0}));
-        glm::vec3 lp = visual->transform().localPosition();
+        eng::Transform& vt = visual->transform();
+        vt.setLocalRotation(eng::math::quatFromEuler({w.rotation, w.rotation2, 0}));
+        glm::vec3 lp = vt.localPosition();
         if (wheelGrounded_[i]) {
-            const float d = glm::dot(visual->transform().position() - wheelHit_[i].point, carUp / scaleX);
+            // The wheel's world position through its parent's matrix, which stays valid while
+            // the wheel's own is remade after each change.
+            const eng::Transform* parent = vt.parent();
+            const glm::vec3 at = parent ? glm::vec3(parent->localToWorldMatrix() * glm::vec4(lp, 1.0f)) : lp;
+            const float d = glm::dot(at - wheelHit_[i].point, carUp / scaleX);
             lp.y = std::clamp(lp.y - (d - col->radius()), -10.0f, w.pos_y);
         } else {
             lp.y = w.startPos.y - carWheels.setting.Distance;
         }
-        visual->transform().setLocalPosition(lp);
+        vt.setLocalPosition(lp);
     }
 }
 

@@ -351,6 +351,10 @@ std::optional<GameData> GooglePlayManager::ParseSaveString(const std::string& te
     out.carsInInventory = *inventory;
     out.carsOnExposure = *exposure;
     out.personalCars = *personal;
+    // The text carries no paint: a car this device already knows keeps its colour.
+    for (PersonalCar& owned : out.personalCars)
+        for (const PersonalCar& known : base.personalCars)
+            if (known.ID == owned.ID) owned.carColor = known.carColor;
     return out;
 }
 

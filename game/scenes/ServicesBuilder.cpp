@@ -24,6 +24,7 @@
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
 #include "game/core/GameManager.h"
+#include "game/dealership/DealershipModelHandler.h"
 #include "game/dealership/PickerWheel.h"
 #include "game/dealership/SpecialDropHandler.h"
 #include "game/driving/RewardedAdService.h"
@@ -32,6 +33,7 @@
 #include "game/online/GooglePlayManager.h"
 #include "game/online/LocalAdPanel.h"
 #include "game/online/LocalAdService.h"
+#include "game/scenes/DealershipBuilder.h"
 #include "game/startup/GameStartupManager.h"
 #include "game/ui/UIHandler.h"
 
@@ -53,12 +55,16 @@ namespace {
 std::shared_ptr<eng::LinkOpener> gLinks;
 
 // The leaderboard's score: what the bank shows as the dealership's total value.
+// While the town is built, the bank's total; elsewhere the wallet.
 class SceneWorth : public DealershipWorth {
   public:
     std::int64_t TotalValue() const override {
-        if (UIHandler::links.dealershipTotalValue) return UIHandler::links.dealershipTotalValue();
+        if (DealershipModelHandler::SINGLETON) return accounts_->TotalValue();
         return DataHandler::data ? DataHandler::data->moneyInWallet : 0;
     }
+
+  private:
+    std::shared_ptr<const DealershipAccounts> accounts_ = dealershipbuilder::AccountsInUse();
 };
 
 // Rival dealerships for a new leaderboard, from the designer's file.

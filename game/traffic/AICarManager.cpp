@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -94,8 +95,15 @@ float AICarManager::RayCastHitDistance(glm::vec3 origin, glm::vec3 direction, fl
     if (glm::length(direction) <= 0 || distance <= 0) return -1;
     // The ray points sit just outside the shell, so the nearest hit is never our own car
     // (and one query per ray keeps the step free of allocations).
+    // A batch of one: the town's boxes are then solved exactly and cheaply.
+    const eng::RayQuery ray{origin, direction, distance};
     eng::RaycastHit hit;
-    if (!eng::Physics::raycast(origin, direction, hit, distance, notGroundMask)) return -1;
+    eng::Physics::raycastBatch(&ray, 1, &hit, notGroundMask);
+    return HitDistance(hit, bodiesOnly);
+}
+
+float AICarManager::HitDistance(const eng::RaycastHit& hit, bool bodiesOnly) const {
+    if (!hit.collider) return -1;
     const eng::Rigidbody* own = vehicleControl ? vehicleControl->body() : nullptr;
     if (own && hit.rigidbody == own) return -1;
     lastHitIsSomeone_ = isMovingThing(hit) && !(hit.rigidbody && hit.rigidbody->getComponent<AICarManager>());
@@ -125,15 +133,13 @@ void AICarManager::CheckForObstacles() {
     if (carFrontPoint) {
         const eng::Transform& f = carFrontPoint->transform();
         if (v > 10) {
-            if (RayCastHits(f.position(), f.forward(), L)) {
+            if (const float d = RayCastHitDistance(f.position(), f.forward(), L); d >= 0) {
                 frontIsSomeone_ = lastHitIsSomeone_;
                 obstacle.direction = ObstacleDirection::Front;
                 obstacle.onFront = true;
                 Decellerate();
-                if (v > 100)
-                    Brake();
-                else if (RayCastHits(f.position(), f.forward(), 2 * brakeTime + 2 * safeDistance))
-                    Brake();
+                // A shorter ray the same way would find this very hit, if it reached it.
+                if (v > 100 || d <= 2 * brakeTime + 2 * safeDistance) Brake();
             }
             S = L * 0.25f;
         } else if (RayCastHits(f.position(), f.forward(), 2 * safeDistance)) {
@@ -161,13 +167,21 @@ void AICarManager::CheckForObstacles() {
         {&carRightPoint, 0.5f, ObstacleDirection::Right, 0.2f},
         {&carRightPoint, 0.0f, ObstacleDirection::Right, 1.0f},
     };
+    // The side rays start together: one broadphase query serves them all.
+    eng::RayQuery queries[std::size(rays)];
+    const SideRay* cast[std::size(rays)];
+    int n = 0;
     for (const SideRay& r : rays) {
         if (!*r.origin) continue;
         const eng::Transform& t = (*r.origin)->transform();
-        const glm::vec3 dir = t.forward() + r.side * t.right();
-        CheckForObstacleOnDirection(RayCastHitDistance(t.position(), dir, S, sideRaysSeeOnlyBodies),
-                                    r.direction, r.priority);
+        queries[n] = {t.position(), t.forward() + r.side * t.right(), S};
+        cast[n++] = &r;
     }
+    eng::RaycastHit hits[std::size(rays)];
+    eng::Physics::raycastBatch(queries, n, hits, notGroundMask);
+    for (int k = 0; k < n; ++k)
+        CheckForObstacleOnDirection(HitDistance(hits[k], sideRaysSeeOnlyBodies), cast[k]->direction,
+                                    cast[k]->priority);
 }
 
 bool AICarManager::Unblock(float now) {

@@ -14,7 +14,8 @@
 
 namespace eng {
 class BoxCollider;
-}
+struct RaycastHit;
+} // namespace eng
 class VehicleControl;
 
 class AICarManager : public eng::Component {
@@ -88,6 +89,8 @@ class AICarManager : public eng::Component {
     /// The hit distance, or -1 for none.
     float RayCastHitDistance(glm::vec3 origin, glm::vec3 direction, float distance,
                              bool bodiesOnly = false) const;
+    /// What RayCastHitDistance makes of a ray's nearest hit (none: no collider).
+    float HitDistance(const eng::RaycastHit& hit, bool bodiesOnly) const;
     void CheckForObstacleOnDirection(float distance, ObstacleDirection direction, float priority);
     void CheckForObstacles();
 

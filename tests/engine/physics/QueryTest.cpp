@@ -127,7 +127,8 @@ TEST_F(PhysicsTest, SphereCastStopsAtSurface) {
 
 // Wheel rays go four at a time through one broadphase query; each must find what a ray
 // of its own finds, whatever lies around: mesh ground, a kerb, a trigger, the car's own
-// shell, a masked-out layer, a sphere, and rays starting inside a box or under the mesh.
+// shell, another car, a masked-out layer, a sphere, and rays starting inside a box or
+// under the mesh.
 TEST_F(PhysicsTest, BatchedRaysFindWhatSingleRaysFind) {
     auto* ground = GameObject::create("ground");
     ground->transform().setPosition({0, -0.5f, 0});
@@ -144,6 +145,14 @@ TEST_F(PhysicsTest, BatchedRaysFindWhatSingleRaysFind) {
     auto* ball = GameObject::create("ball");
     ball->transform().setPosition({0.6f, 0.4f, 2});
     ball->addComponent<SphereCollider>()->setRadius(0.3f);
+    // Another car: a compound of a turned box on a child.
+    auto* other = GameObject::create("other");
+    other->transform().setPosition({1.2f, 0.3f, -2});
+    other->addComponent<Rigidbody>()->setIsKinematic(true);
+    auto* part = GameObject::create("part", &other->transform());
+    part->transform().setLocalPosition({0, 0.1f, 0.2f});
+    part->transform().setLocalEulerAngles({0, 30, 10});
+    part->addComponent<BoxCollider>()->setSize({0.6f, 0.3f, 0.8f});
     PhysicsWorld::get().flush();
 
     detail::QueryFilter filter;
@@ -159,7 +168,7 @@ TEST_F(PhysicsTest, BatchedRaysFindWhatSingleRaysFind) {
         }
     from.emplace_back(0, -0.8f, 0); // below the ground, looking at its back face
     to.emplace_back(0, 0.5f, 0);
-    int hits = 0;
+    int hits = 0, partHits = 0;
     for (size_t i = 0; i < from.size(); i += 4) {
         const size_t n = std::min<size_t>(4, from.size() - i);
         RaycastHit batch[4];
@@ -173,10 +182,59 @@ TEST_F(PhysicsTest, BatchedRaysFindWhatSingleRaysFind) {
             if (!any) continue;
             ++hits;
             EXPECT_EQ(batch[k].collider, single.collider);
-            EXPECT_NEAR(batch[k].distance, single.distance, 1e-5f);
-            EXPECT_NEAR(glm::length(batch[k].point - single.point), 0, 1e-5f);
-            EXPECT_NEAR(glm::length(batch[k].normal - single.normal), 0, 1e-5f);
+            // Bullet's convex ray test stops within a centimetre of a turned box; boxes are
+            // solved exactly here, so those hits must lie on the box's face.
+            const float slack = single.collider->gameObject() == part ? 1e-2f : 1e-5f;
+            EXPECT_NEAR(batch[k].distance, single.distance, slack);
+            EXPECT_NEAR(glm::length(batch[k].point - single.point), 0, slack);
+            EXPECT_NEAR(glm::length(batch[k].normal - single.normal), 0, 5 * slack);
+            if (single.collider->gameObject() != part) continue;
+            ++partHits;
+            const glm::vec3 local =
+                part->transform().inverseTransformPoint(batch[k].point) / glm::vec3(0.3f, 0.15f, 0.4f);
+            int face = 0;
+            for (int a = 1; a < 3; ++a)
+                if (std::fabs(local[a]) > std::fabs(local[face])) face = a;
+            EXPECT_NEAR(std::fabs(local[face]), 1, 1e-4f) << "on the box's surface";
+            glm::vec3 outward(0.0f);
+            outward[face] = local[face] > 0 ? 1.0f : -1.0f;
+            EXPECT_NEAR(glm::length(batch[k].normal - part->transform().rotation() * outward), 0, 1e-4f);
         }
     }
     EXPECT_GT(hits, static_cast<int>(from.size()) / 2) << "the rays should mostly hit something";
+    EXPECT_GT(partHits, 0) << "some rays should hit the other car";
+}
+
+// A batch answers each ray as raycast does, hostile rays included, whatever their order.
+TEST_F(PhysicsTest, RaycastBatchAnswersEachRayAsRaycastDoes) {
+    box({0, 0, 5}, {4, 4, 1}, 8, "near");
+    box({0, 0, 10}, {4, 4, 1}, 9, "far");
+    box({3, 0, 0}, {1, 4, 4}, 8, "side");
+    const RayQuery rays[] = {
+        {{0, 0, 0}, {0, 0, 2}, 100},
+        {{0, 0, 0}, {1, 0, 0}, 2.0f},
+        {{0, 0, 0}, {1, 0, 1}, 50},
+        {{0, 0, 0}, {0, 0, 0}, 10},
+        {{0, 0, 0}, {NAN, 0, 1}, 10},
+        {{0, 0, 0}, {0, 0, 1}, -1},
+        {{0, 0, 7}, {0, 0, 1}, Physics::kInfinity},
+        {{0, 0, 0}, {0, 0, -1}, 30},
+    };
+    constexpr int n = static_cast<int>(std::size(rays));
+    for (std::uint32_t mask : {Physics::kAllLayers, 1u << 9}) {
+        RaycastHit batch[n];
+        Physics::raycastBatch(rays, n, batch, mask);
+        for (int i = 0; i < n; ++i) {
+            SCOPED_TRACE(testing::Message() << "ray " << i << " mask " << mask);
+            RaycastHit single;
+            const bool any =
+                Physics::raycast(rays[i].origin, rays[i].direction, single, rays[i].maxDistance, mask);
+            ASSERT_EQ(batch[i].collider != nullptr, any);
+            if (!any) continue;
+            EXPECT_EQ(batch[i].collider, single.collider);
+            EXPECT_NEAR(batch[i].distance, single.distance, 1e-4f);
+        }
+    }
+    RaycastHit none[1];
+    Physics::raycastBatch(rays, 0, none); // nothing asked, nothing touched
 }

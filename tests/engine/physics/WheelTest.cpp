@@ -194,3 +194,30 @@ TEST_F(PhysicsTest, WheelStepAllocatesNothing) {
     gCounting = false;
     EXPECT_EQ(gAllocations.load(), 0);
 }
+
+// The whole step, with cars rolling, a crate resting on the ground (a touching pair every
+// step) and a trigger a car stays inside: nothing is allocated once contacts are known.
+TEST_F(PhysicsTest, PhysicsStepAllocatesNothing) {
+    ground();
+    Car a = makeCar({0, 0.6f, 0}, glm::quat(1, 0, 0, 0));
+    Car b = makeCar({5, 0.6f, 0}, glm::quat(1, 0, 0, 0));
+    for (Car* car : {&a, &b})
+        for (WheelCollider* w : car->wheels)
+            w->setMotorTorque(300);
+    GameObject* crate = box({-5, 0.5f, 0}, {1, 1, 1});
+    crate->addComponent<Rigidbody>()->setSleepThreshold(0, 0); // stays awake on the ground
+    GameObject* zone = box({0, 1, 10}, {40, 4, 60});
+    zone->getComponent<BoxCollider>()->setIsTrigger(true);
+    PhysicsWorld& world = PhysicsWorld::get();
+    for (int i = 0; i < 30; ++i)
+        world.physicsStep(0.02f);
+    ASSERT_TRUE(a.wheels[0]->isGrounded());
+    ASSERT_FALSE(crate->getComponent<Rigidbody>()->isSleeping());
+    gAllocations = 0;
+    gCounting = true;
+    for (int i = 0; i < 100; ++i)
+        world.physicsStep(0.02f);
+    gCounting = false;
+    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_GT(glm::length(a.body->velocity()), 0.5f) << "the cars should be rolling";
+}

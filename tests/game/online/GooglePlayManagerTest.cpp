@@ -99,6 +99,12 @@ TEST(CloudText, NewGameHasThreeEmptyTrailingFieldsAndAFullRecordRoundTrips) {
     EXPECT_EQ(back->personalCars, full.personalCars);
     EXPECT_FALSE(back->hasToTutorial);
     EXPECT_FLOAT_EQ(back->musicVolume, 0.7f);
+    // Colours are not in the text: a car the device knows keeps its own, a new one is white.
+    other.personalCars = {PersonalCar(5, CarColor{40, 90, 200, 255}), PersonalCar(9, CarColor{1, 1, 1, 255})};
+    back = GooglePlayManager::ParseSaveString(text, other, 3);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->personalCars,
+              (std::vector<PersonalCar>{PersonalCar(0), PersonalCar(5, CarColor{40, 90, 200, 255})}));
     auto empty = GooglePlayManager::ParseSaveString("6000|1|1|||", other, 3);
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->carsInInventory.empty() && empty->carsOnExposure.empty() &&
