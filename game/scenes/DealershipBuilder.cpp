@@ -25,6 +25,7 @@
 #include "game/dealership/InterationCanvasHandler.h"
 #include "game/dealership/InventoryHandler.h"
 #include "game/dealership/IpadHandler.h"
+#include "game/dealership/SpecialDropHandler.h"
 #include "game/market/CurrencyHandler.h"
 #include "game/market/ShopHandler.h"
 #include "game/ui/ComputerBuilder.h"
@@ -279,6 +280,63 @@ std::shared_ptr<DealershipStock> ActiveDealershipStock() {
     return std::make_shared<ActiveStock>();
 }
 
+namespace {
+
+// The bank reads the building in use.
+class AccountsOfTheBuilding final : public DealershipAccounts {
+  public:
+    std::int32_t InventoryValue() const override { return InventoryHandler::GetInventoryValue(); }
+    std::int32_t CarsOnExposureValue() const override {
+        return CarDealerHandler::SINGLETON ? CarDealerHandler::SINGLETON->GetCarsOnExposureValue() : 0;
+    }
+    std::int32_t ExposersValue() const override {
+        return CarDealerHandler::SINGLETON ? CarDealerHandler::SINGLETON->GetExposersValue() : 0;
+    }
+    std::int32_t DealershipValue() const override {
+        return DealershipModelHandler::SINGLETON ? DealershipModelHandler::SINGLETON->GetDealershipValue()
+                                                 : 0;
+    }
+    std::int32_t TotalValue() const override {
+        std::int64_t sum = CurrencyHandler::SINGLETON ? CurrencyHandler::SINGLETON->GetMoneys() : 0;
+        sum += InventoryHandler::GetInventoryValue();
+        if (CarDealerHandler* dealer = CarDealerHandler::SINGLETON.get())
+            sum += static_cast<std::int64_t>(dealer->GetCarsOnExposureValue()) + dealer->GetExposersValue();
+        if (DealershipModelHandler::SINGLETON) sum += DealershipModelHandler::SINGLETON->GetDealershipValue();
+        return eng::math::clampToInt32(sum);
+    }
+};
+
+// The inventory and the reward wheel of the scene.
+class ScreensOfTheBuilding final : public ComputerScreens {
+  public:
+    void OpenInventory() override {
+        if (InventoryHandler* inventory = InventoryHandler::SINGLETON.get()) {
+            if (UIHandler::SINGLETON)
+                inventory->laptopMessageHandler = UIHandler::SINGLETON->laptopMessageHandler;
+            inventory->ResetInventoryToStartPage();
+        }
+    }
+    void DeployInventoryItem() override {
+        if (InventoryHandler::SINGLETON) InventoryHandler::SINGLETON->HandleItemDeployment();
+    }
+    void ShowRewardWheel(bool on) override {
+        if (SpecialDropHandler::SINGLETON) SpecialDropHandler::SINGLETON->TogglePanel(on);
+    }
+    bool RewardWheelShown() const override {
+        return SpecialDropHandler::SINGLETON && SpecialDropHandler::SINGLETON->IsPanelShown();
+    }
+};
+
+} // namespace
+
+std::shared_ptr<const DealershipAccounts> AccountsInUse() {
+    return std::make_shared<AccountsOfTheBuilding>();
+}
+
+std::shared_ptr<ComputerScreens> ScreensInUse() {
+    return std::make_shared<ScreensOfTheBuilding>();
+}
+
 // A stand on exposer point `exposer`: the turntable (child 0) gets the level disc, then
 // a fixed plinth and the tablet on its post, three levels below the stand.
 ExposerHandler* BuildStand(eng::GameObject* exposer, const TownPoint* tabletPoint,
@@ -355,6 +413,8 @@ DealershipModelHandler* Build(const TownLayout& layout, TownScene& town, ShopHan
                 constexpr float kMonitorScale = 1.9f;
                 const glm::vec3 at = laptop->transform().position();
                 UIHandler* pc = computer::BuildComputer(at, pictures);
+                pc->accounts = AccountsInUse();
+                pc->screens = ScreensInUse();
                 if (eng::Transform* monitor = pc->transform().parent()) {
                     monitor->setLocalScale(glm::vec3(kMonitorScale));
                     monitor->setPosition(at + glm::vec3(0, 0.17f * kMonitorScale + 0.12f, 0));
@@ -377,38 +437,6 @@ DealershipModelHandler* Build(const TownLayout& layout, TownScene& town, ShopHan
                        def.footprint.maxZ - def.footprint.minZ};
         probe->cullingMask = ~(1u << ExposerHandler::kShopCarsLayer);
     }
-
-    // The bank reads the building in use.
-    UIHandler::links.carsOnExposureValue = [] {
-        return CarDealerHandler::SINGLETON ? CarDealerHandler::SINGLETON->GetCarsOnExposureValue() : 0;
-    };
-    UIHandler::links.exposersValue = [] {
-        return CarDealerHandler::SINGLETON ? CarDealerHandler::SINGLETON->GetExposersValue() : 0;
-    };
-    UIHandler::links.inventoryValue = [] { return InventoryHandler::GetInventoryValue(); };
-    // Money, every inventory car, the cars on display, the stands and the building.
-    UIHandler::links.dealershipTotalValue = [] {
-        std::int64_t sum = CurrencyHandler::SINGLETON ? CurrencyHandler::SINGLETON->GetMoneys() : 0;
-        sum += InventoryHandler::GetInventoryValue();
-        if (CarDealerHandler* dealer = CarDealerHandler::SINGLETON.get())
-            sum += static_cast<std::int64_t>(dealer->GetCarsOnExposureValue()) + dealer->GetExposersValue();
-        if (DealershipModelHandler::SINGLETON) sum += DealershipModelHandler::SINGLETON->GetDealershipValue();
-        return eng::math::clampToInt32(sum);
-    };
-    UIHandler::links.openInventory = [] {
-        if (InventoryHandler* inventory = InventoryHandler::SINGLETON.get()) {
-            if (UIHandler::SINGLETON)
-                inventory->laptopMessageHandler = UIHandler::SINGLETON->laptopMessageHandler;
-            inventory->ResetInventoryToStartPage();
-        }
-    };
-    UIHandler::links.handleItemDeployment = [] {
-        if (InventoryHandler::SINGLETON) InventoryHandler::SINGLETON->HandleItemDeployment();
-    };
-    UIHandler::links.dealershipValue = [] {
-        return DealershipModelHandler::SINGLETON ? DealershipModelHandler::SINGLETON->GetDealershipValue()
-                                                 : 0;
-    };
 
     auto* manager = town.dealerships->addComponent<DealershipModelHandler>();
     // After a move the old building's computer goes; the new one took over when its

@@ -10,6 +10,8 @@ struct TownScene;
 class TownLayout;
 class DealershipModelHandler;
 class DealershipStock;
+class DealershipAccounts;
+class ComputerScreens;
 class ShopHandler;
 class MessageHandler;
 class ExposerHandler;
@@ -23,6 +25,10 @@ namespace dealershipbuilder {
 
 /// The market's view of the building in use (CarDealerHandler.SINGLETON and the inventory).
 std::shared_ptr<DealershipStock> ActiveDealershipStock();
+/// The bank's sums over the building in use, the wallet and the inventory.
+std::shared_ptr<const DealershipAccounts> AccountsInUse();
+/// The inventory and the reward wheel of the scene, for its computers.
+std::shared_ptr<ComputerScreens> ScreensInUse();
 
 /// Makes the exposer point `exposer` (child 0 its turntable, child 1 where a customer
 /// stands) a stand: the level disc, a plinth and, at `tabletPoint`, the tablet.

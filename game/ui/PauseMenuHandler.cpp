@@ -134,8 +134,8 @@ bool PauseMenuHandler::CloseOpenScreen(UIHandler& pc) {
         pc.inventoryConfirmPanel->setActive(false);
         return true;
     }
-    if (UIHandler::links.specialDropPanelShown && UIHandler::links.specialDropPanelShown()) {
-        if (UIHandler::links.toggleSpecialDropPanel) UIHandler::links.toggleSpecialDropPanel(false);
+    if (pc.Screens().RewardWheelShown()) {
+        pc.Screens().ShowRewardWheel(false);
         return true;
     }
     const struct {

@@ -37,21 +37,91 @@
 #include "game/ui/SettingsScreen.h"
 
 eng::Ref<UIHandler> UIHandler::SINGLETON;
-UIHandler::Links UIHandler::links;
 
 namespace {
-// The reward wheel's panel: the wheel component when the scene has one.
-void ToggleSpecialDropPanel(bool on) {
-    if (UIHandler::links.toggleSpecialDropPanel)
-        UIHandler::links.toggleSpecialDropPanel(on);
-    else if (SpecialDropHandler::SINGLETON)
-        SpecialDropHandler::SINGLETON->TogglePanel(on);
+
+std::int32_t Sum(const std::vector<CarGeneratedItem>& cars);
+
+struct FromRecord final : DealershipAccounts {
+    static const GameData* Data() { return DataHandler::data.get(); }
+    std::int32_t InventoryValue() const override { return Data() ? Sum(Data()->carsInInventory) : 0; }
+    std::int32_t CarsOnExposureValue() const override { return Data() ? Sum(Data()->carsOnExposure) : 0; }
+    std::int32_t ExposersValue() const override { return 0; }
+    std::int32_t DealershipValue() const override { return 0; }
+    std::int32_t TotalValue() const override {
+        return ShopHandler::SINGLETON ? ShopHandler::SINGLETON->GetDealershipIncome() : 0;
+    }
+};
+
+struct NoScreens final : ComputerScreens {
+    void OpenInventory() override {}
+    void DeployInventoryItem() override {}
+    void ShowRewardWheel(bool) override {}
+    bool RewardWheelShown() const override { return false; }
+};
+
+struct GameServices final : ComputerServices {
+    bool InternetReachable() override {
+        InternetHandler* net = InternetHandler::SINGLETON.get();
+        return net && net->InternetReachable(); // no network component, no network
+    }
+    bool RequestPicture(const std::string& path, bool savePath) override {
+        InternetHandler* net = InternetHandler::SINGLETON.get();
+        if (!net) return false;
+        net->startCoroutine(net->GetTexture(path, savePath));
+        return true;
+    }
+    std::int32_t RandomInt(std::int32_t a, std::int32_t b) override { return eng::Random::range(a, b); }
+};
+
+struct NullServices final : ComputerServices {
+    bool InternetReachable() override { return false; }
+    bool RequestPicture(const std::string&, bool) override { return false; }
+    std::int32_t RandomInt(std::int32_t a, std::int32_t) override { return a; }
+};
+
+// The handed-in service, or a shared null one; a missing service is a wiring fault of the
+// scene, so it is logged, once per computer, instead of quietly doing less.
+template <class T, class Null>
+T& OrNull(const std::shared_ptr<T>& given, bool& warned, const char* what, Null makeNull) {
+    if (given) return *given;
+    if (!warned) {
+        warned = true;
+        eng::logError("UIHandler: no ", what, " handed in; the computer runs on the null ones");
+    }
+    static const std::shared_ptr<T> null = makeNull();
+    return *null;
 }
-bool SpecialDropPanelShown() {
-    if (UIHandler::links.specialDropPanelShown) return UIHandler::links.specialDropPanelShown();
-    return SpecialDropHandler::SINGLETON && SpecialDropHandler::SINGLETON->IsPanelShown();
-}
+
 } // namespace
+
+std::shared_ptr<const DealershipAccounts> RecordAccounts() {
+    return std::make_shared<FromRecord>();
+}
+
+std::shared_ptr<ComputerScreens> NoComputerScreens() {
+    return std::make_shared<NoScreens>();
+}
+
+std::shared_ptr<ComputerServices> GameComputerServices() {
+    return std::make_shared<GameServices>();
+}
+
+std::shared_ptr<ComputerServices> NullComputerServices() {
+    return std::make_shared<NullServices>();
+}
+
+ComputerServices& UIHandler::Services() const {
+    return OrNull(services, missingWarned_[0], "services", NullComputerServices);
+}
+
+const DealershipAccounts& UIHandler::Accounts() const {
+    return OrNull(accounts, missingWarned_[1], "dealership accounts", RecordAccounts);
+}
+
+ComputerScreens& UIHandler::Screens() const {
+    return OrNull(screens, missingWarned_[2], "dealership screens", NoComputerScreens);
+}
 
 std::shared_ptr<const PlayerView> ScenePlayerView() {
     struct Scene final : PlayerView {
@@ -132,9 +202,8 @@ void UIHandler::start() {
     // it.
 
     MatchUISettingsToDataValues();
-    if (links.addSettingsListeners)
-        links.addSettingsListeners();
-    else if (auto* settings = gameObject()->getComponent<SettingsController>())
+    // The settings screen is the computer's own component.
+    if (auto* settings = gameObject()->getComponent<SettingsController>())
         settings->AddListenersToSettingsPanelUI();
 
     // Pictures come back from the network component, which outlives this scene.
@@ -150,9 +219,7 @@ void UIHandler::start() {
     const GameData* data = Record();
     if (!data || !data->savePCbackgroundPath || data->savePCbackgroundPath->empty()) {
         if (defaultBackgroundSprite) ChangePCBackground(*defaultBackgroundSprite);
-    } else if (links.getTexture || textureSource) {
-        RequestTexture(*data->savePCbackgroundPath, false);
-    } else if (defaultBackgroundSprite) {
+    } else if (!Services().RequestPicture(*data->savePCbackgroundPath, false) && defaultBackgroundSprite) {
         ChangePCBackground(*defaultBackgroundSprite);
     }
 
@@ -172,9 +239,7 @@ void UIHandler::start() {
         shopRejectButton->onClick.addListener([this] { CloseShopConfirmPanelAndPlayMouseClick(); });
     if (inventoryConfirmButton) {
         inventoryConfirmButton->onClick.addListener([this] { SetPanel(inventoryConfirmPanel.get(), false); });
-        inventoryConfirmButton->onClick.addListener([] {
-            if (links.handleItemDeployment) links.handleItemDeployment();
-        });
+        inventoryConfirmButton->onClick.addListener([this] { Screens().DeployInventoryItem(); });
     }
     if (inventoryRejectButton)
         inventoryRejectButton->onClick.addListener([this] {
@@ -286,7 +351,7 @@ void UIHandler::StartAnimation(const std::string& anim) {
         }
     } else if (StartsWith(anim, "inventory")) {
         if (opening) {
-            if (links.openInventory) links.openInventory();
+            Screens().OpenInventory();
             SetPanel(inventoryPanel.get(), true);
         } else {
             SetPanel(inventoryPanel.get(), false);
@@ -294,17 +359,14 @@ void UIHandler::StartAnimation(const std::string& anim) {
         }
     } else if (StartsWith(anim, "settings")) {
         if (opening) {
-            if (links.openSettings) {
-                links.openSettings();
-            } else if (auto* settings = gameObject()->getComponent<SettingsController>()) {
+            if (auto* settings = gameObject()->getComponent<SettingsController>())
                 settings->OpenOnGameplayPage();
-            }
             SetPanel(settingsPanel.get(), true);
         } else {
             SetPanel(settingsPanel.get(), false);
         }
     } else if (StartsWith(anim, "special")) {
-        ToggleSpecialDropPanel(true);
+        Screens().ShowRewardWheel(true);
     }
 }
 
@@ -333,7 +395,7 @@ bool UIHandler::IsInUse() const {
 void UIHandler::LeaveComputer() {
     leftByPlayer_ = true;
     DisableAllPanels();
-    ToggleSpecialDropPanel(false);
+    Screens().ShowRewardWheel(false);
     if (CanvasRenderer) CanvasRenderer->setEnabled(false);
     if (ShopHandler::SINGLETON) ShopHandler::SINGLETON->DisableAllExposers();
 }
@@ -354,9 +416,7 @@ bool UIHandler::PlayerAtComputer() const {
 }
 
 bool UIHandler::InternetReachable() const {
-    if (links.internetReachable) return links.internetReachable();
-    if (InternetHandler* net = InternetHandler::SINGLETON.get()) return net->InternetReachable();
-    return false; // no network component, no network
+    return Services().InternetReachable();
 }
 
 void UIHandler::UpdateState() {
@@ -364,10 +424,10 @@ void UIHandler::UpdateState() {
         const GameData* data = Record();
         if (!InternetReachable() || (data && data->hasToTutorial)) {
             enableSpecialDropButton = false;
-            ToggleSpecialDropPanel(false);
-        } else if (!enableSpecialDropButton && !SpecialDropPanelShown()) {
+            Screens().ShowRewardWheel(false);
+        } else if (!enableSpecialDropButton && !Screens().RewardWheelShown()) {
             const std::int32_t n = std::max<std::int32_t>(specialDropPanelChanceOfExit, 1);
-            const std::int32_t draw = links.randomInt ? links.randomInt(0, n) : eng::Random::range(0, n);
+            const std::int32_t draw = Services().RandomInt(0, n);
             enableSpecialDropButton = draw == 0;
         }
         if (CanvasRenderer) CanvasRenderer->setEnabled(true);
@@ -388,15 +448,7 @@ void UIHandler::DisableSpecialDropPanelBTN() {
 // --- bank ---
 
 void UIHandler::UpdateDealershipValueText() {
-    std::int32_t total = 0;
-    if (links.dealershipTotalValue) {
-        total = links.dealershipTotalValue();
-    } else {
-        const std::int64_t worth = ShopHandler::SINGLETON ? ShopHandler::SINGLETON->GetDealershipIncome() : 0;
-        const std::int64_t sum = worth + (links.exposersValue ? links.exposersValue() : 0) +
-                                 (links.dealershipValue ? links.dealershipValue() : 0);
-        total = eng::math::clampToInt32(sum);
-    }
+    const std::int32_t total = Accounts().TotalValue();
     if (dealershipValueText) dealershipValueText->setText(FormatNumberWithDotsEveryTousand(total) + "$");
 }
 
@@ -411,22 +463,19 @@ void UIHandler::UpdateBankStatTexts() {
         currentBankStats = 0;
     BankStat& stat = rollingBankStatistics[static_cast<size_t>(currentBankStats)];
     if (changingTitleText) changingTitleText->setText(stat.title);
-    const GameData* data = Record();
     std::optional<std::int32_t> value;
     switch (currentBankStats) {
     case 0:
-        value = links.inventoryValue ? links.inventoryValue() : data ? Sum(data->carsInInventory) : 0;
+        value = Accounts().InventoryValue();
         break;
     case 1:
-        value = links.carsOnExposureValue ? links.carsOnExposureValue()
-                : data                    ? Sum(data->carsOnExposure)
-                                          : 0;
+        value = Accounts().CarsOnExposureValue();
         break;
     case 2:
-        value = links.exposersValue ? links.exposersValue() : 0;
+        value = Accounts().ExposersValue();
         break;
     case 3:
-        value = links.dealershipValue ? links.dealershipValue() : 0;
+        value = Accounts().DealershipValue();
         break;
     default:
         break;
@@ -569,11 +618,7 @@ void UIHandler::OpenFileBrowser() {
 }
 
 void UIHandler::RequestTexture(const std::string& path, bool savePath) {
-    if (links.getTexture) {
-        links.getTexture(path, savePath);
-    } else if (InternetHandler* net = textureSource.get()) {
-        net->startCoroutine(net->GetTexture(path, savePath));
-    }
+    Services().RequestPicture(path, savePath);
 }
 
 void UIHandler::ChangePCBackground(std::shared_ptr<eng::Texture> texture, const std::string& errorMessage) {

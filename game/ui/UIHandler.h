@@ -13,9 +13,8 @@
 //   bank                                   balance, total value, rolling statistic
 //   market widgets                         rows, tabs, confirmation panel
 //   background, settings setters, helpers
-//   Links                                  parts of the game that are not in yet
+//   services, accounts, screens            what the computer reaches outside itself
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +61,47 @@ class PlayerView {
 };
 /// The player character's position, looking along the main camera (the game's own).
 std::shared_ptr<const PlayerView> ScenePlayerView();
+
+/// What the bank adds up about the dealership in use.
+class DealershipAccounts {
+  public:
+    virtual ~DealershipAccounts() = default;
+    virtual std::int32_t InventoryValue() const = 0;      ///< purchase prices of the inventory
+    virtual std::int32_t CarsOnExposureValue() const = 0; ///< purchase prices of the cars on the stands
+    virtual std::int32_t ExposersValue() const = 0;       ///< what the stands' levels cost
+    virtual std::int32_t DealershipValue() const = 0;     ///< the building
+    /// Money, every inventory car, the cars on display, the stands and the building.
+    virtual std::int32_t TotalValue() const = 0;
+};
+/// The record's lists alone: no stands, no building; the total is the market's worth.
+std::shared_ptr<const DealershipAccounts> RecordAccounts();
+
+/// The dealership's screens that the computer opens but does not own.
+class ComputerScreens {
+  public:
+    virtual ~ComputerScreens() = default;
+    virtual void OpenInventory() = 0;       ///< its first page, refreshed
+    virtual void DeployInventoryItem() = 0; ///< the inventory's confirm button
+    virtual void ShowRewardWheel(bool on) = 0;
+    virtual bool RewardWheelShown() const = 0;
+};
+/// Opens nothing; the wheel is never shown.
+std::shared_ptr<ComputerScreens> NoComputerScreens();
+
+/// What the computer needs from the platform.
+class ComputerServices {
+  public:
+    virtual ~ComputerServices() = default;
+    virtual bool InternetReachable() = 0;
+    /// Asks for a background picture, which comes back through ChangePCBackground; false
+    /// when nothing can answer (the default background stays then).
+    virtual bool RequestPicture(const std::string& path, bool savePath) = 0;
+    virtual std::int32_t RandomInt(std::int32_t a, std::int32_t b) = 0; ///< in [a, b)
+};
+/// The network component (InternetHandler) and the engine's random source.
+std::shared_ptr<ComputerServices> GameComputerServices();
+/// Offline, asks for no picture, every draw its lower bound.
+std::shared_ptr<ComputerServices> NullComputerServices();
 
 class UIHandler : public eng::Component {
   public:
@@ -218,38 +258,25 @@ class UIHandler : public eng::Component {
     /// Where the player is; tests hand in their own.
     std::shared_ptr<const PlayerView> playerView = ScenePlayerView();
 
-    /// Parts of the game the computer calls that are not in yet; each has a
-    /// working default over the game record where one exists.
-    struct Links {
-        std::function<bool()> internetReachable; ///< unset: the network layer's answer
-        std::function<std::int32_t(std::int32_t, std::int32_t)> randomInt; ///< [a, b); unset: eng::Random
-        std::function<std::int32_t()> inventoryValue;                      ///< unset: sum of inventory prices
-        std::function<std::int32_t()> carsOnExposureValue;                 ///< unset: sum of exposure prices
-        std::function<std::int32_t()> exposersValue;                       ///< unset: 0
-        std::function<std::int32_t()> dealershipValue;                     ///< unset: 0
-        std::function<std::int32_t()> dealershipTotalValue; ///< unset: worth + exposers + building
-        std::function<void(bool)> toggleSpecialDropPanel;   ///< the reward wheel
-        std::function<bool()> specialDropPanelShown;
-        std::function<void()> openInventory;        ///< page 0 and refresh
-        std::function<void()> handleItemDeployment; ///< inventory confirm
-        std::function<void()> openSettings;         ///< unset: SettingsManager's Gameplay page
-        std::function<void()> addSettingsListeners; ///< unset: SettingsManager.AddListenersToSettingsPanelUI
-        /// Replaces InternetHandler.GetTexture(path, savePath); the result comes back through
-        /// ChangePCBackground.
-        std::function<void(const std::string& path, bool savePath)> getTexture;
-    };
-    static Links links;
-    static void ResetLinks() { links = Links{}; }
+    std::shared_ptr<ComputerServices> services = GameComputerServices();
+    /// Handed in by the scene builder from the building the computer stands in.
+    std::shared_ptr<const DealershipAccounts> accounts;
+    std::shared_ptr<ComputerScreens> screens;
+    /// The handed-in service, or the null one when there is none (logged once per computer).
+    ComputerServices& Services() const;
+    const DealershipAccounts& Accounts() const;
+    ComputerScreens& Screens() const;
 
   private:
     void OnInventoryChanged(InventoryEvent what);
     void WireInventoryControls();
-    /// Asks the network component (or links.getTexture) for a background picture.
+    /// Asks the services for a background picture.
     void RequestTexture(const std::string& path, bool savePath);
     eng::Ref<InternetHandler> textureSource; ///< whose OnTextureGot this screen listens to
     bool LaptopSeen() const;
     bool PlayerAtComputer() const;
     mutable bool leftByPlayer_ = false; // cleared by IsInUse once the player is no longer at it
     bool InternetReachable() const;
+    mutable bool missingWarned_[3] = {false, false, false}; // services, accounts, screens
     void SetPanel(eng::GameObject* panel, bool on);
 };

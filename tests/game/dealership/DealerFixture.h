@@ -74,7 +74,6 @@ class DealerTest : public ::testing::Test {
     void SetUp() override {
         eng::Runtime::reset();
         eng::RenderSystem::install();
-        UIHandler::ResetLinks();
         DataHandler::ForgetRecord();
         root = std::filesystem::temp_directory_path() / ("autosalone-dealer-" + std::to_string(::getpid()));
         std::filesystem::remove_all(root);
@@ -106,7 +105,6 @@ class DealerTest : public ::testing::Test {
 
     void TearDown() override {
         eng::Runtime::reset();
-        UIHandler::ResetLinks();
         DataHandler::ForgetRecord();
         std::filesystem::remove_all(root);
     }

@@ -174,6 +174,14 @@ TEST_F(Scenes, StoredCarsWithoutAStandWaitInTheInventory) {
     EXPECT_EQ(eng::Runtime::get().findObjectsOfType<UIHandler>(true).size(), 3u);
     ASSERT_TRUE(UIHandler::SINGLETON);
     EXPECT_TRUE(UIHandler::SINGLETON->gameObject()->activeInHierarchy());
+    // Its bank counts the building in use: the total is the wallet and the parts it shows.
+    ASSERT_TRUE(UIHandler::SINGLETON->accounts && UIHandler::SINGLETON->screens)
+        << "handed in by the builder";
+    const DealershipAccounts& bank = UIHandler::SINGLETON->Accounts();
+    EXPECT_GT(bank.CarsOnExposureValue(), 0);
+    EXPECT_EQ(bank.TotalValue(), DataHandler::data->moneyInWallet + bank.InventoryValue() +
+                                     bank.CarsOnExposureValue() + bank.ExposersValue() +
+                                     bank.DealershipValue());
 
     // Buying the next building moves the player's cars and computer there.
     const std::int32_t price = DealershipModelHandler::SINGLETON->availableDealerships.at(0).prize;

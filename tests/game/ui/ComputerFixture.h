@@ -35,11 +35,37 @@ class ComputerTest : public ::testing::Test {
         explicit TestPlayer(const ComputerTest* t) : test(t) {}
         bool PlayerPose(glm::vec3& p, glm::vec3& f) const override;
     };
+    /// The network as the test sets it; draws are their lower bound and pictures asked for
+    /// are written down.
+    struct TestServices final : ComputerServices {
+        bool reachable = true;
+        std::vector<std::pair<std::string, bool>> asked;
+        bool InternetReachable() override { return reachable; }
+        bool RequestPicture(const std::string& path, bool savePath) override {
+            asked.emplace_back(path, savePath);
+            return true;
+        }
+        std::int32_t RandomInt(std::int32_t a, std::int32_t) override { return a; }
+    };
+    /// Counts what the computer asks of the reward wheel.
+    struct TestScreens final : ComputerScreens {
+        int wheelOpened = 0, wheelClosed = 0;
+        bool wheelShown = false;
+        void OpenInventory() override {}
+        void DeployInventoryItem() override {}
+        void ShowRewardWheel(bool on) override {
+            ++(on ? wheelOpened : wheelClosed);
+            wheelShown = on;
+        }
+        bool RewardWheelShown() const override { return wheelShown; }
+    };
     static constexpr glm::vec3 kLaptop{0, 1, 0};
 
     std::vector<CarScripObj> catalogue;
     std::vector<std::shared_ptr<eng::Texture>> pictures;
     std::shared_ptr<testsupport::MarketServicesFake> market;
+    std::shared_ptr<TestServices> network = std::make_shared<TestServices>();
+    std::shared_ptr<TestScreens> screens = std::make_shared<TestScreens>();
     glm::vec3 playerPosition{0, 0, 1.5f};
     glm::vec3 playerForward{0, 0, -1};
     ShopHandler* shop = nullptr;
@@ -70,7 +96,6 @@ class ComputerTest : public ::testing::Test {
     void SetUp() override {
         eng::Runtime::reset();
         eng::RenderSystem::install();
-        UIHandler::ResetLinks();
         DataHandler::data = std::make_unique<GameData>();
         data().hasToTutorial = false;
         data().moneyInWallet = 20000;
@@ -78,8 +103,6 @@ class ComputerTest : public ::testing::Test {
         catalogue = {Model(1, 8000, 1, 2004), Model(2, 15000, 1, 2011), Model(3, 30000, 2, 2019)};
 
         market = testsupport::FakeMarket([] { return DataHandler::data.get(); }, catalogue);
-        UIHandler::links.randomInt = [](std::int32_t a, std::int32_t) { return a; };
-        UIHandler::links.internetReachable = [] { return true; };
 
         eng::GameObject* managers = eng::GameObject::create("Managers");
         managers->addComponent<CurrencyHandler>();
@@ -91,8 +114,7 @@ class ComputerTest : public ::testing::Test {
         shop->services = market;
 
         stands = ShopExposersHandler::Build(nullptr, 8, pictures)->getComponent<ShopExposersHandler>();
-        ui = computer::BuildComputer(kLaptop, pictures);
-        ui->playerView = std::make_shared<TestPlayer>(this);
+        ui = Computer(kLaptop);
 
         eng::GameObject* cam = eng::GameObject::create("Main Camera");
         cam->setTag("MainCamera");
@@ -105,7 +127,6 @@ class ComputerTest : public ::testing::Test {
 
     void TearDown() override {
         eng::Runtime::reset();
-        UIHandler::ResetLinks();
         DataHandler::data.reset();
     }
 
@@ -114,6 +135,15 @@ class ComputerTest : public ::testing::Test {
             eng::Runtime::get().step(1.0 / 60.0);
     }
     void seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
+    /// A computer on the test's services; its bank counts the record alone.
+    UIHandler* Computer(glm::vec3 at) {
+        UIHandler* pc = computer::BuildComputer(at, pictures);
+        pc->playerView = std::make_shared<TestPlayer>(this);
+        pc->services = network;
+        pc->screens = screens;
+        pc->accounts = RecordAccounts();
+        return pc;
+    }
 
     /// The click and purchase sounds share the effects source.
     bool EffectPlaying() const { return sound->gameSource->isPlaying(); }

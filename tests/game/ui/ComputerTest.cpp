@@ -1,8 +1,11 @@
 #include "tests/game/ui/ComputerFixture.h"
 
+#include <algorithm>
 #include <climits>
+#include <string_view>
 
 #include "engine/render/Screen.h"
+#include "engine/scene/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -81,15 +84,13 @@ TEST_F(ComputerTest, WalkingAwayClosesEveryScreenAndFreesTheStands) {
 }
 
 TEST_F(ComputerTest, ScreenButtonsOpenAndCloseByPrefixAndSuffix) {
-    int wheelOpened = 0;
-    UIHandler::links.toggleSpecialDropPanel = [&](bool on) { wheelOpened += on ? 1 : 0; };
     ui->StartAnimation("bankIN");
     EXPECT_TRUE(ui->bankPanel->activeSelf());
     ui->StartAnimation("bankWHATEVER");
     EXPECT_FALSE(ui->bankPanel->activeSelf());
     ui->StartAnimation("special");
     ui->StartAnimation("specialIN");
-    EXPECT_EQ(wheelOpened, 2);
+    EXPECT_EQ(screens->wheelOpened, 2);
     ui->StartAnimation("unknownIN");
     EXPECT_FALSE(ui->shopPanel->activeSelf());
     EXPECT_TRUE(EffectPlaying()); // every button clicks
@@ -133,20 +134,18 @@ TEST_F(ComputerTest, BankRollsItsStatisticsAndKeepsTheBalanceCurrent) {
 }
 
 TEST_F(ComputerTest, SpecialDropButtonNeedsInternetAndNoTutorial) {
-    bool wheelClosed = false;
-    UIHandler::links.toggleSpecialDropPanel = [&](bool on) { wheelClosed |= !on; };
     ui->specialDropPanelChanceOfExit = 1;
     seconds(1.1);
     EXPECT_TRUE(ui->enableSpecialDropButton);
     EXPECT_TRUE(ui->specialDropButton->activeSelf());
 
-    UIHandler::links.internetReachable = [] { return false; };
+    network->reachable = false;
     seconds(1);
     EXPECT_FALSE(ui->enableSpecialDropButton);
     EXPECT_FALSE(ui->specialDropButton->activeSelf());
-    EXPECT_TRUE(wheelClosed);
+    EXPECT_GT(screens->wheelClosed, 0);
 
-    UIHandler::links.internetReachable = [] { return true; };
+    network->reachable = true;
     data().hasToTutorial = true;
     seconds(2);
     EXPECT_FALSE(ui->specialDropButton->activeSelf());
@@ -166,10 +165,9 @@ TEST_F(ComputerTest, BackgroundFallsBackToTheDefaultWithTheErrorShown) {
 }
 
 TEST_F(ComputerTest, SavedBackgroundPathIsAskedForAtStart) {
-    std::vector<std::pair<std::string, bool>> asked;
-    UIHandler::links.getTexture = [&](const std::string& p, bool save) { asked.emplace_back(p, save); };
+    const auto& asked = network->asked;
     data().savePCbackgroundPath = "/tmp/sfondo.png";
-    UIHandler* second = computer::BuildComputer({5, 1, 0}, pictures);
+    UIHandler* second = Computer({5, 1, 0});
     frames(1);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].first, "/tmp/sfondo.png");
@@ -211,3 +209,39 @@ TEST_F(ComputerTest, ScreenInUseFillsTheWindowWhateverItsShape) {
 }
 
 } // namespace
+
+// A scene that forgets to hand in the dealership's accounts or screens, or the services,
+// gets a computer that says so once and runs on the null ones, instead of one that
+// quietly does less.
+TEST_F(ComputerTest, AMissingServiceIsLoggedOnceAndTheNullOneUsed) {
+    std::vector<std::string> errors;
+    eng::setLogSink([&](eng::LogLevel level, std::string_view text) {
+        if (level == eng::LogLevel::Error) errors.emplace_back(text);
+    });
+    data().carsInInventory = {Offer(1, 0, 10000)};
+    data().savePCbackgroundPath = "/tmp/sfondo.png"; // asked of the services at start
+    UIHandler* bare = computer::BuildComputer({5, 1, 0}, pictures);
+    bare->playerView = std::make_shared<TestPlayer>(this);
+    bare->services = nullptr;
+    seconds(1.1);
+    bare->rollingBankStatistics = {{"A", ""}};
+    bare->StartAnimation("bankIN");
+    bare->StartAnimation("bankOUT");
+    bare->StartAnimation("bankIN");
+    bare->StartAnimation("inventoryIN");
+    bare->StartAnimation("specialIN");
+    eng::setLogSink(nullptr);
+
+    EXPECT_EQ(bare->changingValueText->text(), "10.000$") << "the record's inventory";
+    EXPECT_FALSE(bare->Screens().RewardWheelShown());
+    EXPECT_FALSE(bare->Services().InternetReachable());
+    ASSERT_TRUE(bare->pcBackgroudImage->sprite()) << "no one answers: the default background";
+    std::vector<std::string> expected;
+    for (const char* what : {"services", "dealership accounts", "dealership screens"})
+        expected.push_back(std::string("UIHandler: no ") + what +
+                           " handed in; the computer runs on the null ones");
+    std::sort(errors.begin(), errors.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(errors, expected);
+    EXPECT_EQ(screens->wheelOpened, 0) << "the other computer's screens are its own";
+}

@@ -98,6 +98,21 @@ TEST_F(PauseMenuTest, EscClosesTheScreenThenLeavesTheComputerThenPauses) {
     EXPECT_EQ(eng::Time::timeScale(), 1.0f);
 }
 
+// The reward wheel sits over the screen it was opened from, so Esc closes it first.
+TEST_F(PauseMenuTest, EscClosesTheRewardWheelBeforeTheScreenUnderIt) {
+    ui->StartAnimation("bankIN");
+    ui->StartAnimation("specialIN");
+    ASSERT_TRUE(screens->wheelShown);
+    const int closedBefore = screens->wheelClosed;
+    press(Key::Escape);
+    EXPECT_FALSE(screens->wheelShown);
+    EXPECT_EQ(screens->wheelClosed, closedBefore + 1);
+    EXPECT_TRUE(ui->bankPanel->activeInHierarchy()) << "the bank stays for the next Esc";
+    press(Key::Escape);
+    EXPECT_FALSE(ui->bankPanel->activeInHierarchy());
+    EXPECT_FALSE(menuShown());
+}
+
 TEST_F(PauseMenuTest, TheComputerWakesAgainOnceThePlayerHasLookedAway) {
     press(Key::Escape);
     ASSERT_FALSE(ui->IsInUse());

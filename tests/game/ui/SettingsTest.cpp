@@ -60,7 +60,6 @@ class SettingsTest : public ::testing::Test {
         eng::RenderSystem::install();
         eng::RenderQuality::reset();
         DataHandler::ForgetRecord();
-        UIHandler::ResetLinks();
         auto* systems = eng::GameObject::create("GameSystems");
         auto* store = systems->addComponent<DataHandler>();
         store->hash = kPhrase;
@@ -85,7 +84,6 @@ class SettingsTest : public ::testing::Test {
         eng::Runtime::reset();
         DataHandler::ForgetRecord();
         eng::RenderQuality::reset();
-        UIHandler::ResetLinks();
     }
     nlohmann::json Saved() const {
         std::string why;
@@ -195,7 +193,6 @@ TEST(SettingsLateComputer, ThePauseMenusPagesWorkWhenTheComputerWakesAfterIt) {
     eng::Runtime::reset();
     eng::RenderSystem::install();
     eng::RenderQuality::reset();
-    UIHandler::ResetLinks();
     DataHandler::data = std::make_unique<GameData>();
     DataHandler::data->qualityLevel = 2;
     PauseMenuHandler* menu = BuildPauseMenu();
