@@ -14,6 +14,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "game/content/IconArt.h"
+#include "game/content/SoundBank.h"
 #include "game/content/TownDefinition.h"
 #include "game/core/Catalogue.h"
 #include "game/core/DataHandler.h"
@@ -198,6 +199,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The game's sounds are made while the window and the renderer open.
+    SoundBank::prepareInBackground();
     eng::Application application(app);
     if (!application.init()) return 1;
     // The renderer draws whatever canvases the UI layer has this frame.

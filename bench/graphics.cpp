@@ -1,5 +1,5 @@
 // Drawing one frame of the game scene at each quality level, with and without
-// post-processing: a software GL context on SDL's offscreen driver at 1280x720,
+// post-processing, at the default render scale: a software GL context on SDL's offscreen driver at 1280x720,
 // the player at the town's spawn. The time is the renderer's frame up to
 // glFinish; the game's own step runs outside the timing.
 #include "engine/render/RenderQuality.h"
@@ -27,6 +27,7 @@ namespace {
 void BM_GameSceneFrameGl(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     const bool post = state.range(1) != 0;
+    const float scale = static_cast<float>(state.range(2)) / 100.0f;
     eng::setLogLevel(eng::LogLevel::Warning);
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -66,6 +67,7 @@ void BM_GameSceneFrameGl(benchmark::State& state) {
     eng::RenderQuality& q = eng::RenderQuality::get();
     q.setLevel(level);
     q.postProcessing = q.hdr = post;
+    q.setRenderScale(scale);
     eng::RenderSystem::get().setBackend(renderer.get());
     for (int i = 0; i < 5; ++i) {
         eng::Runtime::get().step(1.0 / 60.0);
@@ -93,11 +95,16 @@ void BM_GameSceneFrameGl(benchmark::State& state) {
     SDL_Quit();
     std::filesystem::remove_all(root);
 }
+// The default is level 1 at 85% with post-processing; 100% without it is the plain path.
+// The machine is shared, so each case runs three times and the median counts.
 BENCHMARK(BM_GameSceneFrameGl)
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
-    ->ArgNames({"level", "post"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {85}})
+    ->Args({1, 0, 100})
+    ->ArgNames({"level", "post", "scale"})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(60);
+    ->Iterations(60)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

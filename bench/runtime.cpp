@@ -52,10 +52,17 @@ void BM_CreateAndDestroyObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_CreateAndDestroyObjects)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-// The headless visibility pass: every renderer against every enabled camera.
+struct NoDraw : eng::RenderBackend {
+    void renderFrame() override {}
+};
+
+// The visibility pass: with a backend every renderer against every enabled camera;
+// headless (arg 0) only the renderers asked about, here none.
 void BM_VisibilityPass(benchmark::State& state) {
     eng::Runtime::reset();
     eng::RenderSystem::install();
+    NoDraw backend;
+    if (state.range(1)) eng::RenderSystem::get().setBackend(&backend);
     eng::GameObject::create("camera")->addComponent<eng::Camera>();
     auto mesh = eng::Mesh::box();
     const int n = int(state.range(0));
@@ -69,9 +76,10 @@ void BM_VisibilityPass(benchmark::State& state) {
         eng::RenderSystem::get().visibility();
     state.counters["per_renderer"] = benchmark::Counter(
         double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    eng::RenderSystem::get().setBackend(nullptr);
     eng::Runtime::reset();
 }
-BENCHMARK(BM_VisibilityPass)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VisibilityPass)->Args({10000, 1})->Args({10000, 0})->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

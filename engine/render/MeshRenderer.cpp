@@ -1,6 +1,7 @@
 #include "engine/render/MeshRenderer.h"
 
 #include "engine/render/Culling.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/GameObject.h"
 
 namespace eng {
@@ -51,6 +52,15 @@ void MeshRenderer::worldBounds(glm::vec3& mn, glm::vec3& mx) const {
     }
     mn = boundsMin_;
     mx = boundsMax_;
+}
+
+bool MeshRenderer::isVisible() const {
+    if (!tracked_) {
+        tracked_ = true;
+        // No callback is owed: a renderer with listeners is tracked from the first pass.
+        if (!RenderSystem::get().backend()) visible_ = RenderSystem::get().seenInLastPass(*this);
+    }
+    return visible_;
 }
 
 void MeshRenderer::onDisable() {

@@ -29,7 +29,9 @@ class MeshRenderer : public Component {
     Material* materialFor(size_t subMesh) const;
 
     /// Seen by an enabled camera in the last visibility pass (false while disabled).
-    bool isVisible() const { return visible_; }
+    /// Without a render backend the pass looks only at renderers whose visibility is
+    /// asked for or listened to; the first question is answered from the last pass's views.
+    bool isVisible() const;
     /// The mesh bounds in world space, from the current transform (kept until the
     /// transform, the mesh or the mesh's contents change).
     void worldBounds(glm::vec3& min, glm::vec3& max) const;
@@ -42,7 +44,9 @@ class MeshRenderer : public Component {
     void setVisible(bool visible);
 
   private:
-    bool visible_ = false;
+    friend class RenderSystem;
+    mutable bool visible_ = false;
+    mutable bool tracked_ = false; // someone asked isVisible or listens for its changes
     size_t registryIndex_ = 0;
     // The last world bounds and what they were made from. The weak pointer keeps the old
     // mesh's control block, so a new mesh at a freed one's address never matches it.

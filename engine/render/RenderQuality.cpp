@@ -9,10 +9,10 @@ namespace {
 // Level 1 is the default and must stay cheap on a software renderer: a 1024
 // shadow map over most of the usual view and no far props.
 std::vector<QualityLevel> defaultLevels() {
-    QualityLevel low{512, 0.5f, 140.0f, 0, 2.0f, 64};
-    QualityLevel medium{1024, 0.8f, 260.0f, 1, 4.0f, 64};
-    QualityLevel high{2048, 1.0f, 450.0f, 2, 8.0f, 128};
-    QualityLevel ultra{4096, 1.4f, 1000.0f, 3, 16.0f, 256};
+    QualityLevel low{512, 0.5f, 140.0f, 0, 2.0f, 64, false};
+    QualityLevel medium{1024, 0.8f, 260.0f, 1, 4.0f, 64, false};
+    QualityLevel high{2048, 1.0f, 450.0f, 2, 8.0f, 128, true};
+    QualityLevel ultra{4096, 1.4f, 1000.0f, 3, 16.0f, 256, true};
     return {low, medium, high, ultra};
 }
 

@@ -17,6 +17,9 @@ struct QualityLevel {
     int detailLevel = 2;              ///< highest detail group the scene shows (see DetailsHandler)
     float maxAnisotropy = 8.0f;       ///< sampler anisotropy while anisotropic filtering is on
     int reflectionProbeSize = 128;    ///< cube face pixels of a reflection probe
+    /// With post-processing and hdr on, the scene is drawn into a float target (slow in
+    /// software GL); off, into a plain one, where only the brightest parts bloom.
+    bool floatTarget = true;
 };
 
 class RenderQuality {

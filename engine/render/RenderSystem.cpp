@@ -40,32 +40,36 @@ bool RenderSystem::cameraSees(const Camera& camera, int layer, glm::vec3 mn, glm
     return FrustumPlanes::fromMatrix(camera.viewProjectionMatrix()).intersects(mn, mx);
 }
 
-void RenderSystem::visibility() {
-    struct View {
-        FrustumPlanes planes;
-        uint32_t mask;
-    };
-    std::vector<View> views;
-    for (Camera* c : activeCameras())
-        views.push_back({FrustumPlanes::fromMatrix(c->viewProjectionMatrix()), c->cullingMask});
+bool RenderSystem::seenInLastPass(const MeshRenderer& r) const {
+    if (!r.mesh || r.isDestroyPending() || !r.isActiveAndEnabled()) return false;
+    glm::vec3 mn, mx;
+    r.worldBounds(mn, mx);
+    const uint32_t bit = 1u << (r.gameObject()->layer() & 31);
+    for (const View& v : views_)
+        if ((v.mask & bit) && v.planes.intersects(mn, mx)) return true;
+    return false;
+}
 
+void RenderSystem::visibility() {
+    views_.clear();
+    for (Camera* c : activeCameras())
+        views_.push_back({FrustumPlanes::fromMatrix(c->viewProjectionMatrix()), c->cullingMask});
+
+    // Headless, nothing draws: only renderers someone asks about or listens to are
+    // worth their bounds and frustum tests.
+    const bool everyRenderer = backend_ != nullptr;
     size_t visible = 0;
     // Callbacks may create or destroy renderers, so the walk only records changes;
     // they are applied afterwards through handles.
     auto& changed = changed_;
     changed.clear();
     for (MeshRenderer* r : MeshRenderer::all()) {
-        bool seen = false;
-        if (r->mesh && !r->isDestroyPending() && r->isActiveAndEnabled()) {
-            glm::vec3 mn, mx;
-            r->worldBounds(mn, mx);
-            const uint32_t bit = 1u << (r->gameObject()->layer() & 31);
-            for (const View& v : views)
-                if ((v.mask & bit) && v.planes.intersects(mn, mx)) {
-                    seen = true;
-                    break;
-                }
+        if (!everyRenderer && !r->tracked_) {
+            const GameObject* go = r->gameObject();
+            if (!go || !go->hasVisibilityListeners()) continue;
+            r->tracked_ = true;
         }
+        const bool seen = seenInLastPass(*r);
         if (seen) ++visible;
         if (seen != r->isVisible()) changed.emplace_back(Ref<MeshRenderer>(r), seen);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The render layer's hook into the frame: the visibility pass (headless too) and
 // the hand-off to a backend. Install once per runtime: RenderSystem::install().
+#include "engine/render/Culling.h"
 #include "engine/render/OverlayPass.h"
 #include "engine/scene/Runtime.h"
 
@@ -44,11 +45,19 @@ class RenderSystem : public System {
     void visibility() override;
     void render() override;
 
-    /// Renderers found visible in the last visibility pass.
+    /// Renderers found visible in the last visibility pass (without a backend, among
+    /// the ones it looked at: see MeshRenderer::isVisible).
     size_t visibleCount() const { return visibleCount_; }
+    /// Whether the cameras of the last pass see the renderer where it is now.
+    bool seenInLastPass(const MeshRenderer& r) const;
 
   private:
     RenderSystem() = default;
+    struct View {
+        FrustumPlanes planes;
+        uint32_t mask;
+    };
+    std::vector<View> views_;
     RenderBackend* backend_ = nullptr;
     OverlaySource overlaySource_;
     size_t visibleCount_ = 0;

@@ -21,8 +21,30 @@ std::shared_ptr<Texture> Texture::createRenderTarget(int width, int height) {
     return t;
 }
 
+std::shared_ptr<Texture> Texture::deferred(int width, int height,
+                                           std::function<std::vector<uint8_t>()> draw) {
+    auto t = std::make_shared<Texture>();
+    t->width_ = std::clamp(width, 0, kMaxSize);
+    t->height_ = std::clamp(height, 0, kMaxSize);
+    t->draw_ = std::move(draw);
+    return t;
+}
+
+void Texture::drawNow() const {
+    // Taken first, so a draw that reads this texture cannot recurse.
+    auto draw = std::move(draw_);
+    draw_ = nullptr;
+    std::vector<uint8_t> px = draw ? draw() : std::vector<uint8_t>{};
+    const size_t bytes = size_t(width_) * size_t(height_) * 4;
+    if (px.size() == bytes)
+        pixels_ = std::move(px);
+    else
+        pixels_.assign(bytes, 0);
+}
+
 void Texture::setPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     if (renderTarget_ || x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (draw_) drawNow();
     uint8_t* p = &pixels_[(size_t(y) * size_t(width_) + size_t(x)) * 4];
     p[0] = r;
     p[1] = g;
@@ -31,6 +53,7 @@ void Texture::setPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
 }
 
 void Texture::resize(int width, int height) {
+    draw_ = nullptr;
     width_ = std::clamp(width, 0, kMaxSize);
     height_ = std::clamp(height, 0, kMaxSize);
     if (renderTarget_)

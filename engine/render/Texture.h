@@ -3,6 +3,7 @@
 // The backend uploads pixels when `version` changes; a render target has no CPU pixels.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,14 +22,25 @@ class Texture {
     Texture(int width, int height) { resize(width, height); }
     /// A render target of the given pixel size, for Camera::targetTexture.
     static std::shared_ptr<Texture> createRenderTarget(int width, int height);
+    /// A picture drawn only when its pixels are first read (when it is first drawn),
+    /// for art that may never show. `draw` returns width * height * 4 bytes, rows
+    /// from the top; anything else leaves the picture blank.
+    static std::shared_ptr<Texture> deferred(int width, int height,
+                                             std::function<std::vector<uint8_t>()> draw);
 
     int width() const { return width_; }
     int height() const { return height_; }
     bool isRenderTarget() const { return renderTarget_; }
 
     /// Rows top to bottom, 4 bytes per pixel. Empty for render targets.
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
-    std::vector<uint8_t>& pixels() { return pixels_; }
+    const std::vector<uint8_t>& pixels() const {
+        if (draw_) drawNow();
+        return pixels_;
+    }
+    std::vector<uint8_t>& pixels() {
+        if (draw_) drawNow();
+        return pixels_;
+    }
     /// x from the left, y from the top row.
     void setPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
     /// Changes the size; pixels are cleared.
@@ -42,9 +54,11 @@ class Texture {
     bool mipmaps = false;
 
   private:
+    void drawNow() const;
     int width_ = 0, height_ = 0;
     bool renderTarget_ = false;
-    std::vector<uint8_t> pixels_;
+    mutable std::vector<uint8_t> pixels_;
+    mutable std::function<std::vector<uint8_t>()> draw_;
     unsigned version_ = nextTextureVersion();
 };
 

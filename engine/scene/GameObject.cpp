@@ -62,6 +62,7 @@ void GameObject::attach(std::unique_ptr<Component> c, unsigned hookMask) {
     Component* raw = c.get();
     raw->owner_ = this;
     raw->hookMask_ = hookMask;
+    if (hookMask & detail::kVisibilityHooks) visibilityListeners_ = true;
     components_.push_back(std::move(c));
     Runtime::get().componentAttached(raw);
 }

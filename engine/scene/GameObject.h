@@ -15,13 +15,16 @@ namespace eng {
 class Scene;
 
 namespace detail {
-enum HookBit : unsigned { kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4 };
+enum HookBit : unsigned { kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4, kVisibilityHooks = 8 };
 // A type overrides a hook when &T::hook no longer names Component's member.
 template <class T> constexpr unsigned hookMaskOf() {
     unsigned m = 0;
     if constexpr (!std::is_same_v<decltype(&T::update), void (Component::*)()>) m |= kUpdate;
     if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>) m |= kFixedUpdate;
     if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>) m |= kLateUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::onBecameVisible), void (Component::*)()> ||
+                  !std::is_same_v<decltype(&T::onBecameInvisible), void (Component::*)()>)
+        m |= kVisibilityHooks;
     return m;
 }
 } // namespace detail
@@ -100,6 +103,8 @@ class GameObject final : public Object {
 
     /// The scene this object belongs to (its root's scene).
     Scene* scene() const;
+    /// Whether a component ever added here overrides onBecameVisible or onBecameInvisible.
+    bool hasVisibilityListeners() const { return visibilityListeners_; }
 
   private:
     friend class Runtime;
@@ -124,6 +129,7 @@ class GameObject final : public Object {
     std::vector<std::unique_ptr<Component>> components_;
     Scene* scene_ = nullptr; // meaningful on roots
     size_t index_ = 0;       // position in the runtime's object list
+    bool visibilityListeners_ = false;
 };
 
 template <class T> T* Component::getComponent() const {

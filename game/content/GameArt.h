@@ -5,6 +5,7 @@
 #include "engine/ui/SpriteAsset.h"
 #include "game/content/Canvas2D.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@ namespace GameArt {
 
 /// A texture from a picture (rows top first, as both keep them).
 std::shared_ptr<eng::Texture> ToTexture(const Image2D& image);
+/// A texture whose picture is drawn the first time it is shown, for screens that
+/// may never open; `draw` must make a width x height picture (else it shows blank).
+std::shared_ptr<eng::Texture> ToTextureWhenShown(int width, int height, std::function<Image2D()> draw);
 
 const eng::ui::Sprite& SenderIcon(int sender);
 const std::vector<eng::ui::Sprite>& SenderIcons();

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <future>
+#include <memory>
 
 namespace {
 
@@ -296,9 +298,25 @@ Buffer engine() {
 
 } // namespace
 
+namespace {
+std::future<std::unique_ptr<const SoundBank>>& background() {
+    static std::future<std::unique_ptr<const SoundBank>> f;
+    return f;
+}
+} // namespace
+
+void SoundBank::prepareInBackground() {
+    static bool started = false; // main thread only, like get()
+    if (started) return;
+    started = true;
+    // The synthesis reads and writes only its own buffers (clip ids are atomic).
+    background() = std::async(std::launch::async, [] { return std::make_unique<const SoundBank>(); });
+}
+
 const SoundBank& SoundBank::get() {
-    static const SoundBank bank;
-    return bank;
+    static const std::unique_ptr<const SoundBank> bank =
+        background().valid() ? background().get() : std::make_unique<const SoundBank>();
+    return *bank;
 }
 
 SoundBank::SoundBank() {

@@ -11,8 +11,12 @@ class SoundHandler;
 
 class SoundBank {
   public:
-    /// The bank, made on first use and kept for the run.
+    /// The bank, made on first use and kept for the run (waits for a bank being
+    /// made in the background).
     static const SoundBank& get();
+    /// Starts making the bank on a worker thread, so a start-up does not wait for
+    /// it while the window opens; get() takes it from there. Once, before any get().
+    static void prepareInBackground();
     /// Makes every clip now (what get() does once).
     SoundBank();
 

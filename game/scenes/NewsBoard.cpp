@@ -14,8 +14,10 @@
 #include "game/content/TownBuilder.h"
 #include "game/content/UiFactory.h"
 #include "game/core/GameConfig.h"
+#include "game/scene_utils/DestroyGM.h"
 #include "game/scene_utils/EasterEgg.h"
 #include "game/scene_utils/MeshCombiner.h"
+#include "game/scene_utils/ParentTransform.h"
 #include "game/scene_utils/SpeedUpGame.h"
 #include "game/scene_utils/UI_GMSP_OPT.h"
 #include "game/startup/NewsWriter.h"
@@ -51,6 +53,8 @@ void easterEgg(eng::GameObject* board) {
     }
     egg->addComponent<MeshCombiner>();
     egg->addComponent<EasterEgg>()->enabledProbability = 10;
+    // Under the board once both are baked, so moving the board takes the statue along.
+    egg->addComponent<ParentTransform>()->targetParent = board;
 }
 
 } // namespace
@@ -97,6 +101,7 @@ void Build(TownScene& town) {
     view->transform().setPosition(board->transform().position() + glm::vec3(2.4f, 0, -0.7f));
     view->transform().setEulerAngles({0, -90, 0});
     town.points["news.board"] = view;
+    view->addComponent<DestroyGM>(); // only the scene builder reads the point
 
     auto* dev = eng::GameObject::create("SpeedUpGame")->addComponent<SpeedUpGame>();
     dev->keysEnabled = GameConfig().getBool("debug.speedKeys", false);

@@ -268,12 +268,16 @@ void BuildWheel(SpecialDropHandler* drop) {
     constexpr float kWheel = 640;
     auto* disc = Rect(window->gameObject(), "Ruota", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40},
                       {kWheel, kWheel});
+    // The wheel's pictures are drawn when it first opens: most starts never show it.
+    const int slices = static_cast<int>(pieces);
     AddImage(disc, {1, 1, 1, 1},
-             eng::ui::Sprite::whole(GameArt::ToTexture(WheelDisc(512, static_cast<int>(pieces)))))
+             eng::ui::Sprite::whole(
+                 GameArt::ToTextureWhenShown(512, 512, [slices] { return WheelDisc(512, slices); })))
         ->setRaycastTarget(false);
     auto* pointer = Rect(window->gameObject(), "Indicatore", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
                          {0, 40 + kWheel * 0.5f + 10}, {70, 70});
-    AddImage(pointer, {1, 1, 1, 1}, eng::ui::Sprite::whole(GameArt::ToTexture(WheelPointer(64))))
+    AddImage(pointer, {1, 1, 1, 1},
+             eng::ui::Sprite::whole(GameArt::ToTextureWhenShown(64, 64, [] { return WheelPointer(64); })))
         ->setRaycastTarget(false);
 
     auto* wheel = window->gameObject()->addComponent<PickerWheel>();
@@ -286,7 +290,9 @@ void BuildWheel(SpecialDropHandler* drop) {
         p.Car = car;
         p.Label = car->carName;
         p.Chance = chances[i];
-        p.Icon = eng::ui::Sprite::whole(GameArt::ToTexture(CarThumbnail(car->style, eng::Color{1, 1, 1, 1})));
+        p.Icon = eng::ui::Sprite::whole(GameArt::ToTextureWhenShown(256, 128, [style = car->style] {
+            return CarThumbnail(style, eng::Color{1, 1, 1, 1});
+        }));
         wheel->wheelPieces.push_back(p);
     }
     auto* tick = window->gameObject()->addComponent<eng::AudioSource>();

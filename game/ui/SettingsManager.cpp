@@ -102,8 +102,10 @@ void SettingsManager::start() {
         SetQualityLevelsFromLocalData();
         // Measuring runs pick a level without touching the record.
         const Config& config = GameConfig();
-        if (config.Has("debug.quality"))
+        if (config.Has("debug.quality")) {
             eng::RenderQuality::get().setLevel(config.getInt("debug.quality", 1));
+            SetDetails(eng::RenderQuality::get().current().detailLevel);
+        }
         if (config.Has("debug.postProcessing"))
             SetPostProcessingLevel(config.getBool("debug.postProcessing", true));
     }

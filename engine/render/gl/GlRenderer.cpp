@@ -951,7 +951,7 @@ void GlRenderer::Impl::applyQuality(QualityState& state) {
     }
     // The plain path (full size, no effects) draws straight to the screen.
     toSceneTarget = q.renderScale() < 1.0f || q.postProcessing;
-    hdrOut = toSceneTarget && q.postProcessing && q.hdr;
+    hdrOut = toSceneTarget && q.postProcessing && q.hdr && level.floatTarget;
     if (toSceneTarget) {
         const glm::ivec2 size = q.sceneTargetSize(Screen::width(), Screen::height());
         toSceneTarget = sceneTarget.ensure(size.x, size.y, hdrOut, true);

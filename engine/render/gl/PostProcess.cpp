@@ -129,7 +129,8 @@ void PostProcess::present(const RenderTarget& scene, int width, int height, bool
 
     glUseProgram(bright_);
     glUniform2f(Loc(bright_, "uTexel"), 1.0f / float(scene.width()), 1.0f / float(scene.height()));
-    glUniform1f(Loc(bright_, "uThreshold"), bloomThreshold);
+    // A plain target holds nothing above white: there the brightest parts bloom.
+    glUniform1f(Loc(bright_, "uThreshold"), scene.hdr() ? bloomThreshold : bloomThreshold * 0.7f);
     glBindTexture(GL_TEXTURE_2D, scene.texture());
     DrawInto(bloomA_);
 

@@ -134,10 +134,13 @@ TEST_F(RenderQualityGl, RenderScaleAndPostProcessingDrawTheSceneOffscreen) {
     frame();
     const eng::GlRenderer::QualityState& s = renderer->qualityState();
     EXPECT_TRUE(s.postProcessing);
-    EXPECT_TRUE(s.hdr);
+    EXPECT_FALSE(s.hdr) << "the default level keeps a plain target";
     // The bloom runs at a quarter of the scene's size.
     EXPECT_EQ(s.bloomWidth, 40);
     EXPECT_EQ(s.bloomHeight, 25);
+    q.setLevel(2);
+    frame();
+    EXPECT_TRUE(renderer->qualityState().hdr) << "the higher levels draw into a float target";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -217,3 +217,49 @@ TEST_F(VisibilityTest, KeptBoundsFollowEveryChange) {
         EXPECT_EQ(r->isVisible(), s.visible);
     }
 }
+
+// Headless, the pass skips renderers nobody asks about; asking, listening and a
+// backend that draws each bring a renderer back into it, with the right answer.
+TEST_F(VisibilityTest, HeadlessPassLooksOnlyAtRenderersAskedAbout) {
+    auto plain = [](glm::vec3 at) {
+        eng::GameObject* go = eng::GameObject::create("Plain");
+        go->transform().setPosition(at);
+        auto* r = go->addComponent<eng::MeshRenderer>();
+        r->mesh = eng::Mesh::box();
+        return r;
+    };
+    eng::MeshRenderer* front = plain({0, 0, 10});
+    eng::MeshRenderer* behind = plain({0, 0, -10});
+    eng::MeshRenderer* later = plain({0, 0, 10});
+    frame();
+    EXPECT_EQ(eng::RenderSystem::get().visibleCount(), 0u) << "nobody asked yet";
+    // The first question is answered at once, from the last pass's camera.
+    EXPECT_TRUE(front->isVisible());
+    EXPECT_FALSE(behind->isVisible());
+    // Asked once, a renderer follows every pass.
+    front->transform().setPosition({0, 0, -10});
+    behind->transform().setPosition({0, 0, 10});
+    frame();
+    EXPECT_FALSE(front->isVisible());
+    EXPECT_TRUE(behind->isVisible());
+    EXPECT_EQ(eng::RenderSystem::get().visibleCount(), 1u);
+
+    // A listener added after the renderer hears of the next change.
+    auto* heard = later->gameObject()->addComponent<VisibilityCounter>();
+    frame();
+    EXPECT_EQ(heard->becameVisible, 1);
+    later->transform().setPosition({0, 0, -10});
+    frame();
+    EXPECT_EQ(heard->becameInvisible, 1);
+
+    // A backend draws what is visible, so every renderer counts again.
+    struct NoDraw : eng::RenderBackend {
+        void renderFrame() override {}
+    } backend;
+    eng::RenderSystem::get().setBackend(&backend);
+    for (int i = 0; i < 3; ++i)
+        plain({0, 0, 10});
+    frame();
+    eng::RenderSystem::get().setBackend(nullptr);
+    EXPECT_EQ(eng::RenderSystem::get().visibleCount(), 4u);
+}

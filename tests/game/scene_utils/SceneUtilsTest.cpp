@@ -1,16 +1,20 @@
 #include "engine/math/Random.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Time.h"
+#include "game/driving/PlayerController.h"
 #include "game/scene_utils/AnimationOptimizer.h"
 #include "game/scene_utils/DestroyGM.h"
 #include "game/scene_utils/EasterEgg.h"
 #include "game/scene_utils/MeshCombiner.h"
 #include "game/scene_utils/ParentTransform.h"
 #include "game/scene_utils/SpeedUpGame.h"
+#include "game/scene_utils/UI_GMSP_OPT.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -155,4 +159,42 @@ TEST_F(SceneUtils, StartTimeHelpersMoveCullAndRemoveTheirObjects) {
     EXPECT_TRUE(animator->enabled());
     body->setVisible(false);
     EXPECT_FALSE(animator->enabled());
+}
+
+// A price panel above a stand: shown only while the stand is on screen and the player
+// is within 6 m on the ground (the 5 m below the panel do not count).
+TEST_F(SceneUtils, PanelsShowOnlyWhenTheirStandIsSeenAndThePlayerIsNear) {
+    eng::RenderSystem::install(); // the visibility pass
+    auto* stand = eng::GameObject::create("Stand");
+    stand->transform().setPosition({0, 0, 0});
+    auto* standRenderer = stand->addComponent<eng::MeshRenderer>();
+    standRenderer->mesh = eng::Mesh::box({2, 1, 2});
+    auto* panel = eng::GameObject::create("Panel");
+    panel->transform().setPosition({0, 5, 0});
+    auto* culling = panel->addComponent<UI_GMSP_OPT>();
+    culling->parentRenderer = standRenderer;
+    culling->showDistance = 6;
+    auto* player = eng::GameObject::create("Player");
+    player->transform().setPosition({3, 0, 4});
+    player->addComponent<PlayerController>();
+    auto* eye = eng::GameObject::create("Main Camera");
+    eye->setTag("MainCamera");
+    eye->transform().setPosition({0, 2, -12});
+    eye->transform().lookAt({0, 0, 0});
+    eye->addComponent<eng::Camera>();
+
+    auto seconds = [](float s) { eng::Runtime::get().run(static_cast<int>(s * 60)); };
+    seconds(0.5f);
+    EXPECT_TRUE(panel->activeSelf()); // the first check is after a second
+    seconds(0.7f);
+    EXPECT_TRUE(panel->activeSelf()); // seen and 5 m away
+    eye->transform().lookAt({0, 2, -30});
+    seconds(1);
+    EXPECT_FALSE(panel->activeSelf()); // out of view
+    eye->transform().lookAt({0, 0, 0});
+    seconds(1);
+    EXPECT_TRUE(panel->activeSelf()); // back in view: the checks went on while it was hidden
+    player->transform().setPosition({5, 0, 4});
+    seconds(1);
+    EXPECT_FALSE(panel->activeSelf()); // 6.4 m
 }

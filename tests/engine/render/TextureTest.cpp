@@ -1,0 +1,48 @@
+// Pictures drawn when first shown: nothing is drawn before the pixels are read,
+// the drawing runs once, and a drawing of the wrong size shows blank, not garbage.
+#include "engine/render/Texture.h"
+
+#include <gtest/gtest.h>
+
+TEST(Texture, DeferredPictureIsDrawnOnceWhenFirstRead) {
+    int draws = 0;
+    auto t = eng::Texture::deferred(2, 1, [&draws] {
+        ++draws;
+        return std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8};
+    });
+    EXPECT_EQ(t->width(), 2);
+    EXPECT_EQ(t->height(), 1);
+    EXPECT_EQ(draws, 0) << "the size alone must not draw";
+    const eng::Texture& shown = *t;
+    EXPECT_EQ(shown.pixels(), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(shown.pixels().size(), 8u);
+    EXPECT_EQ(draws, 1);
+}
+
+TEST(Texture, DeferredPictureEditsAndWrongSizes) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> drawn;
+        std::vector<uint8_t> expected;
+    };
+    const Case cases[] = {
+        {"edited after drawing", {9, 9, 9, 9, 9, 9, 9, 9}, {9, 9, 9, 9, 1, 2, 3, 255}},
+        {"too few bytes", {9, 9, 9}, {0, 0, 0, 0, 1, 2, 3, 255}},
+        {"nothing drawn", {}, {0, 0, 0, 0, 1, 2, 3, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto t = eng::Texture::deferred(2, 1, [&c] { return c.drawn; });
+        t->setPixel(1, 0, 1, 2, 3); // draws first, then edits
+        EXPECT_EQ(t->pixels(), c.expected);
+    }
+    // Resized before it was ever shown: the drawing is dropped with the old size.
+    bool drawn = false;
+    auto t = eng::Texture::deferred(2, 1, [&drawn] {
+        drawn = true;
+        return std::vector<uint8_t>(8, 7);
+    });
+    t->resize(1, 1);
+    EXPECT_EQ(t->pixels(), (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_FALSE(drawn);
+}
