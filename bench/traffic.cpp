@@ -159,15 +159,15 @@ void BM_BareBulletFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BareBulletFrame)->Unit(benchmark::kMicrosecond)->Iterations(1500);
 
-// Keeps each run's time per iteration for the ratio printed at the end.
+// Keeps each run's wall and CPU time per iteration for the ratios printed at the end.
 class Reporter final : public benchmark::ConsoleReporter {
   public:
-    std::map<std::string, double> perIteration;
+    std::map<std::string, std::pair<double, double>> perIteration;
     double physics = 0;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration || r.iterations <= 0) continue;
-            perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
+            perIteration[r.benchmark_name()] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
             if (auto it = r.counters.find("physics us"); it != r.counters.end()) physics = it->second;
         }
         ConsoleReporter::ReportRuns(runs);
@@ -180,17 +180,21 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double game = 0, bare = 0;
+    std::pair<double, double> game, bare;
     for (const auto& [name, t] : reporter.perIteration) {
         if (name.rfind("BM_GameSceneFrame", 0) == 0) game = t;
         if (name.rfind("BM_BareBulletFrame", 0) == 0) bare = t;
     }
-    if (game > 0 && bare > 0)
-        std::printf("game frame %.1f us, bare Bullet %.1f us, ratio %.2f (goal <= 1.5)\n", game, bare,
-                    game / bare);
-    if (reporter.physics > 0 && bare > 0)
+    // CPU time as well: on a busy machine the wall clock also counts waiting for a core.
+    if (game.first > 0 && bare.first > 0) {
+        std::printf("game frame %.1f us, bare Bullet %.1f us, ratio %.2f (goal <= 1.5)\n", game.first,
+                    bare.first, game.first / bare.first);
+        std::printf("  in CPU time %.1f us against %.1f us, ratio %.2f\n", game.second, bare.second,
+                    game.second / bare.second);
+    }
+    if (reporter.physics > 0 && bare.first > 0)
         std::printf("game physics step %.1f us, ratio %.2f (goal <= 1.5)\n", reporter.physics,
-                    reporter.physics / bare);
+                    reporter.physics / bare.first);
     benchmark::Shutdown();
     return 0;
 }

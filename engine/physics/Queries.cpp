@@ -215,6 +215,79 @@ bool rayBoxes(const btVector3& from, const btVector3& to, const btCollisionObjec
     return true;
 }
 
+// Meshes up to this many triangles are walked triangle by triangle (the town's ground
+// pieces are boxes of twelve); bigger ones go through Bullet's tree.
+constexpr int kSmallMesh = 64;
+
+// Hands Bullet's triangle test's hits to the closest-hit callback, as Bullet's own bridge does.
+struct MeshRay final : btTriangleRaycastCallback {
+    ClosestRay& cb;
+    const btCollisionObject& o;
+    const btTransform& world;
+    MeshRay(const btVector3& from, const btVector3& to, ClosestRay& closest, const btCollisionObject& obj,
+            const btTransform& at)
+        : btTriangleRaycastCallback(from, to, closest.m_flags), cb(closest), o(obj), world(at) {
+        m_hitFraction = closest.m_closestHitFraction;
+    }
+    btScalar reportHit(const btVector3& normal, btScalar fraction, int part, int triangle) override {
+        btCollisionWorld::LocalShapeInfo info;
+        info.m_shapePart = part;
+        info.m_triangleIndex = triangle;
+        btCollisionWorld::LocalRayResult r(&o, &info, world.getBasis() * normal, fraction);
+        return cb.addSingleResult(r, true);
+    }
+};
+
+// A small mesh tested triangle by triangle with Bullet's own triangle test: the hits of
+// its tree walk without the walk. False for other shapes (the caller asks Bullet).
+bool raySmallMesh(const btVector3& from, const btVector3& to, const btCollisionObject& o, ClosestRay& cb) {
+    const btCollisionShape* shape = o.getCollisionShape();
+    if (shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) return false;
+    const btStridingMeshInterface* mesh = static_cast<const btTriangleMeshShape*>(shape)->getMeshInterface();
+    struct Part {
+        const unsigned char* vertices;
+        const unsigned char* indices;
+        int vertexCount, vertexStride, indexStride, faces;
+        PHY_ScalarType vertexType, indexType;
+    };
+    Part parts[4];
+    const int partCount = mesh->getNumSubParts();
+    if (partCount > 4) return false;
+    int faces = 0;
+    bool plain = true;
+    for (int k = 0; k < partCount; ++k) {
+        Part& p = parts[k];
+        mesh->getLockedReadOnlyVertexIndexBase(&p.vertices, p.vertexCount, p.vertexType, p.vertexStride,
+                                               &p.indices, p.indexStride, p.faces, p.indexType, k);
+        mesh->unLockReadOnlyVertexBase(k);
+        faces += p.faces;
+        plain =
+            plain && p.vertexType == PHY_FLOAT && (p.indexType == PHY_INTEGER || p.indexType == PHY_SHORT);
+    }
+    if (!plain || faces > kSmallMesh) return false;
+    const btTransform& world = o.getWorldTransform();
+    const btTransform inv = world.inverse();
+    MeshRay ray(inv * from, inv * to, cb, o, world);
+    const btVector3& scale = mesh->getScaling();
+    for (int k = 0; k < partCount; ++k) {
+        const Part& p = parts[k];
+        for (int f = 0; f < p.faces; ++f) {
+            const unsigned char* at = p.indices + static_cast<size_t>(f) * static_cast<size_t>(p.indexStride);
+            btVector3 triangle[3];
+            for (int v = 0; v < 3; ++v) {
+                const auto index = p.indexType == PHY_INTEGER
+                                       ? static_cast<size_t>(reinterpret_cast<const unsigned int*>(at)[v])
+                                       : static_cast<size_t>(reinterpret_cast<const unsigned short*>(at)[v]);
+                const auto* xyz =
+                    reinterpret_cast<const float*>(p.vertices + index * static_cast<size_t>(p.vertexStride));
+                triangle[v] = btVector3(xyz[0] * scale.x(), xyz[1] * scale.y(), xyz[2] * scale.z());
+            }
+            ray.processTriangle(triangle, k, f);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void rayClosestBatch(const btVector3* from, const btVector3* to, int count, const QueryFilter& f,
@@ -248,7 +321,7 @@ void rayClosestBatch(const btVector3* from, const btVector3* to, int count, cons
             if (!btRayAabb(from[i], to[i], p->m_aabbMin, p->m_aabbMax, param, normal) ||
                 param > cb.m_closestHitFraction)
                 continue;
-            if (!rayBoxes(from[i], to[i], *o, cb))
+            if (!rayBoxes(from[i], to[i], *o, cb) && !raySmallMesh(from[i], to[i], *o, cb))
                 btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(o),
                                                 o->getCollisionShape(), o->getWorldTransform(), cb);
         }

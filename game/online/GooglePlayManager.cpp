@@ -441,6 +441,8 @@ void GooglePlayManager::RecoverGame(const std::string& data) {
     if (!record) return;
     if (!LoadSaveString(data)) return;
     record->canRecoverGame = false;
+    // A recovered game is no new player's: the scene reloaded below starts without a tutorial.
+    record->hasToTutorial = false;
     if (DataHandler::SINGLETON) DataHandler::SINGLETON->SaveGame();
     if (GameManager::SINGLETON) GameManager::SINGLETON->GotoMenu();
 }

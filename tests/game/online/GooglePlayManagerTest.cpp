@@ -144,7 +144,9 @@ TEST_F(CloudAndScores, RecoveryReplacesTheGameAndADamagedTextRecoversNothing) {
     fake.slot = GooglePlayManager::GetSaveString(FullRecord());
     eng::Runtime::get().step(1.0 / 60.0); // start: signs in and reads the slot
     GameData& d = *DataHandler::data;
+    d.hasToTutorial = true;
     gpm->RecoverGame(fake.slot);
+    EXPECT_FALSE(d.hasToTutorial) << "a recovered game skips the tutorial";
     EXPECT_EQ(d.moneyInWallet, -1250);
     EXPECT_EQ(d.dealershipExposersLevels, (std::vector<std::int32_t>{3, 1, 2}));
     EXPECT_EQ(d.currentDealership, 2);
@@ -158,6 +160,7 @@ TEST_F(CloudAndScores, RecoveryReplacesTheGameAndADamagedTextRecoversNothing) {
     gpm->RecoverGame("6000|1|9|||");
     EXPECT_EQ(d.currentDealership, 1);
     EXPECT_TRUE(d.canRecoverGame);
+    EXPECT_TRUE(d.hasToTutorial);
 }
 
 TEST_F(CloudAndScores, CloudSaveWritesTheRecordWhileSignedInOnly) {

@@ -270,11 +270,14 @@ TEST_F(Scenes, TheMarketScreenStaysOpenWhileTheMarketRefreshes) {
     ui->StartAnimation("shopIN");
     const std::string before = DataHandler::data->lastShopRefreshDate;
     ASSERT_TRUE(DataHandler::data->usedCarsInShop.empty()) << "refreshed before the screen opened";
-    for (int s = 0; s < 60; ++s) {
+    int refreshedAt = -1;
+    for (int s = 0; s < 40 && (refreshedAt < 0 || s < refreshedAt + 3); ++s) {
         seconds(1);
         ASSERT_TRUE(ui->shopPanel->activeInHierarchy()) << "closed after " << s + 1 << " s";
+        if (refreshedAt < 0 && DataHandler::data->lastShopRefreshDate != before) refreshedAt = s;
     }
-    EXPECT_NE(DataHandler::data->lastShopRefreshDate, before) << "no refresh happened meanwhile";
+    EXPECT_GE(refreshedAt, 0) << "no refresh happened meanwhile";
+    EXPECT_FALSE(DataHandler::data->usedCarsInShop.empty());
 }
 
 TEST_F(Scenes, AnAdCoversEveryOtherScreenOfTheGame) {

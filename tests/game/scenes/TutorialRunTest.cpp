@@ -147,8 +147,9 @@ TEST_F(TutorialRun, AFreshGameIsLedFromTheComputerToTheFirstCarOnDisplayAndThenS
     ASSERT_TRUE(shopBTN && bankBTN && inventoryBTN);
     EXPECT_NE(eng::GameObject::findWithTag(TutorialHandler::kColliderTag), nullptr);
 
-    // Offline, the tutorial makes the first market at once, with every offer shown.
-    ASSERT_TRUE(until([] { return DataHandler::data->usedCarsInShop.size() == 8; }, 2));
+    // Offline, the tutorial makes the first market at once (the market clock's first look comes a
+    // second after the start), with every offer shown.
+    ASSERT_TRUE(until([] { return DataHandler::data->usedCarsInShop.size() == 8; }, 0.6));
     EXPECT_EQ(DataHandler::data->newCarsInShop.size(), 8u);
     EXPECT_FALSE(shopBTN->activeSelf());
     EXPECT_FALSE(inventoryBTN->activeSelf());
@@ -231,4 +232,15 @@ TEST_F(TutorialRun, ADoneTutorialRemovesItselfAtOnceAndHidesNothing) {
     for (const char* name : {"Mercato", "Banca", "Inventario"})
         EXPECT_TRUE(ui->transform().find(name)->gameObject()->activeSelf()) << name;
     EXPECT_TRUE(until([] { return BusHandler::SINGLETON && BusHandler::SINGLETON->bus_started; }, 2));
+}
+
+TEST_F(TutorialRun, OnlineTheTutorialLeavesTheFirstMarketToTheClock) {
+    // A time server that never answers: the clock waits before it takes the device's time.
+    GameConfig().Set("net.reachable", "yes");
+    GameConfig().Set("net.timeServer", "http://127.0.0.1:9/");
+    enterGame(GameData{});
+    until([] { return false; }, 3);
+    EXPECT_TRUE(DataHandler::data->usedCarsInShop.empty());
+    EXPECT_TRUE(DataHandler::data->newCarsInShop.empty());
+    GameConfig().LoadFile(eng::Paths::dataPath() / "config.json");
 }
