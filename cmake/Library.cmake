@@ -16,9 +16,11 @@ function(autosalone_library name dir)
   endif()
 endfunction()
 
-# One test program per folder of tests/, each .cpp a part of it.
+# One test program per folder of tests/, each .cpp a part of it. COST puts the
+# program's tests ahead in ctest's queue: with few cores the run would
+# otherwise end waiting on one long simulation started last.
 function(autosalone_tests name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT srcs)
     return()
@@ -29,6 +31,10 @@ function(autosalone_tests name dir)
   target_compile_definitions(${name} PRIVATE
     AUTOSALONE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     AUTOSALONE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(cost)
+  if(ARG_COST)
+    set(cost COST ${ARG_COST})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
+    PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy" ${cost})
 endfunction()
