@@ -1,6 +1,7 @@
 #include "engine/physics/MeshCollider.h"
 
 #include "engine/physics/BulletMath.h"
+#include "engine/physics/Queries.h"
 #include "engine/scene/Log.h"
 
 #include <btBulletCollisionCommon.h>
@@ -9,11 +10,16 @@
 namespace eng {
 namespace {
 
-// Bullet's mesh shape only points at its triangles; this one owns them.
+// Bullet's mesh shape only points at its triangles; this one owns them, and a small
+// mesh also keeps them ready for rays.
 struct OwnedMeshShape final : btBvhTriangleMeshShape {
     explicit OwnedMeshShape(std::unique_ptr<btTriangleMesh> m)
-        : btBvhTriangleMeshShape(m.get(), true), mesh(std::move(m)) {}
+        : btBvhTriangleMeshShape(m.get(), true), mesh(std::move(m)),
+          triangles(detail::MeshTriangles::of(*mesh)) {
+        setUserPointer(triangles.get());
+    }
     std::unique_ptr<btTriangleMesh> mesh;
+    std::unique_ptr<detail::MeshTriangles> triangles;
 };
 
 bool finite(glm::vec3 v) {

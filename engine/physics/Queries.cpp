@@ -239,56 +239,87 @@ struct MeshRay final : btTriangleRaycastCallback {
 };
 
 // A small mesh tested triangle by triangle with Bullet's own triangle test: the hits of
-// its tree walk without the walk. False for other shapes (the caller asks Bullet).
+// its tree walk without the walk. False when the mesh keeps no triangles of its own (the
+// caller asks Bullet).
 bool raySmallMesh(const btVector3& from, const btVector3& to, const btCollisionObject& o, ClosestRay& cb) {
     const btCollisionShape* shape = o.getCollisionShape();
-    if (shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) return false;
-    const btStridingMeshInterface* mesh = static_cast<const btTriangleMeshShape*>(shape)->getMeshInterface();
-    struct Part {
-        const unsigned char* vertices;
-        const unsigned char* indices;
-        int vertexCount, vertexStride, indexStride, faces;
-        PHY_ScalarType vertexType, indexType;
-    };
-    Part parts[4];
-    const int partCount = mesh->getNumSubParts();
-    if (partCount > 4) return false;
-    int faces = 0;
-    bool plain = true;
-    for (int k = 0; k < partCount; ++k) {
-        Part& p = parts[k];
-        mesh->getLockedReadOnlyVertexIndexBase(&p.vertices, p.vertexCount, p.vertexType, p.vertexStride,
-                                               &p.indices, p.indexStride, p.faces, p.indexType, k);
-        mesh->unLockReadOnlyVertexBase(k);
-        faces += p.faces;
-        plain =
-            plain && p.vertexType == PHY_FLOAT && (p.indexType == PHY_INTEGER || p.indexType == PHY_SHORT);
-    }
-    if (!plain || faces > kSmallMesh) return false;
+    if (shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE || !shape->getUserPointer()) return false;
+    const auto& mesh = *static_cast<const MeshTriangles*>(shape->getUserPointer());
     const btTransform& world = o.getWorldTransform();
     const btTransform inv = world.inverse();
     MeshRay ray(inv * from, inv * to, cb, o, world);
-    const btVector3& scale = mesh->getScaling();
-    for (int k = 0; k < partCount; ++k) {
-        const Part& p = parts[k];
-        for (int f = 0; f < p.faces; ++f) {
-            const unsigned char* at = p.indices + static_cast<size_t>(f) * static_cast<size_t>(p.indexStride);
-            btVector3 triangle[3];
-            for (int v = 0; v < 3; ++v) {
-                const auto index = p.indexType == PHY_INTEGER
-                                       ? static_cast<size_t>(reinterpret_cast<const unsigned int*>(at)[v])
-                                       : static_cast<size_t>(reinterpret_cast<const unsigned short*>(at)[v]);
-                const auto* xyz =
-                    reinterpret_cast<const float*>(p.vertices + index * static_cast<size_t>(p.vertexStride));
-                triangle[v] = btVector3(xyz[0] * scale.x(), xyz[1] * scale.y(), xyz[2] * scale.z());
-            }
-            ray.processTriangle(triangle, k, f);
-        }
+    btVector3 lo = ray.m_from, hi = ray.m_from;
+    lo.setMin(ray.m_to);
+    hi.setMax(ray.m_to);
+    for (const MeshTriangles::Triangle& t : mesh.triangles) {
+        // Out of the widened bounds, Bullet's test cannot hit the triangle.
+        if (lo.x() > t.hi.x() || hi.x() < t.lo.x() || lo.y() > t.hi.y() || hi.y() < t.lo.y() ||
+            lo.z() > t.hi.z() || hi.z() < t.lo.z())
+            continue;
+        btVector3 corner[3] = {t.corner[0], t.corner[1], t.corner[2]};
+        ray.processTriangle(corner, t.part, t.index);
     }
     return true;
 }
 
 } // namespace
+
+std::unique_ptr<MeshTriangles> MeshTriangles::of(const btStridingMeshInterface& mesh) {
+    const int partCount = mesh.getNumSubParts();
+    auto out = std::make_unique<MeshTriangles>();
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    const btVector3& scale = mesh.getScaling();
+    for (int k = 0; k < partCount; ++k) {
+        const unsigned char *vertices = nullptr, *indices = nullptr;
+        int vertexCount = 0, vertexStride = 0, indexStride = 0, faces = 0;
+        PHY_ScalarType vertexType, indexType;
+        mesh.getLockedReadOnlyVertexIndexBase(&vertices, vertexCount, vertexType, vertexStride, &indices,
+                                              indexStride, faces, indexType, k);
+        const bool plain = vertexType == PHY_FLOAT && (indexType == PHY_INTEGER || indexType == PHY_SHORT);
+        if (!plain || out->triangles.size() + static_cast<size_t>(faces) > static_cast<size_t>(kSmallMesh)) {
+            mesh.unLockReadOnlyVertexBase(k);
+            return nullptr;
+        }
+        for (int f = 0; f < faces; ++f) {
+            const unsigned char* at = indices + static_cast<size_t>(f) * static_cast<size_t>(indexStride);
+            Triangle t;
+            for (int v = 0; v < 3; ++v) {
+                const auto index = indexType == PHY_INTEGER
+                                       ? static_cast<size_t>(reinterpret_cast<const unsigned int*>(at)[v])
+                                       : static_cast<size_t>(reinterpret_cast<const unsigned short*>(at)[v]);
+                const auto* xyz =
+                    reinterpret_cast<const float*>(vertices + index * static_cast<size_t>(vertexStride));
+                t.corner[v] = btVector3(xyz[0] * scale.x(), xyz[1] * scale.y(), xyz[2] * scale.z());
+            }
+            t.lo = t.corner[0];
+            t.hi = t.corner[0];
+            for (int v = 1; v < 3; ++v) {
+                t.lo.setMin(t.corner[v]);
+                t.hi.setMax(t.corner[v]);
+            }
+            lo.setMin(t.lo);
+            hi.setMax(t.hi);
+            t.part = k;
+            t.index = f;
+            out->triangles.push_back(t);
+        }
+        mesh.unLockReadOnlyVertexBase(k);
+    }
+    if (out->triangles.empty()) return nullptr;
+    // Bullet's test lets a hit lie past an edge by 1e-4 of the triangle's size; this
+    // slack is far wider, and wide enough for rounding at the mesh's coordinates too.
+    btVector3 reach = lo.absolute();
+    reach.setMax(hi.absolute());
+    const btVector3 extent = hi - lo;
+    const btScalar slack =
+        btScalar(0.01) * extent[extent.maxAxis()] + btScalar(1e-3) * reach[reach.maxAxis()] + btScalar(1e-4);
+    const btVector3 widen(slack, slack, slack);
+    for (Triangle& t : out->triangles) {
+        t.lo -= widen;
+        t.hi += widen;
+    }
+    return out;
+}
 
 void rayClosestBatch(const btVector3* from, const btVector3* to, int count, const QueryFilter& f,
                      RaycastHit* hits) {

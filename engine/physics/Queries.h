@@ -6,9 +6,12 @@
 #include <LinearMath/btTransform.h>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class btCollisionObject;
 class btConvexShape;
+class btStridingMeshInterface;
 
 namespace eng::detail {
 
@@ -21,6 +24,20 @@ struct QueryFilter {
     bool objectOk(const btCollisionObject* o) const;
     /// The collider of a hit child shape, or nullptr when filtered out.
     Collider* colliderOk(const BodyLink& link, int childIndex) const;
+};
+
+/// A small mesh's triangles, kept beside its shape (as the shape's user pointer) so that
+/// rays need not gather them again, each with its bounds widened by the slack of Bullet's
+/// triangle test (which lets a hit lie a little past a triangle's edges).
+struct MeshTriangles {
+    struct Triangle {
+        btVector3 corner[3];
+        btVector3 lo, hi;
+        int part, index;
+    };
+    std::vector<Triangle> triangles;
+    /// Nullptr for a mesh too big to walk triangle by triangle, or of unusual storage.
+    static std::unique_ptr<MeshTriangles> of(const btStridingMeshInterface& mesh);
 };
 
 /// Closest front-face hit on the segment from..to; `fraction` in [0, 1].

@@ -129,30 +129,9 @@ void AICarManager::CheckForObstacles() {
     frontIsSomeone_ = false;
     const float v = vehicleControl->speed_KM_H;
     const float L = brakeTime + v + 5;
-    float S = L;
-    if (carFrontPoint) {
-        const eng::Transform& f = carFrontPoint->transform();
-        if (v > 10) {
-            if (const float d = RayCastHitDistance(f.position(), f.forward(), L); d >= 0) {
-                frontIsSomeone_ = lastHitIsSomeone_;
-                obstacle.direction = ObstacleDirection::Front;
-                obstacle.onFront = true;
-                Decellerate();
-                // A shorter ray the same way would find this very hit, if it reached it.
-                if (v > 100 || d <= 2 * brakeTime + 2 * safeDistance) Brake();
-            }
-            S = L * 0.25f;
-        } else if (RayCastHits(f.position(), f.forward(), 2 * safeDistance)) {
-            frontIsSomeone_ = lastHitIsSomeone_;
-            obstacle.direction = ObstacleDirection::Front;
-            Brake();
-            S = L * 0.5f;
-        }
-    }
-    // What the forward rays see is in front: the car stops for it rather than swerve round
-    // it (a person crossing, a bus at its stop). The side rays look for the rest; the last
-    // hit in their order wins, so right beats left.
-    if (obstacle.direction == ObstacleDirection::Front) return;
+    const bool fast = v > 10;
+    // Looking far ahead, the car need not look as far to its sides.
+    const float S = carFrontPoint && fast ? L * 0.25f : L;
     struct SideRay {
         const eng::Ref<eng::GameObject>* origin;
         float side;
@@ -167,19 +146,52 @@ void AICarManager::CheckForObstacles() {
         {&carRightPoint, 0.5f, ObstacleDirection::Right, 0.2f},
         {&carRightPoint, 0.0f, ObstacleDirection::Right, 1.0f},
     };
-    // The side rays start together: one broadphase query serves them all.
-    eng::RayQuery queries[std::size(rays)];
-    const SideRay* cast[std::size(rays)];
+    // The forward ray and the side rays start together: one broadphase query serves them all.
+    // Each ray's nearest hit is its own, so the side rays' answers are simply unused when
+    // something is in front.
+    constexpr size_t kRays = std::size(rays) + 1;
+    eng::RayQuery queries[kRays];
+    const SideRay* cast[kRays];
     int n = 0;
+    bool front = false;
+    if (carFrontPoint) {
+        const eng::Transform& f = carFrontPoint->transform();
+        const float reach = fast ? L : 2 * safeDistance;
+        if (glm::length(f.forward()) > 0 && reach > 0) {
+            queries[n] = {f.position(), f.forward(), reach};
+            cast[n++] = nullptr;
+            front = true;
+        }
+    }
     for (const SideRay& r : rays) {
         if (!*r.origin) continue;
         const eng::Transform& t = (*r.origin)->transform();
         queries[n] = {t.position(), t.forward() + r.side * t.right(), S};
         cast[n++] = &r;
     }
-    eng::RaycastHit hits[std::size(rays)];
+    eng::RaycastHit hits[kRays];
     eng::Physics::raycastBatch(queries, n, hits, notGroundMask);
-    for (int k = 0; k < n; ++k)
+    int k = 0;
+    if (front) {
+        if (const float d = HitDistance(hits[0], false); d >= 0) {
+            frontIsSomeone_ = lastHitIsSomeone_;
+            obstacle.direction = ObstacleDirection::Front;
+            if (fast) {
+                obstacle.onFront = true;
+                Decellerate();
+                // A shorter ray the same way would find this very hit, if it reached it.
+                if (v > 100 || d <= 2 * brakeTime + 2 * safeDistance) Brake();
+            } else {
+                Brake();
+            }
+        }
+        k = 1;
+    }
+    // What the forward rays see is in front: the car stops for it rather than swerve round
+    // it (a person crossing, a bus at its stop). The side rays look for the rest; the last
+    // hit in their order wins, so right beats left.
+    if (obstacle.direction == ObstacleDirection::Front) return;
+    for (; k < n; ++k)
         CheckForObstacleOnDirection(HitDistance(hits[k], sideRaysSeeOnlyBodies), cast[k]->direction,
                                     cast[k]->priority);
 }
