@@ -112,13 +112,13 @@ SettingsWidgets BuildPages(eng::GameObject* panel, float titleHeight) {
     eng::GameObject* play = page("PaginaGioco");
     w.musicVolume = RowSlider(play, "Volume della musica", 0, 0, 1);
     w.effectsVolume = RowSlider(play, "Volume degli effetti", 1, 0, 1);
-    w.sensitivity = RowSlider(play, "Sensibilita' della visuale", 2, 0.05f, 1.0f);
+    w.sensitivity = RowSlider(play, "Sensibilità della visuale", 2, 0.05f, 1.0f);
     auto* extras = Rect(play, "Altro", {0, 0}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0});
     extras->setOffsetMax({0, -12 - 3 * kRowHeight});
     w.gameplayExtras = extras->gameObject();
 
     eng::GameObject* gfx = page("PaginaGrafica");
-    w.quality = RowDropdown(gfx, "Qualita' grafica", 0, QualityNames());
+    w.quality = RowDropdown(gfx, "Qualità grafica", 0, QualityNames());
     w.rendererScale = RowSlider(gfx, "Scala di rendering", 1, 0.5f, 1.0f);
     if (w.rendererScale->fillRect)
         w.rendererScaleFill = w.rendererScale->fillRect->gameObject()->getComponent<eng::ui::Image>();
@@ -131,7 +131,7 @@ SettingsWidgets BuildPages(eng::GameObject* panel, float titleHeight) {
     w.reflections = RowToggle(gfx, "Riflessi in tempo reale", 3);
     w.postProcessing = RowToggle(gfx, "Post-elaborazione (bagliore, toni)", 4);
     w.details = RowDropdown(gfx, "Dettagli dello scenario", 5, DetailNames());
-    AddText(Rect(gfx, "Nota", {0, 0}, {1, 0}, {0.5f, 0}, {0, -10}, {-60, 36}),
+    AddText(Rect(gfx, "Nota", {0.45f, 0}, {1, 0}, {0.5f, 0}, {0, -10}, {-60, 36}),
             "Ogni modifica viene salvata subito.", 22, colors::textMuted, TextAnchor::MiddleRight);
     w.pages = {play, gfx};
     return w;
