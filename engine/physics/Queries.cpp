@@ -344,9 +344,18 @@ void rayClosestBatch(const btVector3* from, const btVector3* to, int count, cons
         b.setIdentity();
         a.setOrigin(from[i]);
         b.setOrigin(to[i]);
+        // The ray's own bounds, a hair wider: objects clear of them cannot be hit, which is
+        // cheaper to see than the segment test below.
+        const btVector3 hair(btScalar(1e-4), btScalar(1e-4), btScalar(1e-4));
+        btVector3 rayLo = from[i], rayHi = from[i];
+        rayLo.setMin(to[i]);
+        rayHi.setMax(to[i]);
+        rayLo -= hair;
+        rayHi += hair;
         for (const btCollisionObject* o : near) {
             // The broadphase's test of each ray: its segment against the object's bounds.
             const btBroadphaseProxy* p = o->getBroadphaseHandle();
+            if (!TestAabbAgainstAabb2(rayLo, rayHi, p->m_aabbMin, p->m_aabbMax)) continue;
             btScalar param = 1;
             btVector3 normal;
             if (!btRayAabb(from[i], to[i], p->m_aabbMin, p->m_aabbMax, param, normal) ||
