@@ -1,4 +1,5 @@
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/GlShader.h"
 
 #include "engine/render/Camera.h"
 #include "engine/render/Culling.h"
@@ -45,24 +46,6 @@ constexpr float kCasterReach = 150.0f;
 // Casters narrower than this (radians, as the camera sees them) cast no shadow worth a draw.
 constexpr float kMinCasterAngle = 0.006f;
 
-GLuint compile(GLenum type, const char* body, bool es) {
-    const char* prefix = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-                              "precision highp sampler2DShadow;\n"
-                            : "#version 330 core\n";
-    const char* sources[2] = {prefix, body};
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 2, sources, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        logError("render: shader compile failed: ", log);
-    }
-    return s;
-}
-
 struct Program {
     GLuint id = 0;
     std::unordered_map<std::string, GLint> locations;
@@ -73,22 +56,7 @@ struct Program {
         locations.emplace(name, l);
         return l;
     }
-    void build(const char* vs, const char* fs, bool es) {
-        GLuint v = compile(GL_VERTEX_SHADER, vs, es), f = compile(GL_FRAGMENT_SHADER, fs, es);
-        id = glCreateProgram();
-        glAttachShader(id, v);
-        glAttachShader(id, f);
-        glLinkProgram(id);
-        GLint ok = 0;
-        glGetProgramiv(id, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char log[2048];
-            glGetProgramInfoLog(id, sizeof log, nullptr, log);
-            logError("render: shader link failed: ", log);
-        }
-        glDeleteShader(v);
-        glDeleteShader(f);
-    }
+    void build(const char* vs, const char* fs, bool es) { id = gl::BuildProgram(vs, fs, es); }
 };
 
 struct GpuMesh {

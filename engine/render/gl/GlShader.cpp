@@ -6,8 +6,9 @@ namespace eng::gl {
 namespace {
 
 GLuint Stage(GLenum type, const char* body, bool es) {
-    const char* prefix =
-        es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+    const char* prefix = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                              "precision highp sampler2DShadow;\n"
+                            : "#version 330 core\n";
     const char* sources[2] = {prefix, body};
     GLuint s = glCreateShader(type);
     glShaderSource(s, 2, sources, nullptr);
@@ -17,7 +18,7 @@ GLuint Stage(GLenum type, const char* body, bool es) {
     if (!ok) {
         char log[2048];
         glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        logError("render: pass shader compile failed: ", log);
+        logError("render: shader compile failed: ", log);
         glDeleteShader(s);
         return 0;
     }
@@ -54,7 +55,7 @@ GLuint BuildProgram(const char* vertexBody, const char* fragmentBody, bool es) {
     if (!ok) {
         char log[2048];
         glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        logError("render: pass shader link failed: ", log);
+        logError("render: shader link failed: ", log);
         glDeleteProgram(p);
         return 0;
     }

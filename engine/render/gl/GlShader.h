@@ -1,6 +1,6 @@
 #pragma once
-// Compiling and linking a small GL program for the passes outside the main
-// renderer. Bodies have no #version line; the prefix matches the context.
+// Compiling and linking a GL program, for the renderer and its passes.
+// Bodies have no #version line; the prefix matches the context.
 #include <epoxy/gl.h>
 
 namespace eng::gl {
