@@ -4,6 +4,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Occluder.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -228,6 +229,8 @@ UIHandler* BuildComputer(glm::vec3 position, const std::vector<std::shared_ptr<e
     auto* screen = laptop->addComponent<eng::MeshRenderer>();
     screen->mesh = eng::Mesh::box(glm::vec3(0.54f, 0.34f, 0.02f));
     screen->setMaterial(eng::Material::lit(glm::vec4(0.12f, 0.12f, 0.14f, 1), 0.7f));
+    // The monitor is solid: while the view is at the screen, the room behind it is not drawn.
+    laptop->addComponent<eng::Occluder>()->size = {0.54f, 0.34f};
 
     eng::ui::Canvas* canvas = WorldCanvas("Computer", kCanvasPixels, kPixelsPerUnit);
     eng::GameObject* root = canvas->gameObject();

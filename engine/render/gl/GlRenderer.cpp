@@ -5,6 +5,7 @@
 #include "engine/render/Culling.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Occluder.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ReflectionProbe.h"
 #include "engine/render/RenderQuality.h"
@@ -117,6 +118,8 @@ struct GlRenderer::Impl {
     std::unordered_map<const Texture*, GpuTexture> textures;
     long long frame = 0;
     std::vector<DrawItem> opaque, transparent;
+    std::vector<OcclusionVolume> occlusion;
+    std::vector<Submission>* submissions = nullptr;
     std::vector<const OverlayBatch*> overlays;
     std::unordered_map<const Camera*, long long> lastDrawn; // render-texture cameras only
     // What the quality settings ask for this frame (see applyQuality).
@@ -140,6 +143,7 @@ struct GlRenderer::Impl {
     void setFrameUniforms(const Camera& cam, Light* sun);
     void drawItem(const DrawItem& d, Stats& stats);
     void drawDepthPrepass(const Camera& cam, Stats& stats);
+    void gatherOccluders(const Camera& cam, const FrustumPlanes& planes);
     void drawOverlay(const OverlayBatch& b, const glm::mat4& mvp);
     void createParticleResources();
     void drawParticles(const Camera& cam, Light* sun, Stats& stats);
@@ -227,6 +231,10 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &d.overlayEbo);
     for (Program* p : {&d.lit, &d.depth, &d.prepass, &d.sky, &d.overlay})
         glDeleteProgram(p->id);
+}
+
+void GlRenderer::setSubmissionLog(std::vector<Submission>* log) {
+    impl_->submissions = log;
 }
 
 void GlRenderer::setShadowMapSize(int size) {
@@ -524,9 +532,11 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
         glUniformMatrix4fv(mvpLoc, 1, GL_FALSE, glm::value_ptr(mvp));
         glBindVertexArray(g->vao);
         glDrawElements(GL_TRIANGLES, GLsizei(r->mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
+        if (submissions) submissions->push_back({r, 0, uint32_t(r->mesh->indices.size())});
         ++stats.drawCalls;
         ++stats.shadowCasters;
         stats.triangles += (long long)r->mesh->triangleCount();
+        stats.shadowTriangles += (long long)r->mesh->triangleCount();
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_SCISSOR_TEST);
@@ -630,6 +640,7 @@ void GlRenderer::Impl::drawItem(const DrawItem& it, Stats& stats) {
     glDrawElements(GL_TRIANGLES, GLsizei(it.range.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(uintptr_t(it.range.firstIndex) * 4));
     if (!r.receiveShadows) glUniform1i(lit.loc("uShadows"), shadowValid ? 1 : 0);
+    if (submissions) submissions->push_back({&r, it.range.firstIndex, it.range.indexCount});
     ++stats.drawCalls;
     stats.triangles += it.range.indexCount / 3;
 }
@@ -653,11 +664,32 @@ void GlRenderer::Impl::drawDepthPrepass(const Camera& cam, Stats& stats) {
                        reinterpret_cast<const void*>(uintptr_t(d.range.firstIndex) * 4));
         ++stats.drawCalls;
         stats.triangles += d.range.indexCount / 3;
+        stats.prepassTriangles += d.range.indexCount / 3;
     }
     glBindVertexArray(0);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // Every opaque pixel's depth is final: the lit pass only tests against it.
     glDepthMask(GL_FALSE);
+}
+
+void GlRenderer::Impl::gatherOccluders(const Camera& cam, const FrustumPlanes& planes) {
+    occlusion.clear();
+    if (cam.orthographic) return;
+    const glm::vec3 eye = cam.transform().position();
+    for (const Occluder* o : Occluder::all()) {
+        if (!o->isActiveAndEnabled() || o->isDestroyPending()) continue;
+        // Not drawn by this camera, it hides nothing from it.
+        if (!(cam.cullingMask & (1u << (o->gameObject()->layer() & 31)))) continue;
+        const std::array<glm::vec3, 4> corners = o->worldCorners();
+        glm::vec3 mn = corners[0], mx = corners[0];
+        for (const glm::vec3& c : corners) {
+            mn = glm::min(mn, c);
+            mx = glm::max(mx, c);
+        }
+        if (!planes.intersects(mn, mx)) continue;
+        const OcclusionVolume v = OcclusionVolume::behind(eye, corners);
+        if (v.valid) occlusion.push_back(v);
+    }
 }
 
 void GlRenderer::Impl::drawOverlay(const OverlayBatch& b, const glm::mat4& mvp) {
@@ -725,6 +757,7 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
     transparent.clear();
     const FrustumPlanes planes = FrustumPlanes::fromMatrix(cam.viewProjectionMatrix());
     const glm::vec3 eye = cam.transform().position();
+    gatherOccluders(cam, planes);
     for (MeshRenderer* r : MeshRenderer::all()) {
         if (!r->mesh || !r->isActiveAndEnabled() || r->isDestroyPending() || r->mesh->indices.empty())
             continue;
@@ -732,6 +765,11 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
         glm::vec3 mn, mx;
         r->worldBounds(mn, mx);
         if (!planes.intersects(mn, mx)) continue;
+        if (std::any_of(occlusion.begin(), occlusion.end(),
+                        [&](const OcclusionVolume& v) { return v.hides(mn, mx); })) {
+            ++stats.occluded;
+            continue;
+        }
         if (glm::length(glm::clamp(eye, mn, mx) - eye) > drawDistance) {
             ++distanceCulled;
             continue;
