@@ -29,6 +29,11 @@ std::array<glm::vec3, 4> Occluder::worldCorners() const {
             glm::vec3(m * glm::vec4(h.x, h.y, 0, 1)), glm::vec3(m * glm::vec4(-h.x, h.y, 0, 1))};
 }
 
+bool Occluder::masksDepth() const {
+    const Component* cover = coveredBy.get();
+    return cover && cover->isActiveAndEnabled() && !cover->isDestroyPending();
+}
+
 const std::vector<Occluder*>& Occluder::all() {
     return registry();
 }

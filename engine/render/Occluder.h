@@ -4,6 +4,7 @@
 // x/y plane, centred on it and scaled with it. Put it only inside something that is really
 // opaque wherever it spans, seen from any side the cameras may look from.
 #include "engine/scene/Component.h"
+#include "engine/scene/Object.h"
 
 #include <array>
 #include <glm/glm.hpp>
@@ -17,6 +18,14 @@ class Occluder : public Component {
     ~Occluder() override;
 
     glm::vec2 size{1.0f, 1.0f};
+    /// The world-space picture (a screen's canvas) just in front of the rectangle that covers
+    /// all of it. While that is active and enabled the rectangle's depth goes down before the
+    /// opaque pass of the cameras that draw world-space overlays, so nothing behind it is
+    /// shaded at all.
+    Ref<Component> coveredBy;
+
+    /// Whether the rectangle masks the depth now (see coveredBy).
+    bool masksDepth() const;
 
     /// The rectangle's corners in world space, in order around it.
     std::array<glm::vec3, 4> worldCorners() const;

@@ -119,6 +119,8 @@ struct GlRenderer::Impl {
     long long frame = 0;
     std::vector<DrawItem> opaque, transparent;
     std::vector<OcclusionVolume> occlusion;
+    std::vector<glm::vec3> depthMasks; // triangles, world space
+    GLuint maskVao = 0, maskVbo = 0;
     std::vector<Submission>* submissions = nullptr;
     std::vector<const OverlayBatch*> overlays;
     std::unordered_map<const Camera*, long long> lastDrawn; // render-texture cameras only
@@ -143,7 +145,7 @@ struct GlRenderer::Impl {
     void setFrameUniforms(const Camera& cam, Light* sun);
     void drawItem(const DrawItem& d, Stats& stats);
     void drawDepthPrepass(const Camera& cam, Stats& stats);
-    void gatherOccluders(const Camera& cam, const FrustumPlanes& planes);
+    void gatherOccluders(const Camera& cam, const FrustumPlanes& planes, bool withMasks);
     void drawOverlay(const OverlayBatch& b, const glm::mat4& mvp);
     void createParticleResources();
     void drawParticles(const Camera& cam, Light* sun, Stats& stats);
@@ -226,6 +228,8 @@ GlRenderer::~GlRenderer() {
     glDeleteTextures(1, &d.shadowTex);
     glDeleteFramebuffers(1, &d.shadowFbo);
     glDeleteVertexArrays(1, &d.emptyVao);
+    if (d.maskVao) glDeleteVertexArrays(1, &d.maskVao);
+    if (d.maskVbo) glDeleteBuffers(1, &d.maskVbo);
     glDeleteVertexArrays(1, &d.overlayVao);
     glDeleteBuffers(1, &d.overlayVbo);
     glDeleteBuffers(1, &d.overlayEbo);
@@ -652,6 +656,27 @@ void GlRenderer::Impl::drawDepthPrepass(const Camera& cam, Stats& stats) {
     glUseProgram(prepass.id);
     glUniformMatrix4fv(prepass.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(cam.viewProjectionMatrix()));
     const GLint modelLoc = prepass.loc("uModel");
+    if (!depthMasks.empty()) {
+        // Nearest of all as a rule (screens in front of the view): first, so more fails early.
+        if (!maskVao) {
+            glGenVertexArrays(1, &maskVao);
+            glGenBuffers(1, &maskVbo);
+            glBindVertexArray(maskVao);
+            glBindBuffer(GL_ARRAY_BUFFER, maskVbo);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+        }
+        glBindVertexArray(maskVao);
+        glBindBuffer(GL_ARRAY_BUFFER, maskVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(depthMasks.size() * sizeof(glm::vec3)), depthMasks.data(),
+                     GL_STREAM_DRAW);
+        const glm::mat4 id(1.0f);
+        glUniformMatrix4fv(modelLoc, 1, GL_FALSE, glm::value_ptr(id));
+        glDisable(GL_CULL_FACE);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(depthMasks.size()));
+        glEnable(GL_CULL_FACE);
+        ++stats.drawCalls;
+    }
     const MeshRenderer* last = nullptr;
     for (const DrawItem& d : opaque) {
         if (d.renderer != last) {
@@ -672,8 +697,9 @@ void GlRenderer::Impl::drawDepthPrepass(const Camera& cam, Stats& stats) {
     glDepthMask(GL_FALSE);
 }
 
-void GlRenderer::Impl::gatherOccluders(const Camera& cam, const FrustumPlanes& planes) {
+void GlRenderer::Impl::gatherOccluders(const Camera& cam, const FrustumPlanes& planes, bool withMasks) {
     occlusion.clear();
+    depthMasks.clear();
     if (cam.orthographic) return;
     const glm::vec3 eye = cam.transform().position();
     for (const Occluder* o : Occluder::all()) {
@@ -689,6 +715,9 @@ void GlRenderer::Impl::gatherOccluders(const Camera& cam, const FrustumPlanes& p
         if (!planes.intersects(mn, mx)) continue;
         const OcclusionVolume v = OcclusionVolume::behind(eye, corners);
         if (v.valid) occlusion.push_back(v);
+        if (withMasks && o->masksDepth())
+            depthMasks.insert(depthMasks.end(),
+                              {corners[0], corners[1], corners[2], corners[0], corners[2], corners[3]});
     }
 }
 
@@ -757,7 +786,7 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
     transparent.clear();
     const FrustumPlanes planes = FrustumPlanes::fromMatrix(cam.viewProjectionMatrix());
     const glm::vec3 eye = cam.transform().position();
-    gatherOccluders(cam, planes);
+    gatherOccluders(cam, planes, drawWorldOverlays);
     for (MeshRenderer* r : MeshRenderer::all()) {
         if (!r->mesh || !r->isActiveAndEnabled() || r->isDestroyPending() || r->mesh->indices.empty())
             continue;
