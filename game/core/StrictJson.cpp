@@ -61,7 +61,8 @@ void Fields::NoOtherFields() {
 }
 
 bool Fields::IsNumber(const Json& v) const {
-    return v.is_number() && std::isfinite(v.get<double>()) && std::fabs(v.get<double>()) <= limits_.maxMagnitude;
+    return v.is_number() && std::isfinite(v.get<double>()) &&
+           std::fabs(v.get<double>()) <= limits_.maxMagnitude;
 }
 
 void Fields::Int(const char* name, std::int32_t& out, bool required) {

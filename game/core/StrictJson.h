@@ -91,7 +91,8 @@ class Fields {
     }
 
   private:
-    void FailNotOneOf(const char* name, const std::string& text, std::initializer_list<std::string_view> choices);
+    void FailNotOneOf(const char* name, const std::string& text,
+                      std::initializer_list<std::string_view> choices);
 
     const Json* object_;
     std::string& error_;

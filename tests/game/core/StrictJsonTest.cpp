@@ -34,25 +34,33 @@ TEST(StrictJson, FieldsTakeSoundValuesAndNameTheFirstBadOne) {
         StrictJson::Limits limits = {};
     } cases[] = {
         {R"({"n": -2147483648})", [](Fields& f, Read& r) { f.Int("n", r.i, kRequired); }, ""},
-        {R"({"n": 2147483648})", [](Fields& f, Read& r) { f.Int("n", r.i, kRequired); }, "n must be a whole number"},
-        {R"({"n": -2147483649})", [](Fields& f, Read& r) { f.Int("n", r.i, kRequired); }, "n must be a whole number"},
+        {R"({"n": 2147483648})", [](Fields& f, Read& r) { f.Int("n", r.i, kRequired); },
+         "n must be a whole number"},
+        {R"({"n": -2147483649})", [](Fields& f, Read& r) { f.Int("n", r.i, kRequired); },
+         "n must be a whole number"},
         // Above what a signed 64-bit number holds: read as signed it would wrap to -1.
         {R"({"n": 18446744073709551615})", [](Fields& f, Read& r) { f.Int("n", r.i, kRequired); },
          "n must be a whole number"},
         {R"({"n": 1.5})", [](Fields& f, Read& r) { f.Int("n", r.i, kRequired); }, "n must be a whole number"},
         {R"({"n": "5"})", [](Fields& f, Read& r) { f.Int("n", r.i, kRequired); }, "n must be a whole number"},
-        {R"({"n": 1000001})", [](Fields& f, Read& r) { f.Int("n", r.i, kRequired); }, "n must be a whole number",
-         town},
+        {R"({"n": 1000001})", [](Fields& f, Read& r) { f.Int("n", r.i, kRequired); },
+         "n must be a whole number", town},
         {R"({"n": 1e300})", [](Fields& f, Read& r) { f.Float("n", r.f, kRequired); }, "n must be a number"},
         {R"({"n": 150000})", [](Fields& f, Read& r) { f.Float("n", r.f, kRequired); }, ""},
-        {R"({"n": 150000})", [](Fields& f, Read& r) { f.Float("n", r.f, kRequired); }, "n must be a number", town},
+        {R"({"n": 150000})", [](Fields& f, Read& r) { f.Float("n", r.f, kRequired); }, "n must be a number",
+         town},
         {R"({"n": null})", [](Fields& f, Read& r) { f.Float("n", r.f, kRequired); }, "n must be a number"},
         {R"({"n": 1})", [](Fields& f, Read& r) { f.Bool("n", r.b, kRequired); }, "n must be true or false"},
-        {R"({"n": ""})", [](Fields& f, Read& r) { f.String("n", r.s, kRequired); }, "n must be a non-empty text"},
-        {R"({"n": 5})", [](Fields& f, Read& r) { f.String("n", r.s, kRequired); }, "n must be a non-empty text"},
+        {R"({"n": ""})", [](Fields& f, Read& r) { f.String("n", r.s, kRequired); },
+         "n must be a non-empty text"},
+        {R"({"n": 5})", [](Fields& f, Read& r) { f.String("n", r.s, kRequired); },
+         "n must be a non-empty text"},
         {R"({"n": [1, "2"]})", [](Fields& f, Read& r) { f.FloatList("n", r.list, kRequired); },
          "n must be a list of numbers"},
-        {R"({"n": "c"})", [](Fields& f, Read& r) { f.Choice("n", r.choice, {"a", "b"}, kRequired); },
+        {R"({"n": "c"})",
+         [](Fields& f, Read& r) {
+             f.Choice("n", r.choice, {"a", "b"}, kRequired);
+         },
          "n \"c\" is not one of a, b"},
         {R"({})", [](Fields& f, Read& r) { f.Int("n", r.i, kRequired); }, "missing field n"},
         {R"({})", [](Fields& f, Read& r) { f.Int("n", r.i, kOptional); }, ""},
@@ -96,7 +104,8 @@ TEST(StrictJson, FieldsTakeSoundValuesAndNameTheFirstBadOne) {
 }
 
 TEST(StrictJson, GoodFieldsAreReadAsTheyStand) {
-    const Json object = Json::parse(R"({"i": -12, "f": 2.5, "b": true, "s": "testo", "l": [1, -2.5], "c": "b"})");
+    const Json object =
+        Json::parse(R"({"i": -12, "f": 2.5, "b": true, "s": "testo", "l": [1, -2.5], "c": "b"})");
     std::string error;
     Fields f(&object, error);
     Read r;
