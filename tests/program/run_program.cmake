@@ -63,14 +63,14 @@ elseif(MODE STREQUAL "accent")
   endif()
   set(png "${WORK}/dealer3.png")
   execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-                          "${PROGRAM}" --screenshot "${png}" --seconds 1 --data-dir "${data}"
+                          "${PROGRAM}" --screenshot "${png}" --seconds 3 --data-dir "${data}"
                           --set net.reachable=no --set startup.window=no --set debug.spawn=dealer3.view
                   RESULT_VARIABLE rc TIMEOUT 120)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "screenshot run exited with '${rc}'")
   endif()
-  # The band of the sign above the glass front.
-  execute_process(COMMAND "${CHECK}" "${png}" --mean 0.25 0.195 0.75 0.225 205 112 10 50 RESULT_VARIABLE rc)
+  # The middle of the sign above the glass front, once the camera has settled behind the player.
+  execute_process(COMMAND "${CHECK}" "${png}" --mean 0.3 0.2 0.7 0.225 205 112 10 50 RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "dealership 3's sign is not orange")
   endif()
