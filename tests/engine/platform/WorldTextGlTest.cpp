@@ -109,7 +109,8 @@ TEST(WorldTextGl, DashesSeenFromAfarAllShow) {
         for (int y = 0; y < kH; ++y) {
             int brightest = 0;
             for (int x = x0; x < x1; ++x)
-                brightest = std::max<int>(brightest, px[(static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 4]);
+                brightest =
+                    std::max<int>(brightest, px[(static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 4]);
             const bool lit = brightest > 20;
             if (lit && !inRun) {
                 ++runs;
