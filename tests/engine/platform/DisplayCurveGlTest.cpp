@@ -106,8 +106,8 @@ TEST_F(DisplayCurveGl, FlatColoursAndTexturesShowTheSameWithAndWithoutPostProces
                                 {"post-processing, plain target", 1, true, 0.85f, 2},
                                 {"post-processing, float target", 2, true, 0.85f, 4}};
     // Display values below the tone curve's knee and the bloom threshold.
-    const std::array<int, 3> colours[] = {{13, 13, 13}, {51, 51, 51}, {128, 128, 128}, {191, 191, 191},
-                                          {40, 128, 200}, {200, 90, 20}};
+    const std::array<int, 3> colours[] = {{13, 13, 13},    {51, 51, 51},   {128, 128, 128},
+                                          {191, 191, 191}, {40, 128, 200}, {200, 90, 20}};
     auto picture = std::make_shared<eng::Texture>(1, 1);
     for (const Setting& s : settings) {
         SCOPED_TRACE(s.name);
