@@ -1,9 +1,11 @@
 #include "engine/physics/CharacterController.h"
 
+#include "engine/physics/BodyLink.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Queries.h"
+#include "engine/physics/QueryMemo.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Time.h"
@@ -60,25 +62,84 @@ void CharacterController::shapePose(glm::vec3& pos, glm::quat& rot) const {
     rot = glm::quat(1, 0, 0, 0);
 }
 
+// The last move's answer, kept while its question and its surroundings stay the same.
+struct CharacterController::Memo {
+    detail::QueryMemo query;
+    glm::vec3 end{0.0f}, delta{0.0f};
+    unsigned flags = 0;
+    bool grounded = false;
+};
+
+CharacterController::CharacterController() : memo_(std::make_unique<Memo>()) {}
+CharacterController::~CharacterController() = default;
+
 unsigned CharacterController::move(glm::vec3 motion) {
     flags_ = kCollisionNone;
     velocity_ = glm::vec3(0.0f);
     if (!isActiveAndEnabled()) return flags_;
     if (!std::isfinite(motion.x + motion.y + motion.z) || glm::length(motion) < minMoveDistance_)
         return flags_;
-    PhysicsWorld::get().flush();
+    auto& world = PhysicsWorld::get();
+    world.flush();
     btCollisionObject* self = object();
     if (!self) return flags_;
+    const glm::vec3 start = capsuleCenter();
+
+    Memo& m = *memo_;
+    using detail::QueryMemo;
+    const QueryMemo::Key key = {
+        QueryMemo::bits(start.x),     QueryMemo::bits(start.y),    QueryMemo::bits(start.z),
+        QueryMemo::bits(motion.x),    QueryMemo::bits(motion.y),   QueryMemo::bits(motion.z),
+        QueryMemo::bits(radius_),     QueryMemo::bits(height_),    QueryMemo::bits(slopeLimit_),
+        QueryMemo::bits(stepOffset_), QueryMemo::bits(skinWidth_), world.collisionMask(gameObject()->layer()),
+        link() ? link()->id : 0u};
+    glm::vec3 delta;
+    if (m.query.holds(key, self)) {
+        delta = m.delta;
+        flags_ = m.flags;
+        grounded_ = m.grounded;
+        self->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(m.end)));
+    } else {
+        glm::vec3 end, lo, hi;
+        flags_ = sweepAndSlide(start, motion, end, lo, hi);
+        delta = end - start;
+        m.end = end;
+        m.delta = delta;
+        m.flags = flags_;
+        m.grounded = grounded_;
+        m.query.remember(key, lo, hi, self);
+    }
+    transform().setPosition(transform().position() + delta);
+    if (world.bullet().getBroadphase()) world.bullet().updateSingleAabb(self);
+    const float dt = Time::deltaTime();
+    velocity_ = dt > 0 ? delta / dt : glm::vec3(0.0f);
+    return flags_;
+}
+
+// The move itself: returns the flags, sets grounded_, leaves the capsule at `end`, and
+// widens lo..hi over everything its queries looked at.
+unsigned CharacterController::sweepAndSlide(glm::vec3 start, glm::vec3 motion, glm::vec3& end, glm::vec3& lo,
+                                            glm::vec3& hi) {
+    btCollisionObject* self = object();
     auto* capsule = static_cast<btConvexShape*>(shape());
 
     detail::QueryFilter filter;
     filter.mask = PhysicsWorld::get().collisionMask(gameObject()->layer());
     filter.ignoreObject = self;
     const float cosLimit = std::cos(glm::radians(slopeLimit_));
-    const glm::vec3 start = capsuleCenter();
     glm::vec3 pos = start;
+    // Bounds of the capsule wherever a query puts it, with room for Bullet's margins.
+    const glm::vec3 half = glm::vec3(radius_, std::max(height_ * 0.5f, radius_), radius_) + 0.1f;
+    lo = start - half;
+    hi = start + half;
+    auto cover = [&](glm::vec3 p) {
+        lo = glm::min(lo, p - half);
+        hi = glm::max(hi, p + half);
+    };
+    cover(start);
 
     auto placeProbe = [&](glm::vec3 p) {
+        cover(p);
         self->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(p)));
     };
     // Sweeps from `from` along `delta`; returns the distance moved, stopping `skin`
@@ -86,6 +147,8 @@ unsigned CharacterController::move(glm::vec3 motion) {
     auto sweep = [&](glm::vec3 from, glm::vec3 delta, RaycastHit& hit) -> float {
         const float len = glm::length(delta);
         if (len < 1e-6f) return 0;
+        cover(from);
+        cover(from + delta);
         const btTransform a(btQuaternion::getIdentity(), toBt(from));
         const btTransform b(btQuaternion::getIdentity(), toBt(from + delta));
         float fraction = 1;
@@ -176,11 +239,7 @@ unsigned CharacterController::move(glm::vec3 motion) {
     grounded_ = grounded;
 
     placeProbe(pos);
-    const glm::vec3 delta = pos - start;
-    transform().setPosition(transform().position() + delta);
-    if (PhysicsWorld::get().bullet().getBroadphase()) PhysicsWorld::get().bullet().updateSingleAabb(self);
-    const float dt = Time::deltaTime();
-    velocity_ = dt > 0 ? delta / dt : glm::vec3(0.0f);
+    end = pos;
     return flags_;
 }
 

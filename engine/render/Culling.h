@@ -3,6 +3,7 @@
 // min/max form the renderers use; the geometry is engine/math's.
 #include "engine/math/Frustum.h"
 
+#include <array>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -19,6 +20,18 @@ struct FrustumPlanes {
     bool intersects(glm::vec3 boxMin, glm::vec3 boxMax) const {
         return frustum.intersects(math::Bounds::fromMinMax(boxMin, boxMax));
     }
+};
+
+/// What a solid flat convex quad hides from an eye: the space behind the quad and inside the
+/// four planes through the eye and its edges.
+struct OcclusionVolume {
+    std::array<math::Plane, 5> planes; ///< facing inward
+    bool valid = false;                ///< false when the eye lies in the quad's plane or the quad is flat
+
+    /// `corners` in order around the quad.
+    static OcclusionVolume behind(glm::vec3 eye, const std::array<glm::vec3, 4>& corners);
+    /// True only when the whole box lies inside, so none of it can show.
+    bool hides(glm::vec3 boxMin, glm::vec3 boxMax) const;
 };
 
 /// The world box around a local box moved by `m`.
@@ -45,6 +58,12 @@ struct ShadowFit {
 /// up-sun so tall things out of the view still cast into it.
 ShadowFit fitShadowMap(glm::vec3 eye, const glm::quat& rotation, float verticalFovDegrees, float aspect,
                        float near, float far, glm::vec3 sunDirection, int mapSize, float casterReach);
+
+/// True when some point of the box, pushed up to `margin` metres any way, maps inside `region`
+/// (map uv) and before the far end of the map through `shadowMatrix` (world to map uv and
+/// depth 0..1). A box that does not can take no shadow this frame.
+bool reachesShadowRegion(const glm::mat4& shadowMatrix, const glm::vec4& region, glm::vec3 boxMin,
+                         glm::vec3 boxMax, float margin);
 
 /// True when a caster is too small for its shadow to show: under a shadow texel, or under
 /// `minAngle` radians across as seen from the eye.

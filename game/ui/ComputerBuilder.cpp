@@ -4,6 +4,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Occluder.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -141,7 +142,7 @@ void BuildShop(eng::GameObject* canvas, UIHandler* ui) {
                                colors::text, TextAnchor::MiddleLeft);
     ui->shopKM_percorsiText = AddText(Rect(c, "KM", {0, 1}, {0, 1}, {0, 1}, {420, -210}, {310, 50}), "", 30,
                                       colors::textMuted, TextAnchor::MiddleLeft);
-    AddText(Rect(c, "ChanceLabel", {0, 0}, {1, 0}, {0.5f, 0}, {0, 170}, {-60, 36}), "Probabilita' di vendita",
+    AddText(Rect(c, "ChanceLabel", {0, 0}, {1, 0}, {0.5f, 0}, {0, 170}, {-60, 36}), "Probabilità di vendita",
             24, colors::textMuted, TextAnchor::MiddleLeft);
     ui->shopPercentageSlider = AddSlider(Rect(c, "Chance", {0, 0}, {1, 0}, {0.5f, 0}, {0, 130}, {-60, 34}),
                                          glm::vec4(0.3f, 0.3f, 0.35f, 1), colors::good);
@@ -236,6 +237,13 @@ UIHandler* BuildComputer(glm::vec3 position, const std::vector<std::shared_ptr<e
     // A world canvas reads looking along its +z: turned about y it reads from
     // the +z side, where the player stands.
     root->transform().setLocalRotation(glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0)));
+    // The monitor hides the room behind it, and while the screen is on its picture covers the
+    // face, which then need not be lit: a rectangle just behind the canvas tells the renderer.
+    eng::GameObject* cover = eng::GameObject::create("ScreenCover", &laptop->transform());
+    cover->transform().setLocalPosition(glm::vec3(0, 0, 0.0105f));
+    auto* occluder = cover->addComponent<eng::Occluder>();
+    occluder->size = kCanvasPixels / kPixelsPerUnit;
+    occluder->coveredBy = canvas;
     auto* ui = root->addComponent<UIHandler>();
     ui->rendererTextures = pictures;
     ui->sliderColorGradient.setKeys({{eng::Color{0.92f, 0.30f, 0.28f, 1}, 0.0f},
