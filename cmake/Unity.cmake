@@ -5,14 +5,14 @@
 # which the GL renderer compiles too, and must stay out of programs that do
 # not call it.
 set(AUTOSALONE_UNITY_ALONE
-  engine/render/Light.cpp engine/render/MeshRenderer.cpp engine/render/ParticleSystem.cpp
-  engine/render/ReflectionProbe.cpp engine/render/Texture.cpp
-  engine/ui/Selectable.cpp
-  game/content/PlayerFigure.cpp game/content/PngWrite.cpp game/dealership/CarSpawnerHandler.cpp game/dealership/IpadHandler.cpp
-  game/driving/VehicleControl.cpp game/online/FilePicker.cpp game/online/InternetHandler.cpp
-  game/ui/SettingsManager.cpp game/ui/UIHandler.cpp
-  tests/engine/math/RotationTest.cpp tests/game/core/SaveCodecTest.cpp tests/game/online/RefreshClockTest.cpp)
+  game/content/PlayerFigure.cpp game/content/PngWrite.cpp game/dealership/CarSpawnerHandler.cpp
+  game/dealership/IpadHandler.cpp game/driving/VehicleControl.cpp game/online/FilePicker.cpp
+  game/online/InternetHandler.cpp game/ui/SettingsManager.cpp game/ui/UIHandler.cpp
+  tests/engine/math/RotationTest.cpp tests/engine/platform/WorldTextGlTest.cpp
+  tests/game/core/SaveCodecTest.cpp tests/game/online/RefreshClockTest.cpp)
 list(TRANSFORM AUTOSALONE_UNITY_ALONE PREPEND ${PROJECT_SOURCE_DIR}/)
 set_source_files_properties(${AUTOSALONE_UNITY_ALONE}
   DIRECTORY ${PROJECT_SOURCE_DIR}/engine ${PROJECT_SOURCE_DIR}/game ${PROJECT_SOURCE_DIR}/tests
   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# Every component of these keeps its instances in a registry() of its own.
+set_target_properties(engine_render engine_ui PROPERTIES UNITY_BUILD OFF)
