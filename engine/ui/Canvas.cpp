@@ -169,8 +169,9 @@ const OverlayBatch& Canvas::build() {
     mesh_.begin(&batch_, effectiveScale());
     const float scale = effectiveScale();
     // A plain opaque rectangle (a panel) hides pictures wholly under it; they are left out,
-    // since every pixel drawn costs (in software GL most of all). Text may spill out of its
-    // rect, so it is always drawn.
+    // since every pixel drawn costs (in software GL most of all), and a render texture's
+    // camera need not draw a picture nothing shows. Text may spill out of its rect, so it is
+    // always drawn.
     visits_.clear();
     visitGraphics([this](const Visit& v) { visits_.push_back(v); });
     hidden_.assign(visits_.size(), false);
@@ -180,9 +181,11 @@ const OverlayBatch& Canvas::build() {
         const Rect area = v.rect.intersect(v.clip);
         const auto* image = dynamic_cast<const Image*>(v.graphic);
         const bool staysInRect = image || dynamic_cast<const RawImage*>(v.graphic);
+        // Clipped away entirely (a list row scrolled out of its view) it shows nothing either.
+        const bool empty = area.width() <= 0.0f || area.height() <= 0.0f;
         if (staysInRect && !turned(*v.graphic) &&
-            std::any_of(covers_.begin(), covers_.end(),
-                        [&](const Rect& c) { return c.intersect(area) == area; })) {
+            (empty || std::any_of(covers_.begin(), covers_.end(),
+                                  [&](const Rect& c) { return c.intersect(area) == area; }))) {
             hidden_[i] = true;
             continue;
         }

@@ -1,9 +1,11 @@
-// What a canvas leaves out of its draw data: pictures wholly under a plain opaque panel.
+// What a canvas leaves out of its draw data: pictures wholly under a plain opaque panel or
+// clipped away.
 #include "Fixture.h"
 
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/Text.h"
 
 #include <algorithm>
@@ -44,8 +46,7 @@ TEST_F(CanvasTest, OnlyAPlainOpaquePanelOverAWholePictureLeavesItOut) {
             auto* image = panel->gameObject()->addComponent<Image>();
             image->setColor(c.panelColour);
             if (c.panelSprite) image->setSprite(Sprite::whole(std::make_shared<eng::Texture>(2, 2)));
-            if (c.panelTurned)
-                panel->transform().setLocalRotation(glm::angleAxis(0.3f, glm::vec3(0, 0, 1)));
+            if (c.panelTurned) panel->transform().setLocalRotation(glm::angleAxis(0.3f, glm::vec3(0, 0, 1)));
         };
         if (c.panelFirst) makePanel();
         auto* picture = element(root->gameObject(), {0, 0}, {0, 0}, {0, 0}, {0, 0}, {100, 100}, "picture");
@@ -54,6 +55,17 @@ TEST_F(CanvasTest, OnlyAPlainOpaquePanelOverAWholePictureLeavesItOut) {
         EXPECT_EQ(drawsTexture(canvas->build(), tex.get()), !c.hidden);
         root->gameObject()->setActive(false);
     }
+}
+
+TEST_F(CanvasTest, APictureClippedAwayByItsViewIsLeftOut) {
+    auto tex = std::make_shared<eng::Texture>(2, 2);
+    auto* view = element(canvasGo, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {200, 100}, "view");
+    view->gameObject()->addComponent<RectMask2D>();
+    auto* row = element(view->gameObject(), {0, 0}, {0, 0}, {0, 0}, {0, 150}, {200, 100}, "row");
+    row->gameObject()->addComponent<RawImage>()->texture = tex.get();
+    EXPECT_FALSE(drawsTexture(canvas->build(), tex.get())); // scrolled out above the view
+    row->setAnchoredPosition({0, 50});
+    EXPECT_TRUE(drawsTexture(canvas->build(), tex.get())); // half in view
 }
 
 TEST_F(CanvasTest, TextUnderAPanelIsStillDrawnSinceItMaySpillOut) {
