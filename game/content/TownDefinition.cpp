@@ -1,6 +1,5 @@
 #include "game/content/TownDefinition.h"
 
-#include "game/core/JsonText.h"
 #include "game/core/StrictJson.h"
 
 #include <algorithm>
@@ -331,12 +330,8 @@ std::optional<TownMaterial> TownMaterialNamed(std::string_view name) {
 LoadResult<TownDefinition> ParseTownDefinition(std::string_view text, std::string_view fileName) {
     LoadResult<TownDefinition> result;
     const std::string file(fileName);
-    std::string problem;
-    const Json root = JsonText::Parse(text, problem);
-    if (root.is_discarded()) {
-        result.error = file + ": not valid JSON: " + problem;
-        return result;
-    }
+    const Json root = StrictJson::Parse(text, file, result.error);
+    if (root.is_discarded()) return result;
     if (std::string error = ReadTown(root, result.value); !error.empty()) {
         result.value = {};
         result.error = file + ": " + error;

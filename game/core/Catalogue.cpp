@@ -1,6 +1,5 @@
 #include "game/core/Catalogue.h"
 
-#include "game/core/JsonText.h"
 #include "game/core/StrictJson.h"
 
 #include <algorithm>
@@ -100,12 +99,8 @@ template <class Entry>
 LoadResult<std::vector<Entry>> Parse(std::string_view text, std::string_view fileName) {
     LoadResult<std::vector<Entry>> result;
     const std::string file(fileName);
-    std::string problem;
-    const Json root = JsonText::Parse(text, problem);
-    if (root.is_discarded()) {
-        result.error = file + ": not valid JSON: " + problem;
-        return result;
-    }
+    const Json root = StrictJson::Parse(text, file, result.error);
+    if (root.is_discarded()) return result;
     if (!root.is_array() || root.empty()) {
         result.error = file + ": must be a non-empty array of entries";
         return result;

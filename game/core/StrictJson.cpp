@@ -1,11 +1,20 @@
 #include "game/core/StrictJson.h"
 
+#include "game/core/JsonText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
 namespace StrictJson {
+
+Json Parse(std::string_view text, const std::string& file, std::string& error) {
+    std::string why;
+    Json root = JsonText::Parse(text, why);
+    if (root.is_discarded()) error = file + ": not valid JSON: " + why;
+    return root;
+}
 
 bool ReadFile(const std::filesystem::path& file, std::string& text) {
     std::ifstream in(file, std::ios::binary);

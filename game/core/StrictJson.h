@@ -6,7 +6,7 @@
 //
 //   Fields  - the fields of one JSON object, read into a struct
 //   EntryLabel - "entry N (\"name\")", how a problem names an item of a list
-//   ReadFile - a data file's text
+//   Parse, ReadFile - a data file's document and text
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -34,6 +34,10 @@ struct Limits {
     std::int64_t minInt = std::numeric_limits<std::int32_t>::min();
     std::int64_t maxInt = std::numeric_limits<std::int32_t>::max();
 };
+
+/// The document in `text`, read from `file`; when it is not JSON, a discarded value
+/// and `error` says "<file>: not valid JSON: <why>".
+Json Parse(std::string_view text, const std::string& file, std::string& error);
 
 /// The whole of `file` into `text`; false when it cannot be read.
 bool ReadFile(const std::filesystem::path& file, std::string& text);

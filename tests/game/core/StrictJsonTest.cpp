@@ -126,7 +126,7 @@ TEST(StrictJson, GoodFieldsAreReadAsTheyStand) {
     EXPECT_EQ(r.choice, 1);
 }
 
-TEST(StrictJson, EntryLabelsAndUnreadableFiles) {
+TEST(StrictJson, EntryLabelsBrokenDocumentsAndUnreadableFiles) {
     const Json named = Json::parse(R"({"name": "Prova"})");
     const Json unnamed = Json::parse(R"({"name": ""})");
     EXPECT_EQ(StrictJson::EntryLabel("f.json: ", 3, named, "name"), "f.json: entry 3 (\"Prova\")");
@@ -134,6 +134,13 @@ TEST(StrictJson, EntryLabelsAndUnreadableFiles) {
     EXPECT_EQ(StrictJson::EntryLabel("", 1, unnamed, "name"), "entry 1");
     EXPECT_EQ(StrictJson::EntryLabel("points ", 1, unnamed, "name", true), "points entry 1 (\"\")");
     EXPECT_EQ(StrictJson::EntryLabel("", 2, Json(5), "name"), "entry 2");
+
+    std::string error;
+    EXPECT_TRUE(StrictJson::Parse("{\"a\": [1,", "f.json", error).is_discarded());
+    EXPECT_TRUE(error.starts_with("f.json: not valid JSON: syntax error at line 1,")) << error;
+    error.clear();
+    EXPECT_EQ(StrictJson::Parse("[1]", "f.json", error), Json::array({1}));
+    EXPECT_EQ(error, "");
 
     std::string text = "unchanged";
     EXPECT_FALSE(StrictJson::ReadFile("/nonexistent/strict.json", text));
