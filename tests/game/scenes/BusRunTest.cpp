@@ -24,7 +24,8 @@ struct Building {
 };
 
 std::string Name(const ::testing::TestParamInfo<Building>& info) {
-    return "Dealership" + std::to_string(info.param.number) + (info.param.carsOnDisplay ? "WithCars" : "Empty");
+    return "Dealership" + std::to_string(info.param.number) +
+           (info.param.carsOnDisplay ? "WithCars" : "Empty");
 }
 
 // Whichever building the player has reached, and whether or not its stands show a car,
@@ -47,12 +48,14 @@ TEST_P(BusRun, EveryStandGetsACustomerOffTheFirstBus) {
     record.dealershipExposersLevels.assign(static_cast<size_t>(b.stands), 1);
     if (b.carsOnDisplay)
         for (std::int32_t i = 0; i < b.stands; ++i)
-            record.carsOnExposure.push_back(CarGeneratedItem{1, 42000, 4900, 90, 10, CarColor{200, 30, 40, 255}});
+            record.carsOnExposure.push_back(
+                CarGeneratedItem{1, 42000, 4900, 90, 10, CarColor{200, 30, 40, 255}});
     game.writeSave(record);
 
     eng::SceneManager::loadScene(0);
     ASSERT_GE(game.secondsUntil([] { return eng::SceneManager::activeScene().buildIndex() == 2; }, 10), 0);
-    ASSERT_GE(game.secondsUntil([] { return BusHandler::SINGLETON && BusHandler::SINGLETON->bus_started; }, 5), 0)
+    ASSERT_GE(
+        game.secondsUntil([] { return BusHandler::SINGLETON && BusHandler::SINGLETON->bus_started; }, 5), 0)
         << "the bus never set off";
     ASSERT_TRUE(CarDealerHandler::SINGLETON);
     EXPECT_EQ(CarDealerHandler::SINGLETON->GetDealerShipNPCsCapacity(), b.stands);
