@@ -150,6 +150,7 @@ void Collider::syncOwnObject() {
     shapePose(p, q);
     st.object->setWorldTransform(toBt(p, q));
     PhysicsWorld::get().bullet().updateSingleAabb(st.object.get());
+    if (st.link.kind == detail::BodyKind::Static) PhysicsWorld::get().staticMoved();
 }
 
 void Collider::refreshLayer() {

@@ -134,6 +134,7 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::ensureWorld() {
     if (impl_) return;
     impl_ = std::make_unique<Impl>();
+    ++layoutVersion_;
     impl_->filter.world = this;
     auto& w = impl_->world;
     w.getPairCache()->setOverlapFilterCallback(&impl_->filter);
@@ -221,6 +222,7 @@ void PhysicsWorld::addObject(btCollisionObject* o, BodyLink& link) {
     ensureWorld();
     const int group = static_cast<int>(1u << link.layer);
     const int mask = static_cast<int>(collisionMask(link.layer));
+    ++layoutVersion_;
     if (btRigidBody* rb = btRigidBody::upcast(o))
         impl_->world.addRigidBody(rb, group, mask);
     else
@@ -231,6 +233,7 @@ void PhysicsWorld::removeObject(btCollisionObject* o, BodyLink& link) {
     ENG_FAIL_COND_MSG(stepping_, "PhysicsWorld: a body was removed inside the step (from a contact "
                                  "callback?); destroy it from an update instead");
     if (!impl_ || !o->getBroadphaseHandle()) return;
+    ++layoutVersion_;
     if (btRigidBody* rb = btRigidBody::upcast(o))
         impl_->world.removeRigidBody(rb);
     else

@@ -33,6 +33,8 @@ struct MeshTriangles {
     struct Triangle {
         btVector3 corner[3];
         btVector3 lo, hi;
+        btVector3 normal; ///< unit, the front face's (Bullet's winding)
+        btScalar offset;  ///< normal · corner[0]
         int part, index;
     };
     std::vector<Triangle> triangles;
