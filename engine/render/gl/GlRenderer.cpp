@@ -5,6 +5,7 @@
 #include "engine/render/Culling.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Occluder.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ReflectionProbe.h"
 #include "engine/render/RenderQuality.h"
@@ -25,6 +26,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // stb is C written for every compiler; its warnings are not ours.
@@ -89,6 +91,12 @@ struct ParticleVertex {
     glm::vec4 color;
 };
 
+// Float targets keep values above white, which the fitted curves do not cover.
+std::string litFragmentSource(bool hdr) {
+    return std::string(hdr ? "#define HDR_TARGET\n" : "") + glsl::kGammaCurves + glsl::kLitExtras +
+           glsl::kLitFragment;
+}
+
 struct DrawItem {
     MeshRenderer* renderer;
     GpuMesh* gpu;
@@ -102,6 +110,8 @@ struct DrawItem {
 struct GlRenderer::Impl {
     bool es = false;
     Program lit, depth, prepass, sky, overlay;
+    Program litOther;    // lit's variant for the other kind of scene target
+    bool litHdr = false; // which variant `lit` holds
     GLuint emptyVao = 0, overlayVao = 0, overlayVbo = 0, overlayEbo = 0;
     GLuint whiteTex = 0, puffTex = 0;
     GLuint particleVao = 0, particleVbo = 0, particleEbo = 0;
@@ -117,6 +127,10 @@ struct GlRenderer::Impl {
     std::unordered_map<const Texture*, GpuTexture> textures;
     long long frame = 0;
     std::vector<DrawItem> opaque, transparent;
+    std::vector<OcclusionVolume> occlusion;
+    std::vector<glm::vec3> depthMasks; // triangles, world space
+    GLuint maskVao = 0, maskVbo = 0;
+    std::vector<Submission>* submissions = nullptr;
     std::vector<const OverlayBatch*> overlays;
     std::unordered_map<const Camera*, long long> lastDrawn; // render-texture cameras only
     // What the quality settings ask for this frame (see applyQuality).
@@ -129,6 +143,7 @@ struct GlRenderer::Impl {
     long long distanceCulled = 0;
 
     void applyQuality(QualityState& state);
+    void bindLitSamplers();
     void setAnisotropy(GLuint tex, bool mips);
 
     GpuMesh* upload(const Mesh& m);
@@ -140,6 +155,7 @@ struct GlRenderer::Impl {
     void setFrameUniforms(const Camera& cam, Light* sun);
     void drawItem(const DrawItem& d, Stats& stats);
     void drawDepthPrepass(const Camera& cam, Stats& stats);
+    void gatherOccluders(const Camera& cam, const FrustumPlanes& planes, bool withMasks);
     void drawOverlay(const OverlayBatch& b, const glm::mat4& mvp);
     void createParticleResources();
     void drawParticles(const Camera& cam, Light* sun, Stats& stats);
@@ -149,16 +165,12 @@ struct GlRenderer::Impl {
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
     d.es = !epoxy_is_desktop_gl();
-    const std::string litFragment = std::string(glsl::kLitExtras) + glsl::kLitFragment;
-    d.lit.build(glsl::kLitVertex, litFragment.c_str(), d.es);
+    d.lit.build(glsl::kLitVertex, litFragmentSource(false).c_str(), d.es);
     d.depth.build(glsl::kDepthVertex, glsl::kDepthFragment, d.es);
     d.prepass.build(glsl::kPrepassVertex, glsl::kDepthFragment, d.es);
     d.sky.build(glsl::kSkyVertex, glsl::kSkyFragment, d.es);
     d.overlay.build(glsl::kOverlayVertex, glsl::kOverlayFragment, d.es);
-    glUseProgram(d.lit.id);
-    glUniform1i(d.lit.loc("uTex"), 0);
-    glUniform1i(d.lit.loc("uShadowMap"), 1);
-    glUniform1i(d.lit.loc("uEnvMap"), 2);
+    d.bindLitSamplers();
     glUseProgram(d.overlay.id);
     glUniform1i(d.overlay.loc("uTex"), 0);
     glUseProgram(0);
@@ -222,11 +234,17 @@ GlRenderer::~GlRenderer() {
     glDeleteTextures(1, &d.shadowTex);
     glDeleteFramebuffers(1, &d.shadowFbo);
     glDeleteVertexArrays(1, &d.emptyVao);
+    if (d.maskVao) glDeleteVertexArrays(1, &d.maskVao);
+    if (d.maskVbo) glDeleteBuffers(1, &d.maskVbo);
     glDeleteVertexArrays(1, &d.overlayVao);
     glDeleteBuffers(1, &d.overlayVbo);
     glDeleteBuffers(1, &d.overlayEbo);
-    for (Program* p : {&d.lit, &d.depth, &d.prepass, &d.sky, &d.overlay})
-        glDeleteProgram(p->id);
+    for (Program* p : {&d.lit, &d.litOther, &d.depth, &d.prepass, &d.sky, &d.overlay})
+        if (p->id) glDeleteProgram(p->id);
+}
+
+void GlRenderer::setSubmissionLog(std::vector<Submission>* log) {
+    impl_->submissions = log;
 }
 
 void GlRenderer::setShadowMapSize(int size) {
@@ -524,9 +542,11 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
         glUniformMatrix4fv(mvpLoc, 1, GL_FALSE, glm::value_ptr(mvp));
         glBindVertexArray(g->vao);
         glDrawElements(GL_TRIANGLES, GLsizei(r->mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
+        if (submissions) submissions->push_back({r, 0, uint32_t(r->mesh->indices.size())});
         ++stats.drawCalls;
         ++stats.shadowCasters;
         stats.triangles += (long long)r->mesh->triangleCount();
+        stats.shadowTriangles += (long long)r->mesh->triangleCount();
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_SCISSOR_TEST);
@@ -559,7 +579,6 @@ void GlRenderer::Impl::setFrameUniforms(const Camera& cam, Light* sun) {
     // A shorter draw distance pulls linear fog in, so far things fade instead of popping.
     const float fogEnd = std::min(rs.fogEnd, drawDistance);
     glUniform3f(lit.loc("uFogParams"), std::min(rs.fogStart, fogEnd * 0.5f), fogEnd, rs.fogDensity);
-    glUniform1i(lit.loc("uHdrOut"), hdrOut ? 1 : 0);
     glUniform3fv(lit.loc("uFogColor"), 1, glm::value_ptr(rs.fogColor));
     const bool shadows = shadowValid && sun;
     glUniformMatrix4fv(lit.loc("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
@@ -630,6 +649,7 @@ void GlRenderer::Impl::drawItem(const DrawItem& it, Stats& stats) {
     glDrawElements(GL_TRIANGLES, GLsizei(it.range.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(uintptr_t(it.range.firstIndex) * 4));
     if (!r.receiveShadows) glUniform1i(lit.loc("uShadows"), shadowValid ? 1 : 0);
+    if (submissions) submissions->push_back({&r, it.range.firstIndex, it.range.indexCount});
     ++stats.drawCalls;
     stats.triangles += it.range.indexCount / 3;
 }
@@ -641,6 +661,27 @@ void GlRenderer::Impl::drawDepthPrepass(const Camera& cam, Stats& stats) {
     glUseProgram(prepass.id);
     glUniformMatrix4fv(prepass.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(cam.viewProjectionMatrix()));
     const GLint modelLoc = prepass.loc("uModel");
+    if (!depthMasks.empty()) {
+        // Nearest of all as a rule (screens in front of the view): first, so more fails early.
+        if (!maskVao) {
+            glGenVertexArrays(1, &maskVao);
+            glGenBuffers(1, &maskVbo);
+            glBindVertexArray(maskVao);
+            glBindBuffer(GL_ARRAY_BUFFER, maskVbo);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+        }
+        glBindVertexArray(maskVao);
+        glBindBuffer(GL_ARRAY_BUFFER, maskVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(depthMasks.size() * sizeof(glm::vec3)), depthMasks.data(),
+                     GL_STREAM_DRAW);
+        const glm::mat4 id(1.0f);
+        glUniformMatrix4fv(modelLoc, 1, GL_FALSE, glm::value_ptr(id));
+        glDisable(GL_CULL_FACE);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(depthMasks.size()));
+        glEnable(GL_CULL_FACE);
+        ++stats.drawCalls;
+    }
     const MeshRenderer* last = nullptr;
     for (const DrawItem& d : opaque) {
         if (d.renderer != last) {
@@ -653,11 +694,36 @@ void GlRenderer::Impl::drawDepthPrepass(const Camera& cam, Stats& stats) {
                        reinterpret_cast<const void*>(uintptr_t(d.range.firstIndex) * 4));
         ++stats.drawCalls;
         stats.triangles += d.range.indexCount / 3;
+        stats.prepassTriangles += d.range.indexCount / 3;
     }
     glBindVertexArray(0);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // Every opaque pixel's depth is final: the lit pass only tests against it.
     glDepthMask(GL_FALSE);
+}
+
+void GlRenderer::Impl::gatherOccluders(const Camera& cam, const FrustumPlanes& planes, bool withMasks) {
+    occlusion.clear();
+    depthMasks.clear();
+    if (cam.orthographic) return;
+    const glm::vec3 eye = cam.transform().position();
+    for (const Occluder* o : Occluder::all()) {
+        if (!o->isActiveAndEnabled() || o->isDestroyPending()) continue;
+        // Not drawn by this camera, it hides nothing from it.
+        if (!(cam.cullingMask & (1u << (o->gameObject()->layer() & 31)))) continue;
+        const std::array<glm::vec3, 4> corners = o->worldCorners();
+        glm::vec3 mn = corners[0], mx = corners[0];
+        for (const glm::vec3& c : corners) {
+            mn = glm::min(mn, c);
+            mx = glm::max(mx, c);
+        }
+        if (!planes.intersects(mn, mx)) continue;
+        const OcclusionVolume v = OcclusionVolume::behind(eye, corners);
+        if (v.valid) occlusion.push_back(v);
+        if (withMasks && o->masksDepth())
+            depthMasks.insert(depthMasks.end(),
+                              {corners[0], corners[1], corners[2], corners[0], corners[2], corners[3]});
+    }
 }
 
 void GlRenderer::Impl::drawOverlay(const OverlayBatch& b, const glm::mat4& mvp) {
@@ -725,6 +791,7 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
     transparent.clear();
     const FrustumPlanes planes = FrustumPlanes::fromMatrix(cam.viewProjectionMatrix());
     const glm::vec3 eye = cam.transform().position();
+    gatherOccluders(cam, planes, drawWorldOverlays);
     for (MeshRenderer* r : MeshRenderer::all()) {
         if (!r->mesh || !r->isActiveAndEnabled() || r->isDestroyPending() || r->mesh->indices.empty())
             continue;
@@ -732,6 +799,11 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
         glm::vec3 mn, mx;
         r->worldBounds(mn, mx);
         if (!planes.intersects(mn, mx)) continue;
+        if (std::any_of(occlusion.begin(), occlusion.end(),
+                        [&](const OcclusionVolume& v) { return v.hides(mn, mx); })) {
+            ++stats.occluded;
+            continue;
+        }
         if (glm::length(glm::clamp(eye, mn, mx) - eye) > drawDistance) {
             ++distanceCulled;
             continue;
@@ -901,6 +973,14 @@ void GlRenderer::Impl::setAnisotropy(GLuint tex, bool mips) {
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, mips ? anisotropy : 1.0f);
 }
 
+void GlRenderer::Impl::bindLitSamplers() {
+    glUseProgram(lit.id);
+    glUniform1i(lit.loc("uTex"), 0);
+    glUniform1i(lit.loc("uShadowMap"), 1);
+    glUniform1i(lit.loc("uEnvMap"), 2);
+    glUseProgram(0);
+}
+
 void GlRenderer::Impl::applyQuality(QualityState& state) {
     const RenderQuality& q = RenderQuality::get();
     const QualityLevel& level = q.current();
@@ -926,6 +1006,15 @@ void GlRenderer::Impl::applyQuality(QualityState& state) {
         hdrOut = toSceneTarget && hdrOut && sceneTarget.hdr();
     } else {
         sceneTarget.release();
+    }
+    if (hdrOut != litHdr) {
+        // Only the higher levels use a float target: that variant is built the first time.
+        std::swap(lit, litOther);
+        litHdr = hdrOut;
+        if (!lit.id) {
+            lit.build(glsl::kLitVertex, litFragmentSource(hdrOut).c_str(), es);
+            bindLitSamplers();
+        }
     }
     state.shadowMapSize = shadowSize;
     state.shadowDistance = RenderSettings::get().shadowDistance * shadowDistanceScale;
