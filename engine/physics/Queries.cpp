@@ -134,15 +134,20 @@ bool rayClosest(btVector3 from, btVector3 to, const QueryFilter& f, RaycastHit& 
 
 namespace {
 
+// An object a batch of rays may hit, with its bounds at hand.
+struct Candidate {
+    btVector3 lo, hi;
+    const btCollisionObject* object;
+};
+
 // The filtered objects whose bounds overlap a box.
 struct Candidates final : btBroadphaseAabbCallback {
     const QueryFilter& f;
-    std::vector<const btCollisionObject*>& out;
-    Candidates(const QueryFilter& filter, std::vector<const btCollisionObject*>& list)
-        : f(filter), out(list) {}
+    std::vector<Candidate>& out;
+    Candidates(const QueryFilter& filter, std::vector<Candidate>& list) : f(filter), out(list) {}
     bool process(const btBroadphaseProxy* p) override {
         const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
-        if (f.objectOk(o)) out.push_back(o);
+        if (f.objectOk(o)) out.push_back({p->m_aabbMin, p->m_aabbMax, o});
         return true;
     }
 };
@@ -347,7 +352,7 @@ class RayIndex {
     /// world's order. False when the index cannot be trusted now (the caller asks the
     /// broadphase instead).
     bool collect(const btCollisionWorld& world, const btVector3& lo, const btVector3& hi,
-                 const QueryFilter& f, std::vector<const btCollisionObject*>& out) {
+                 const QueryFilter& f, std::vector<Candidate>& out) {
         const PhysicsWorld& pw = PhysicsWorld::get();
         const std::uint64_t version = pw.layoutVersion();
         if (version != seenVersion_) {
@@ -382,10 +387,11 @@ class RayIndex {
             std::sort(found_.begin(), found_.end());
         }
         for (std::uint32_t i : found_)
-            out.push_back(fixed_[i].object);
-        for (const btCollisionObject* o : moving_) {
-            const btBroadphaseProxy* p = o->getBroadphaseHandle();
-            if (p && overlaps(lo, hi, p->m_aabbMin, p->m_aabbMax) && f.objectOk(o)) out.push_back(o);
+            out.push_back({fixed_[i].lo, fixed_[i].hi, fixed_[i].object});
+        for (const btBroadphaseProxy* p : moving_) {
+            const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+            if (overlaps(lo, hi, p->m_aabbMin, p->m_aabbMax) && f.objectOk(o))
+                out.push_back({p->m_aabbMin, p->m_aabbMax, o});
         }
         return true;
     }
@@ -421,7 +427,7 @@ class RayIndex {
             const btBroadphaseProxy* p = o->getBroadphaseHandle();
             if (!l || !p) continue; // nothing a query can hit
             if (l->kind != BodyKind::Static) {
-                moving_.push_back(o);
+                moving_.push_back(p);
                 continue;
             }
             fixed_.push_back({p->m_aabbMin, p->m_aabbMax, o});
@@ -467,7 +473,7 @@ class RayIndex {
     long long seenAtStep_ = 0;
     int objectCount_ = -1;
     std::vector<Fixed> fixed_;
-    std::vector<const btCollisionObject*> moving_;
+    std::vector<const btBroadphaseProxy*> moving_; // live bounds: read at each lookup
     std::vector<std::uint32_t> stamp_;
     std::uint32_t query_ = 0;
     btScalar x0_ = 0, z0_ = 0, x1_ = 0, z1_ = 0, inv_ = 1;
@@ -494,7 +500,7 @@ void rayClosestBatch(const btVector3* from, const btVector3* to, int count, cons
     lo -= margin;
     hi += margin;
     // Reused across calls: a step of many cars allocates nothing once it has grown.
-    static thread_local std::vector<const btCollisionObject*> near;
+    static thread_local std::vector<Candidate> near;
     static thread_local RayIndex index;
     near.clear();
     if (!index.collect(world, lo, hi, f, near)) {
@@ -516,14 +522,13 @@ void rayClosestBatch(const btVector3* from, const btVector3* to, int count, cons
         rayHi.setMax(to[i]);
         rayLo -= hair;
         rayHi += hair;
-        for (const btCollisionObject* o : near) {
+        for (const Candidate& c : near) {
             // The broadphase's test of each ray: its segment against the object's bounds.
-            const btBroadphaseProxy* p = o->getBroadphaseHandle();
-            if (!TestAabbAgainstAabb2(rayLo, rayHi, p->m_aabbMin, p->m_aabbMax)) continue;
+            if (!TestAabbAgainstAabb2(rayLo, rayHi, c.lo, c.hi)) continue;
+            const btCollisionObject* o = c.object;
             btScalar param = 1;
             btVector3 normal;
-            if (!btRayAabb(from[i], to[i], p->m_aabbMin, p->m_aabbMax, param, normal) ||
-                param > cb.m_closestHitFraction)
+            if (!btRayAabb(from[i], to[i], c.lo, c.hi, param, normal) || param > cb.m_closestHitFraction)
                 continue;
             if (!rayBoxes(from[i], to[i], *o, cb) && !raySmallMesh(from[i], to[i], *o, cb))
                 btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(o),
