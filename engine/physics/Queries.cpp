@@ -270,6 +270,20 @@ bool raySmallMesh(const btVector3& from, const btVector3& to, const btCollisionO
         // is hit only from the front: the box's sides and bottom under a wheel's ray.
         const btScalar a = t.normal.dot(ray.m_from) - t.offset, b = t.normal.dot(ray.m_to) - t.offset;
         if ((a > slack && b > slack) || (a < -slack && (frontOnly || b < -slack))) continue;
+        // Nor when it crosses the plane well outside an edge: of the two triangles of a face,
+        // only the one the ray comes down on. Bullet allows 1e-4 of the triangle's size past
+        // an edge; this allows a hundred times that, and the rounding of coordinates.
+        if (a - b != 0) {
+            const btVector3 p = ray.m_from.lerp(ray.m_to, a / (a - b));
+            bool outside = false;
+            for (int e = 0; e < 3 && !outside; ++e) {
+                const btVector3& u = t.corner[e];
+                const btVector3& v = t.corner[(e + 1) % 3];
+                const btScalar side = (u - p).cross(v - p).dot(t.normal);
+                outside = side < -(t.edgeSlack + slack * (v - u).length());
+            }
+            if (outside) continue;
+        }
         btVector3 corner[3] = {t.corner[0], t.corner[1], t.corner[2]};
         ray.processTriangle(corner, t.part, t.index);
     }
@@ -308,6 +322,7 @@ std::unique_ptr<MeshTriangles> MeshTriangles::of(const btStridingMeshInterface& 
             const btVector3 n = (t.corner[1] - t.corner[0]).cross(t.corner[2] - t.corner[0]);
             // A degenerate triangle gets no plane to cull by: a zero normal culls nothing.
             t.normal = n.length2() > 0 ? n.normalized() : btVector3(0, 0, 0);
+            t.edgeSlack = btScalar(0.01f) * n.length();
             t.offset = t.normal.dot(t.corner[0]);
             t.lo = t.corner[0];
             t.hi = t.corner[0];
