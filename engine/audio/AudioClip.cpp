@@ -68,9 +68,15 @@ float AudioClip::sample(std::size_t i) const {
 
 std::vector<std::int16_t> AudioClip::toInt16() const {
     if (!isFloat()) return ints_;
-    std::vector<std::int16_t> out(floats_.size());
-    for (size_t i = 0; i < floats_.size(); ++i)
-        out[i] = static_cast<std::int16_t>(std::lround(std::clamp(floats_[i], -1.0f, 1.0f) * 32767.0f));
+    return toInt16(floats_);
+}
+
+std::vector<std::int16_t> AudioClip::toInt16(const std::vector<float>& samples) {
+    std::vector<std::int16_t> out(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const float v = std::isfinite(samples[i]) ? samples[i] : 0.0f;
+        out[i] = static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+    }
     return out;
 }
 

@@ -33,6 +33,9 @@ class AudioClip {
     const std::vector<std::int16_t>& int16Samples() const { return ints_; }
     /// The samples as 16-bit, converting (with clamping) when stored as float.
     std::vector<std::int16_t> toInt16() const;
+    /// The same conversion for samples not yet in a clip: a sound that is only ever
+    /// played can be kept at half the size and still reach the device unchanged.
+    static std::vector<std::int16_t> toInt16(const std::vector<float>& samples);
     /// Sample i as a float in [-1, 1], whichever the storage.
     float sample(std::size_t i) const;
     std::size_t sampleCount() const { return isFloat() ? floats_.size() : ints_.size(); }

@@ -35,7 +35,7 @@ void Texture::drawNow() const {
     auto draw = std::move(draw_);
     draw_ = nullptr;
     std::vector<uint8_t> px = draw ? draw() : std::vector<uint8_t>{};
-    const size_t bytes = size_t(width_) * size_t(height_) * 4;
+    const size_t bytes = size_t(width_) * size_t(height_) * size_t(bytesPerPixel());
     if (px.size() == bytes)
         pixels_ = std::move(px);
     else
@@ -45,7 +45,12 @@ void Texture::drawNow() const {
 void Texture::setPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     if (renderTarget_ || x < 0 || y < 0 || x >= width_ || y >= height_) return;
     if (draw_) drawNow();
-    uint8_t* p = &pixels_[(size_t(y) * size_t(width_) + size_t(x)) * 4];
+    const size_t at = size_t(y) * size_t(width_) + size_t(x);
+    if (format_ == TextureFormat::Alpha8) {
+        pixels_[at] = a;
+        return;
+    }
+    uint8_t* p = &pixels_[at * 4];
     p[0] = r;
     p[1] = g;
     p[2] = b;
@@ -59,7 +64,7 @@ void Texture::resize(int width, int height) {
     if (renderTarget_)
         pixels_.clear();
     else
-        pixels_.assign(size_t(width_) * size_t(height_) * 4, 0);
+        pixels_.assign(size_t(width_) * size_t(height_) * size_t(bytesPerPixel()), 0);
     version_ = nextTextureVersion();
 }
 

@@ -1,5 +1,5 @@
-// Pictures drawn when first shown: nothing is drawn before the pixels are read,
-// the drawing runs once, and a drawing of the wrong size shows blank, not garbage.
+// Pictures drawn when first shown (nothing is drawn before the pixels are read, the
+// drawing runs once, a drawing of the wrong size shows blank) and one-byte coverage pictures.
 #include "engine/render/Texture.h"
 
 #include <gtest/gtest.h>
@@ -45,4 +45,16 @@ TEST(Texture, DeferredPictureEditsAndWrongSizes) {
     t->resize(1, 1);
     EXPECT_EQ(t->pixels(), (std::vector<uint8_t>{0, 0, 0, 0}));
     EXPECT_FALSE(drawn);
+}
+
+TEST(Texture, CoveragePictureKeepsOneBytePerPixel) {
+    eng::Texture t(3, 2, eng::TextureFormat::Alpha8);
+    EXPECT_EQ(t.bytesPerPixel(), 1);
+    EXPECT_EQ(t.pixels().size(), 6u);
+    t.setPixel(2, 1, 10, 20, 30, 200); // only the alpha is kept
+    t.setPixel(3, 0, 1, 1, 1, 1);      // outside: ignored
+    EXPECT_EQ(t.pixels(), (std::vector<uint8_t>{0, 0, 0, 0, 0, 200}));
+    t.resize(2, 2);
+    EXPECT_EQ(t.format(), eng::TextureFormat::Alpha8);
+    EXPECT_EQ(t.pixels().size(), 4u);
 }
