@@ -1,21 +1,18 @@
 // One headless frame of the game scene while six customers walk to the stands of the
 // third dealership and the bus drives off, next to the same frame with the bus never
 // started (no customers).
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Log.h"
-#include "engine/scene/Paths.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
 #include "game/customers/BusHandler.h"
 #include "game/customers/NpcHandler.h"
-#include "game/scenes/GameScenes.h"
+
+#include "tests/testsupport/HeadlessGame.h"
 
 #include <benchmark/benchmark.h>
-#include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -33,20 +30,12 @@ int WalkingCustomers() {
 
 void GameSceneFrame(benchmark::State& state, bool customers) {
     eng::setLogLevel(eng::LogLevel::Warning);
-    const auto root =
-        std::filesystem::temp_directory_path() / ("autosalone-bench-customers-" + std::to_string(::getpid()));
-    eng::Runtime::reset();
-    eng::PhysicsWorld::get().resetSettings();
-    eng::Paths::setPersistentDataPath(root);
-    eng::Paths::setDataPath(std::filesystem::path(AUTOSALONE_SOURCE_DIR) / "data");
-    GameConfig().LoadFile(eng::Paths::dataPath() / "config.json");
-    GameConfig().Set("net.reachable", "no");
+    const testsupport::HeadlessGame game(testsupport::TempFolder("bench-customers"));
     DataHandler::data = std::make_unique<GameData>();
     DataHandler::data->hasNeverSeenAnimation = false;
     DataHandler::data->hasToTutorial = !customers; // a pending tutorial keeps the bus away
     DataHandler::data->currentDealership = 3;
     DataHandler::data->dealershipExposersLevels.assign(6, 1);
-    RegisterGameScenes();
     eng::SceneManager::loadScene(0); // the loading screen makes the game manager, then enters the game
 
     // Until the bus has let six customers off and is on its way again.
@@ -62,9 +51,6 @@ void GameSceneFrame(benchmark::State& state, bool customers) {
     state.counters["walking"] = WalkingCustomers();
     state.counters["bus km/h"] =
         BusHandler::SINGLETON ? static_cast<double>(BusHandler::SINGLETON->Velocity()) * 3.6 : 0;
-    eng::Runtime::reset();
-    DataHandler::ForgetRecord();
-    std::filesystem::remove_all(root);
 }
 
 void BM_GameSceneFrameWithCustomers(benchmark::State& state) {

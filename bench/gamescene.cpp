@@ -1,7 +1,6 @@
 // One fixed step of the game scene: the whole town with its colliders, its 20 AI
 // traffic cars and the player's car driven along the main street.
 #include "engine/math/Rotation.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Log.h"
 #include "engine/scene/Paths.h"
@@ -14,12 +13,11 @@
 #include "game/core/GameConfig.h"
 #include "game/driving/DrivableCar.h"
 #include "game/driving/VehicleControl.h"
-#include "game/scenes/GameScenes.h"
+
+#include "tests/testsupport/HeadlessGame.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
-#include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -30,17 +28,9 @@ struct Driven {
 
 void BM_GameSceneFixedStep(benchmark::State& state) {
     eng::setLogLevel(eng::LogLevel::Warning);
-    const auto root =
-        std::filesystem::temp_directory_path() / ("autosalone-bench-scene-" + std::to_string(::getpid()));
-    eng::Runtime::reset();
-    eng::PhysicsWorld::get().resetSettings();
-    eng::Paths::setPersistentDataPath(root);
-    eng::Paths::setDataPath(std::filesystem::path(AUTOSALONE_SOURCE_DIR) / "data");
-    GameConfig().LoadFile(eng::Paths::dataPath() / "config.json");
-    GameConfig().Set("net.reachable", "no");
+    const testsupport::HeadlessGame game(testsupport::TempFolder("bench-scene"));
     GameConfig().Set("traffic.cars", "20");
     DataHandler::data = std::make_unique<GameData>();
-    RegisterGameScenes();
     eng::SceneManager::loadScene(2);
     eng::Runtime::get().step(0.02);
 
@@ -67,9 +57,6 @@ void BM_GameSceneFixedStep(benchmark::State& state) {
     for (auto& d : cars)
         if (d.car) speed += d.car->speed_KM_H / 20.0f;
     state.counters["player km/h"] = speed;
-    eng::Runtime::reset();
-    DataHandler::ForgetRecord();
-    std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_GameSceneFixedStep)->Unit(benchmark::kMicrosecond)->Iterations(500); // 10 s of driving
 

@@ -8,6 +8,11 @@
 // camera's frustum holds, so it does not move when the renderer culls or sorts.
 // Counters: frame_ms, flat_ms, ratio (= frame / flat), draws and triangles of the frame;
 // frame_cpu_ms and cpu_ratio are the same in CPU time of all the process's threads.
+// A second baseline follows what the frame submits: every triangle its shadow and colour
+// passes drew that frame (the depth pre-pass's second pass over them counted once), in one
+// flat draw through the screen camera: submitted_flat_ms, submitted_ratio,
+// submitted_cpu_ratio, submitted_triangles. It shrinks as the renderer draws less, so it
+// shows the cost per submitted triangle, while the first one shows the whole frame's.
 // AUTOSALONE_BENCH_SHOTS=DIR writes the last frame of each view to DIR/<view>.png.
 #include "engine/math/Random.h"
 #include "engine/render/Camera.h"
@@ -122,8 +127,8 @@ class FlatFrame {
 
     /// Gathers what the active cameras see now; returns the triangle count.
     long long capture() {
-        std::vector<glm::vec3> positions;
-        std::vector<uint32_t> indices;
+        positions_.clear();
+        indices_.clear();
         const std::vector<eng::Camera*> cams = eng::RenderSystem::activeCameras();
         for (eng::MeshRenderer* r : eng::MeshRenderer::all()) {
             if (!r->mesh || !r->isActiveAndEnabled() || r->isDestroyPending() || r->mesh->indices.empty())
@@ -134,25 +139,18 @@ class FlatFrame {
             for (const eng::Camera* c : cams)
                 seen = seen || eng::RenderSystem::cameraSees(*c, r->gameObject()->layer(), mn, mx);
             if (!seen) continue;
-            const glm::mat4& m = r->transform().localToWorldMatrix();
-            const auto base = static_cast<uint32_t>(positions.size());
-            for (const glm::vec3& p : r->mesh->positions)
-                positions.push_back(glm::vec3(m * glm::vec4(p, 1.0f)));
-            for (uint32_t i : r->mesh->indices)
-                indices.push_back(base + (i < r->mesh->positions.size() ? i : 0));
+            add(*r, 0, static_cast<uint32_t>(r->mesh->indices.size()));
         }
-        glBindVertexArray(vao_);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positions.size() * sizeof(glm::vec3)),
-                     positions.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(),
-                     GL_STATIC_DRAW);
-        glBindVertexArray(0);
-        count_ = static_cast<GLsizei>(indices.size());
-        return count_ / 3;
+        return upload();
+    }
+
+    /// The triangles the frame drew in its shadow and colour passes; returns the count.
+    long long capture(const std::vector<eng::GlRenderer::Submission>& drawn) {
+        positions_.clear();
+        indices_.clear();
+        for (const eng::GlRenderer::Submission& s : drawn)
+            if (s.renderer && s.renderer->mesh) add(*s.renderer, s.firstIndex, s.indexCount);
+        return upload();
     }
 
     void draw(const glm::mat4& viewProjection) const {
@@ -175,6 +173,39 @@ class FlatFrame {
     }
 
   private:
+    // Indices of one mesh range, its vertices moved to world space.
+    void add(const eng::MeshRenderer& r, uint32_t first, uint32_t count) {
+        const eng::Mesh& mesh = *r.mesh;
+        if (size_t(first) + count > mesh.indices.size()) return;
+        const glm::mat4& m = r.transform().localToWorldMatrix();
+        const auto base = static_cast<uint32_t>(positions_.size());
+        for (const glm::vec3& p : mesh.positions)
+            positions_.push_back(glm::vec3(m * glm::vec4(p, 1.0f)));
+        for (uint32_t k = first; k < first + count; ++k) {
+            const uint32_t i = mesh.indices[k];
+            indices_.push_back(base + (i < mesh.positions.size() ? i : 0));
+        }
+    }
+
+    long long upload() {
+        const std::vector<glm::vec3>& positions = positions_;
+        const std::vector<uint32_t>& indices = indices_;
+        glBindVertexArray(vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positions.size() * sizeof(glm::vec3)),
+                     positions.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(),
+                     GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        count_ = static_cast<GLsizei>(indices.size());
+        return count_ / 3;
+    }
+
+    std::vector<glm::vec3> positions_;
+    std::vector<uint32_t> indices_;
     GLuint program_ = 0, vao_ = 0, vbo_ = 0, ebo_ = 0;
     GLsizei count_ = 0;
 };
@@ -247,7 +278,8 @@ void BM_Frame(benchmark::State& state, View view, const char* name) {
         eng::Runtime::reset();
         return;
     }
-    FlatFrame flat;
+    FlatFrame flat, submittedFlat;
+    std::vector<eng::GlRenderer::Submission> drawn;
     // Warm up: meshes and textures uploaded, shaders compiled on first use.
     for (int i = 0; i < 5; ++i) {
         eng::Runtime::get().run(1);
@@ -258,26 +290,41 @@ void BM_Frame(benchmark::State& state, View view, const char* name) {
     eng::Camera* cam = eng::Camera::main();
     using Clock = std::chrono::steady_clock;
     double frameSeconds = 0, flatSeconds = 0, frameCpu = 0, flatCpu = 0;
-    long long frames = 0;
+    double submittedSeconds = 0, submittedCpu = 0;
+    long long frames = 0, submittedTriangles = 0;
+    renderer->setSubmissionLog(&drawn);
     for (auto _ : state) {
         eng::Runtime::get().run(1); // logic: not timed
+        drawn.clear();
+        const glm::mat4 vp = cam ? cam->viewProjectionMatrix() : glm::mat4(1.0f);
         const double c0 = processCpuSeconds();
         const auto t0 = Clock::now();
         renderer->renderFrame();
         glFinish();
         const auto t1 = Clock::now();
         const double c1 = processCpuSeconds();
-        flat.draw(cam ? cam->viewProjectionMatrix() : glm::mat4(1.0f));
+        flat.draw(vp);
         glFinish();
         const auto t2 = Clock::now();
+        const double c2 = processCpuSeconds();
+        submittedTriangles += submittedFlat.capture(drawn); // gathering and upload: not timed
+        glFinish();
+        const double c3 = processCpuSeconds();
+        const auto t3 = Clock::now();
+        submittedFlat.draw(vp);
+        glFinish();
+        const auto t4 = Clock::now();
         frameCpu += c1 - c0;
-        flatCpu += processCpuSeconds() - c1;
+        flatCpu += c2 - c1;
+        submittedCpu += processCpuSeconds() - c3;
         const double f = std::chrono::duration<double>(t1 - t0).count();
         frameSeconds += f;
         flatSeconds += std::chrono::duration<double>(t2 - t1).count();
+        submittedSeconds += std::chrono::duration<double>(t4 - t3).count();
         ++frames;
         state.SetIterationTime(f);
     }
+    renderer->setSubmissionLog(nullptr);
     if (const char* dir = std::getenv("AUTOSALONE_BENCH_SHOTS"); dir && *dir) {
         renderer->renderFrame();
         glFinish();
@@ -292,6 +339,13 @@ void BM_Frame(benchmark::State& state, View view, const char* name) {
     state.counters["draws"] = renderer->stats().drawCalls;
     state.counters["triangles"] = static_cast<double>(renderer->stats().triangles);
     state.counters["flat_triangles"] = static_cast<double>(flatTriangles);
+    state.counters["submitted_flat_ms"] = submittedSeconds / n * 1e3;
+    state.counters["submitted_ratio"] = submittedSeconds > 0 ? frameSeconds / submittedSeconds : 0.0;
+    state.counters["submitted_cpu_ratio"] = submittedCpu > 0 ? frameCpu / submittedCpu : 0.0;
+    state.counters["submitted_triangles"] = static_cast<double>(submittedTriangles) / n;
+    state.counters["occluded"] = renderer->stats().occluded;
+    state.counters["shadow_triangles"] = static_cast<double>(renderer->stats().shadowTriangles);
+    state.counters["casters"] = renderer->stats().shadowCasters;
     eng::Runtime::reset();
     DataHandler::ForgetRecord();
     eng::RenderSystem::get().setOverlaySource(nullptr);

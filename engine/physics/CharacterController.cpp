@@ -8,9 +8,15 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Time.h"
 
+#include "engine/physics/BodyLink.h"
+
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <btBulletDynamicsCommon.h>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace eng {
 
@@ -60,25 +66,152 @@ void CharacterController::shapePose(glm::vec3& pos, glm::quat& rot) const {
     rot = glm::quat(1, 0, 0, 0);
 }
 
+namespace {
+// An object a move could touch, as far as the move's outcome depends on it.
+struct Near {
+    const btCollisionObject* object;
+    std::uint32_t id;
+    btTransform pose;
+    int group, mask, layer;
+    bool ignored; // a trigger, or a collider being destroyed
+    bool operator==(const Near& o) const {
+        return object == o.object && id == o.id && pose == o.pose && group == o.group && mask == o.mask &&
+               layer == o.layer && ignored == o.ignored;
+    }
+};
+} // namespace
+
+// The last move's question (bit for bit) and answer.
+struct CharacterController::Memo {
+    std::array<std::uint32_t, 14> key{};
+    bool valid = false;
+    bool haveNear = false;
+    glm::vec3 end{0.0f}, delta{0.0f};
+    unsigned flags = 0;
+    bool grounded = false;
+    glm::vec3 lo{0.0f}, hi{0.0f}; // where the move's queries looked
+    std::vector<Near> near;       // what they could see when the move was worked out
+    std::vector<Near> now;        // the same, gathered again
+};
+
+namespace {
+
+struct NearObjects final : btBroadphaseAabbCallback {
+    const btCollisionObject* self;
+    std::vector<Near>* out;
+    bool* plain;
+    bool process(const btBroadphaseProxy* p) override {
+        const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+        const detail::BodyLink* l = detail::linkOf(o);
+        if (!o || o == self || !l) return true;
+        Collider* c = l->collider.get();
+        if (!l->children.empty() || !c) {
+            *plain = false;
+            return true;
+        }
+        out->push_back({o, l->id, o->getWorldTransform(), p->m_collisionFilterGroup, p->m_collisionFilterMask,
+                        c->gameObject()->layer(), l->trigger || c->isTrigger() || c->isDestroyPending()});
+        return true;
+    }
+};
+
+// The objects whose bounds overlap lo..hi, in a fixed order; false when one of them
+// cannot be compared by its pose alone (a compound's children move inside it).
+bool gatherNear(glm::vec3 lo, glm::vec3 hi, const btCollisionObject* self, std::vector<Near>& out) {
+    out.clear();
+    bool plain = true;
+    NearObjects cb;
+    cb.self = self;
+    cb.out = &out;
+    cb.plain = &plain;
+    PhysicsWorld::get().bullet().getBroadphase()->aabbTest(toBt(lo), toBt(hi), cb);
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    return plain;
+}
+
+} // namespace
+
+CharacterController::CharacterController() : memo_(std::make_unique<Memo>()) {}
+CharacterController::~CharacterController() = default;
+
 unsigned CharacterController::move(glm::vec3 motion) {
     flags_ = kCollisionNone;
     velocity_ = glm::vec3(0.0f);
     if (!isActiveAndEnabled()) return flags_;
     if (!std::isfinite(motion.x + motion.y + motion.z) || glm::length(motion) < minMoveDistance_)
         return flags_;
-    PhysicsWorld::get().flush();
+    auto& world = PhysicsWorld::get();
+    world.flush();
     btCollisionObject* self = object();
     if (!self) return flags_;
+    const glm::vec3 start = capsuleCenter();
+
+    Memo& m = *memo_;
+    const float numbers[10] = {start.x,  start.y, start.z, motion.x,    motion.y,
+                               motion.z, radius_, height_, slopeLimit_, stepOffset_};
+    std::array<std::uint32_t, 14> key{};
+    for (int i = 0; i < 10; ++i)
+        key[static_cast<size_t>(i)] = std::bit_cast<std::uint32_t>(numbers[i]);
+    key[10] = std::bit_cast<std::uint32_t>(skinWidth_);
+    key[11] = world.collisionMask(gameObject()->layer());
+    key[12] = link() ? link()->id : 0;
+    key[13] = static_cast<std::uint32_t>(world.generation());
+    const bool asksTheSame = m.valid && key == m.key;
+    bool replay = false;
+    if (asksTheSame && m.haveNear) replay = gatherNear(m.lo, m.hi, self, m.now) && m.now == m.near;
+
+    glm::vec3 delta;
+    if (replay) {
+        delta = m.delta;
+        flags_ = m.flags;
+        grounded_ = m.grounded;
+        self->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(m.end)));
+    } else {
+        glm::vec3 end, lo, hi;
+        flags_ = sweepAndSlide(start, motion, end, lo, hi);
+        delta = end - start;
+        m.key = key;
+        m.valid = true;
+        m.end = end;
+        m.delta = delta;
+        m.flags = flags_;
+        m.grounded = grounded_;
+        m.lo = lo;
+        m.hi = hi;
+        // Only a move asked twice is worth the look around that lets the next one be replayed.
+        m.haveNear = asksTheSame && gatherNear(lo, hi, self, m.near);
+    }
+    transform().setPosition(transform().position() + delta);
+    if (world.bullet().getBroadphase()) world.bullet().updateSingleAabb(self);
+    const float dt = Time::deltaTime();
+    velocity_ = dt > 0 ? delta / dt : glm::vec3(0.0f);
+    return flags_;
+}
+
+// The move itself: returns the flags, sets grounded_, leaves the capsule at `end`, and
+// widens lo..hi over everything its queries looked at.
+unsigned CharacterController::sweepAndSlide(glm::vec3 start, glm::vec3 motion, glm::vec3& end, glm::vec3& lo,
+                                            glm::vec3& hi) {
+    btCollisionObject* self = object();
     auto* capsule = static_cast<btConvexShape*>(shape());
 
     detail::QueryFilter filter;
     filter.mask = PhysicsWorld::get().collisionMask(gameObject()->layer());
     filter.ignoreObject = self;
     const float cosLimit = std::cos(glm::radians(slopeLimit_));
-    const glm::vec3 start = capsuleCenter();
     glm::vec3 pos = start;
+    // Bounds of the capsule wherever a query puts it, with room for Bullet's margins.
+    const glm::vec3 half = glm::vec3(radius_, std::max(height_ * 0.5f, radius_), radius_) + 0.1f;
+    lo = start - half;
+    hi = start + half;
+    auto cover = [&](glm::vec3 p) {
+        lo = glm::min(lo, p - half);
+        hi = glm::max(hi, p + half);
+    };
+    cover(start);
 
     auto placeProbe = [&](glm::vec3 p) {
+        cover(p);
         self->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(p)));
     };
     // Sweeps from `from` along `delta`; returns the distance moved, stopping `skin`
@@ -86,6 +219,8 @@ unsigned CharacterController::move(glm::vec3 motion) {
     auto sweep = [&](glm::vec3 from, glm::vec3 delta, RaycastHit& hit) -> float {
         const float len = glm::length(delta);
         if (len < 1e-6f) return 0;
+        cover(from);
+        cover(from + delta);
         const btTransform a(btQuaternion::getIdentity(), toBt(from));
         const btTransform b(btQuaternion::getIdentity(), toBt(from + delta));
         float fraction = 1;
@@ -176,11 +311,7 @@ unsigned CharacterController::move(glm::vec3 motion) {
     grounded_ = grounded;
 
     placeProbe(pos);
-    const glm::vec3 delta = pos - start;
-    transform().setPosition(transform().position() + delta);
-    if (PhysicsWorld::get().bullet().getBroadphase()) PhysicsWorld::get().bullet().updateSingleAabb(self);
-    const float dt = Time::deltaTime();
-    velocity_ = dt > 0 ? delta / dt : glm::vec3(0.0f);
+    end = pos;
     return flags_;
 }
 

@@ -16,6 +16,9 @@ enum CollisionFlags : unsigned {
 
 class CharacterController : public Collider {
   public:
+    CharacterController();
+    ~CharacterController() override;
+
     float height() const { return height_; }
     void setHeight(float h);
     float radius() const { return radius_; }
@@ -48,7 +51,9 @@ class CharacterController : public Collider {
     void shapePose(glm::vec3& pos, glm::quat& rot) const override;
 
   private:
+    struct Memo;
     glm::vec3 capsuleCenter() const;
+    unsigned sweepAndSlide(glm::vec3 start, glm::vec3 motion, glm::vec3& end, glm::vec3& lo, glm::vec3& hi);
     float height_ = 2;
     float radius_ = 0.5f;
     float slopeLimit_ = 45;
@@ -58,6 +63,9 @@ class CharacterController : public Collider {
     bool grounded_ = false;
     glm::vec3 velocity_{0.0f};
     unsigned flags_ = 0;
+    // The last move, replayed while it asks the same and nothing it could touch changed
+    // (a character standing still asks the same every frame).
+    std::unique_ptr<Memo> memo_;
 };
 
 } // namespace eng

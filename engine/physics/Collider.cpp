@@ -22,6 +22,8 @@ struct Collider::State {
     detail::BodyLink link;
     unsigned lastVersion = ~0u;
     bool registered = false;
+    bool syncQueued = false;
+    std::uint64_t syncOrder = 0;
 };
 
 Collider::Collider() : state_(std::make_unique<State>()) {}
@@ -150,6 +152,19 @@ void Collider::syncOwnObject() {
     shapePose(p, q);
     st.object->setWorldTransform(toBt(p, q));
     PhysicsWorld::get().bullet().updateSingleAabb(st.object.get());
+}
+
+std::uint64_t Collider::syncOrder() const {
+    return state_->syncOrder;
+}
+void Collider::setSyncOrder(std::uint64_t order) {
+    state_->syncOrder = order;
+}
+bool Collider::syncQueued() const {
+    return state_->syncQueued;
+}
+void Collider::setSyncQueued(bool on) {
+    state_->syncQueued = on;
 }
 
 void Collider::refreshLayer() {

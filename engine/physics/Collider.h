@@ -4,6 +4,7 @@
 // other collider is static and follows its Transform when moved.
 #include "engine/scene/Component.h"
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
@@ -61,6 +62,11 @@ class Collider : public Component {
     void detach();
     void syncOwnObject();
     void refreshLayer();
+    /// Registration order, and whether the world holds it for the next sync.
+    std::uint64_t syncOrder() const;
+    void setSyncOrder(std::uint64_t order);
+    bool syncQueued() const;
+    void setSyncQueued(bool on);
 
   protected:
     /// Call after a change of dimensions.

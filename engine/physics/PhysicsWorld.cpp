@@ -103,6 +103,12 @@ btDefaultCollisionConstructionInfo poolSizes() {
     return info;
 }
 
+// Colliders are synced only when their transform or layer changed.
+void watchedTransformChanged(Transform& t) {
+    for (const auto& c : t.gameObject()->components())
+        if (auto* col = c->as<Collider>()) PhysicsWorld::get().colliderMoved(col);
+}
+
 } // namespace
 
 struct PhysicsWorld::Impl {
@@ -135,6 +141,7 @@ PhysicsWorld& PhysicsWorld::get() {
 PhysicsWorld::PhysicsWorld() {
     gCalculateCombinedFrictionCallback = averageFriction;
     gCalculateCombinedRestitutionCallback = averageRestitution;
+    Transform::setWatchHook(&watchedTransformChanged);
     resetSettings();
 }
 
@@ -143,6 +150,7 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::ensureWorld() {
     if (impl_) return;
     impl_ = std::make_unique<Impl>();
+    ++generation_;
     impl_->filter.world = this;
     auto& w = impl_->world;
     w.getPairCache()->setOverlapFilterCallback(&impl_->filter);
@@ -294,6 +302,8 @@ void PhysicsWorld::addCollider(Collider* c) {
     if (std::find(colliders_.begin(), colliders_.end(), c) != colliders_.end()) return;
     registered();
     colliders_.push_back(c);
+    c->setSyncOrder(nextSyncOrder_++);
+    c->transform().watch(true);
     colliderChanged(c);
 }
 
@@ -302,6 +312,12 @@ void PhysicsWorld::removeCollider(Collider* c) {
     if (it == colliders_.end()) return;
     colliders_.erase(it);
     std::erase(dirtyColliders_, c);
+    if (c->syncQueued()) {
+        std::erase(movedColliders_, c);
+        std::erase(syncing_, c);
+        c->setSyncQueued(false);
+    }
+    c->transform().watch(false);
     c->detach();
     unregistered();
 }
@@ -309,6 +325,12 @@ void PhysicsWorld::removeCollider(Collider* c) {
 void PhysicsWorld::colliderChanged(Collider* c) {
     if (std::find(dirtyColliders_.begin(), dirtyColliders_.end(), c) == dirtyColliders_.end())
         dirtyColliders_.push_back(c);
+}
+
+void PhysicsWorld::colliderMoved(Collider* c) {
+    if (c->syncQueued()) return;
+    c->setSyncQueued(true);
+    movedColliders_.push_back(c);
 }
 
 void PhysicsWorld::addWheel(WheelCollider* w) {
@@ -379,13 +401,22 @@ void PhysicsWorld::flush() {
 void PhysicsWorld::syncIn() {
     for (Rigidbody* rb : rigidbodies_)
         rb->refreshLayer();
-    for (Collider* c : colliders_)
+    // In registration order, as a walk over every collider would visit them: the order
+    // objects reach the broadphase shapes its tree and so the step's results.
+    auto& moved = syncing_;
+    moved.swap(movedColliders_); // what moves while syncing waits for the next step
+    std::sort(moved.begin(), moved.end(),
+              [](const Collider* a, const Collider* b) { return a->syncOrder() < b->syncOrder(); });
+    for (Collider* c : moved)
         c->refreshLayer();
     resolveDirty();
     for (Rigidbody* rb : rigidbodies_)
         rb->syncFromTransform();
-    for (Collider* c : colliders_)
+    for (Collider* c : moved) {
+        c->setSyncQueued(false);
         c->syncOwnObject();
+    }
+    moved.clear();
     resolveDirty(); // rescaled standalone shapes
 }
 

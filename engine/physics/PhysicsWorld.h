@@ -47,6 +47,8 @@ class PhysicsWorld final : public System {
     /// Builds bodies and shapes that changed since the last step.
     void flush();
     btDiscreteDynamicsWorld& bullet();
+    /// Counts the Bullet worlds made: object ids and addresses repeat only across them.
+    std::uint64_t generation() const { return generation_; }
     /// Steps run by this world since it was made (diagnostics).
     long long stepCount() const { return steps_; }
     /// Wall-clock seconds spent in those steps (diagnostics, for benchmarks).
@@ -59,6 +61,8 @@ class PhysicsWorld final : public System {
     void addCollider(Collider* c);
     void removeCollider(Collider* c);
     void colliderChanged(Collider* c);
+    /// Its transform or layer changed: synced before the next step.
+    void colliderMoved(Collider* c);
     void addWheel(WheelCollider* w);
     void removeWheel(WheelCollider* w);
     std::uint32_t newLinkId() { return nextLinkId_++; }
@@ -88,6 +92,7 @@ class PhysicsWorld final : public System {
     int registeredCount_ = 0;
     std::uint32_t nextLinkId_ = 1;
     long long steps_ = 0;
+    std::uint64_t generation_ = 0;
     double stepSeconds_ = 0;
     bool stepping_ = false;
 
@@ -95,6 +100,9 @@ class PhysicsWorld final : public System {
     std::vector<Collider*> colliders_;
     std::vector<WheelCollider*> wheels_;
     std::vector<Collider*> dirtyColliders_;
+    std::vector<Collider*> movedColliders_;
+    std::vector<Collider*> syncing_;
+    std::uint64_t nextSyncOrder_ = 0;
     std::vector<WheelCollider*> dirtyWheels_;
     std::vector<Rigidbody*> dirtyBodies_;
 };

@@ -253,8 +253,17 @@ void WheelCollider::solveWheels(Rigidbody& rb, btCollisionWorld&, float dt) {
         response(*body, c.rel, c.side, c.linSide, c.angSide);
     }
     btVector3 lin = body->getLinearVelocity(), ang = body->getAngularVelocity();
+    // A sequential pass favours the wheels it visits last, which pulls a car off a straight
+    // line; every other step visits them the other way round.
+    bool reverse = false;
+    if (!contacts.empty()) {
+        WheelCollider& first = *contacts.front().wheel;
+        reverse = first.reverseSolve_ = !first.reverseSolve_;
+    }
+    const size_t n = contacts.size();
     for (int iter = 0; iter < kSolverIterations; ++iter) {
-        for (Contact& c : contacts) {
+        for (size_t k = 0; k < n; ++k) {
+            Contact& c = contacts[reverse ? n - 1 - k : k];
             WheelCollider& w = *c.wheel;
             const float I = w.inertia(), r = w.radius_;
             if (c.brakeBudget > 0) {

@@ -116,6 +116,7 @@ class WheelCollider : public Component {
     float spinAngle_ = 0; // radians, for the visual wheel
     float compression_ = 0;
     bool grounded_ = false;
+    bool reverseSolve_ = false; // the order of this step's friction passes (first wheel of a body)
     WheelHit hit_;
     glm::vec3 localMount_{0.0f}; // in the body object's frame
 };

@@ -62,4 +62,38 @@ bool isNegligibleCaster(glm::vec3 boxMin, glm::vec3 boxMax, glm::vec3 eye, float
     return radius < glm::length(nearest - eye) * minAngle;
 }
 
+OcclusionVolume OcclusionVolume::behind(glm::vec3 eye, const std::array<glm::vec3, 4>& corners) {
+    OcclusionVolume v;
+    const glm::vec3 centre = (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25f;
+    const glm::vec3 across = glm::cross(corners[1] - corners[0], corners[3] - corners[0]);
+    if (glm::dot(across, across) < 1e-12f) return v;
+    glm::vec3 n = glm::normalize(across);
+    const float eyeSide = glm::dot(n, eye - centre);
+    // Seen edge-on the quad hides nothing worth the test.
+    if (std::abs(eyeSide) < 1e-3f) return v;
+    if (eyeSide > 0) n = -n;
+    v.planes[0] = math::Plane::fromNormalPoint(n, centre);
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec3 a = corners[size_t(i)] - eye, b = corners[size_t((i + 1) % 4)] - eye;
+        const glm::vec3 c = glm::cross(a, b);
+        if (glm::dot(c, c) < 1e-12f) return v;
+        glm::vec3 side = glm::normalize(c);
+        if (glm::dot(side, centre - eye) < 0) side = -side;
+        v.planes[size_t(i + 1)] = math::Plane::fromNormalPoint(side, eye);
+    }
+    v.valid = true;
+    return v;
+}
+
+bool OcclusionVolume::hides(glm::vec3 mn, glm::vec3 mx) const {
+    if (!valid) return false;
+    for (const math::Plane& p : planes) {
+        // The corner furthest out of the plane's inside decides.
+        const glm::vec3 out(p.normal.x >= 0 ? mn.x : mx.x, p.normal.y >= 0 ? mn.y : mx.y,
+                            p.normal.z >= 0 ? mn.z : mx.z);
+        if (p.signedDistance(out) < 0) return false;
+    }
+    return true;
+}
+
 } // namespace eng

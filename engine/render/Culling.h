@@ -3,6 +3,7 @@
 // min/max form the renderers use; the geometry is engine/math's.
 #include "engine/math/Frustum.h"
 
+#include <array>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -19,6 +20,18 @@ struct FrustumPlanes {
     bool intersects(glm::vec3 boxMin, glm::vec3 boxMax) const {
         return frustum.intersects(math::Bounds::fromMinMax(boxMin, boxMax));
     }
+};
+
+/// What a solid flat convex quad hides from an eye: the space behind the quad and inside the
+/// four planes through the eye and its edges.
+struct OcclusionVolume {
+    std::array<math::Plane, 5> planes; ///< facing inward
+    bool valid = false;                ///< false when the eye lies in the quad's plane or the quad is flat
+
+    /// `corners` in order around the quad.
+    static OcclusionVolume behind(glm::vec3 eye, const std::array<glm::vec3, 4>& corners);
+    /// True only when the whole box lies inside, so none of it can show.
+    bool hides(glm::vec3 boxMin, glm::vec3 boxMax) const;
 };
 
 /// The world box around a local box moved by `m`.

@@ -51,7 +51,9 @@ class GameObject final : public Object {
         // Layers become bit masks (1u << layer): outside 0..31 the shift is undefined.
         ENG_FAIL_COND_MSG(layer < 0 || layer > 31,
                           "GameObject::setLayer: layers are 0..31; the layer is unchanged");
+        if (layer == layer_) return;
         layer_ = layer;
+        transform_.changedForWatchers();
     }
 
     Transform& transform() { return transform_; }

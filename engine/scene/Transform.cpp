@@ -21,6 +21,7 @@ glm::vec3 toEuler(glm::quat q) {
 void Transform::markDirty() {
     dirty_ = true;
     ++version_;
+    changedForWatchers();
     for (Transform* c : children_)
         c->markDirty();
 }

@@ -77,6 +77,15 @@ class Transform {
     /// to skip unchanged objects.
     unsigned version() const { return version_; }
 
+    /// A watched transform reports each change of itself, an ancestor or its object's
+    /// layer to the watch hook, so a follower (the physics world) visits only what moved.
+    using WatchHook = void (*)(Transform&);
+    static void setWatchHook(WatchHook hook) { watchHook_ = hook; }
+    void watch(bool on) { watchers_ += on ? 1 : -1; }
+    void changedForWatchers() {
+        if (watchers_ > 0 && watchHook_) watchHook_(*this);
+    }
+
   private:
     friend class GameObject;
     friend class Runtime;
@@ -92,6 +101,8 @@ class Transform {
     mutable glm::mat4 world_{1.0f};
     mutable bool dirty_ = true;
     unsigned version_ = 0;
+    int watchers_ = 0;
+    static inline WatchHook watchHook_ = nullptr;
 };
 
 } // namespace eng

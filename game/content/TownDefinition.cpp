@@ -1,19 +1,13 @@
 #include "game/content/TownDefinition.h"
 
-#include "game/core/JsonText.h"
+#include "game/core/StrictJson.h"
 
 #include <algorithm>
-#include <cmath>
-#include <fstream>
-#include <limits>
 #include <set>
-#include <sstream>
-
-#include <nlohmann/json.hpp>
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using StrictJson::Json;
 
 constexpr std::array<std::string_view, static_cast<std::size_t>(TownMaterial::Count)> kMaterialNames{
     "Asphalt",   "LaneMarking", "Sidewalk", "Kerb",    "Grass",   "Hedge", "Paving",   "Trunk",    "Foliage",
@@ -23,87 +17,18 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(TownMaterial::Co
 // Far beyond any town, yet far inside a float: a coordinate outside is a typo.
 constexpr double kMaxCoordinate = 100000.0;
 
-bool IsNumber(const Json& v) {
-    return v.is_number() && std::isfinite(v.get<double>()) && std::fabs(v.get<double>()) <= kMaxCoordinate;
-}
+using StrictJson::kOptional;
+using StrictJson::kRequired;
 
-// The fields of one JSON object. The first problem found becomes `error`; after it every
-// read is a no-op, so a reader can go on without checking each step.
-class Fields {
+// The town's own kinds of field on top of the plain ones, with its coordinate bound.
+class Fields : public StrictJson::Fields {
   public:
-    Fields(const Json* object, std::string& error) : object_(object), error_(error) {
-        if (!failed() && (!object_ || !object_->is_object())) Fail("must be an object");
-    }
+    Fields(const Json* object, std::string& error)
+        : StrictJson::Fields(object, error, {kMaxCoordinate, -1000000, 1000000}) {}
 
-    bool failed() const { return !error_.empty(); }
-    void Fail(const std::string& message) {
-        if (error_.empty()) error_ = message;
-    }
-    void Check(bool condition, const std::string& message) {
-        if (!failed() && !condition) Fail(message);
-    }
-    /// The field's value, or null when it is absent (an error if `required`).
-    const Json* Find(const char* name, bool required) {
-        known_.insert(name);
-        if (failed()) return nullptr;
-        const auto it = object_->find(name);
-        if (it == object_->end()) {
-            if (required) Fail(std::string("missing field ") + name);
-            return nullptr;
-        }
-        return &*it;
-    }
-
-    void Float(const char* name, float& out, bool required = false) {
-        if (const Json* v = Find(name, required)) {
-            if (!IsNumber(*v)) return Fail(std::string(name) + " must be a number");
-            out = static_cast<float>(v->get<double>());
-        }
-    }
-    void Int(const char* name, int& out, bool required = false) {
-        if (const Json* v = Find(name, required)) {
-            if (!v->is_number_integer() || (v->is_number_unsigned() && v->get<std::uint64_t>() > 1000000) ||
-                v->get<std::int64_t>() < -1000000 || v->get<std::int64_t>() > 1000000)
-                return Fail(std::string(name) + " must be a whole number");
-            out = static_cast<int>(v->get<std::int64_t>());
-        }
-    }
-    void Bool(const char* name, bool& out) {
-        if (const Json* v = Find(name, false)) {
-            if (!v->is_boolean()) return Fail(std::string(name) + " must be true or false");
-            out = v->get<bool>();
-        }
-    }
-    void String(const char* name, std::string& out, bool required = false) {
-        if (const Json* v = Find(name, required)) {
-            if (!v->is_string() || v->get<std::string>().empty())
-                return Fail(std::string(name) + " must be a non-empty text");
-            out = v->get<std::string>();
-        }
-    }
-    /// One of `choices` by name; the answer is its position.
-    template <class E>
-    void Choice(const char* name, E& out, std::initializer_list<std::string_view> choices,
-                bool required = false) {
-        std::string text;
-        String(name, text, required);
-        if (failed() || text.empty()) return;
-        std::size_t i = 0;
-        for (std::string_view c : choices) {
-            if (c == text) {
-                out = static_cast<E>(i);
-                return;
-            }
-            ++i;
-        }
-        std::string list;
-        for (std::string_view c : choices)
-            list += (list.empty() ? "" : ", ") + std::string(c);
-        Fail(std::string(name) + " \"" + text + "\" is not one of " + list);
-    }
     void Material(const char* name, TownMaterial& out) {
         std::string text;
-        String(name, text);
+        String(name, text, kOptional);
         if (failed() || text.empty()) return;
         if (const auto m = TownMaterialNamed(text))
             out = *m;
@@ -114,7 +39,8 @@ class Fields {
     template <std::size_t N> bool Numbers(const char* name, std::array<float, N>& out, bool required) {
         const Json* v = Find(name, required);
         if (!v) return false;
-        if (!v->is_array() || v->size() != N || !std::all_of(v->begin(), v->end(), IsNumber)) {
+        if (!v->is_array() || v->size() != N ||
+            !std::all_of(v->begin(), v->end(), [this](const Json& x) { return IsNumber(x); })) {
             Fail(std::string(name) + " must be a list of " + std::to_string(N) + " numbers");
             return false;
         }
@@ -122,38 +48,29 @@ class Fields {
             out[i] = static_cast<float>((*v)[i].get<double>());
         return true;
     }
-    void Vec2(const char* name, glm::vec2& out, bool required = false) {
+    void Vec2(const char* name, glm::vec2& out, bool required) {
         std::array<float, 2> a{};
         if (Numbers(name, a, required)) out = {a[0], a[1]};
     }
-    void Vec3(const char* name, glm::vec3& out, bool required = false) {
+    void Vec3(const char* name, glm::vec3& out, bool required) {
         std::array<float, 3> a{};
         if (Numbers(name, a, required)) out = {a[0], a[1], a[2]};
     }
-    void Rect(const char* name, TownRect& out, bool required = false) {
+    void Rect(const char* name, TownRect& out, bool required) {
         std::array<float, 4> a{};
         if (!Numbers(name, a, required)) return;
         out = {a[0], a[1], a[2], a[3]};
         Check(out.minX < out.maxX && out.minZ < out.maxZ,
               std::string(name) + " must be [minX, minZ, maxX, maxZ] with min below max");
     }
-    void FloatList(const char* name, std::vector<float>& out, bool required = false) {
-        const Json* v = Find(name, required);
-        if (!v) return;
-        if (!v->is_array() || !std::all_of(v->begin(), v->end(), IsNumber))
-            return Fail(std::string(name) + " must be a list of numbers");
-        out.clear();
-        for (const Json& x : *v)
-            out.push_back(static_cast<float>(x.get<double>()));
-    }
     /// A list of [x, z] (or, with `Triples`, [x, y, z]) lists.
-    template <class V> void VecList(const char* name, std::vector<V>& out, bool required = false) {
+    template <class V> void VecList(const char* name, std::vector<V>& out, bool required) {
         constexpr int n = V::length();
         const Json* v = Find(name, required);
         if (!v) return;
-        auto sound = [](const Json& p) {
+        auto sound = [this](const Json& p) {
             return p.is_array() && p.size() == static_cast<std::size_t>(n) &&
-                   std::all_of(p.begin(), p.end(), IsNumber);
+                   std::all_of(p.begin(), p.end(), [this](const Json& x) { return IsNumber(x); });
         };
         if (!v->is_array() || !std::all_of(v->begin(), v->end(), sound))
             return Fail(std::string(name) + " must be a list of [" + (n == 2 ? "x, z" : "x, y, z") +
@@ -168,65 +85,47 @@ class Fields {
     }
     /// The entries of a list field, each read by `read` under the label "<name> entry N".
     template <class T, class Read>
-    void List(const char* name, std::vector<T>& out, Read read, const std::string& where,
-              bool required = false) {
+    void List(const char* name, std::vector<T>& out, Read read, const std::string& where, bool required) {
         const Json* v = Find(name, required);
         if (!v) return;
         if (!v->is_array()) return Fail(std::string(name) + " must be a list");
         out.clear();
         for (std::size_t i = 0; i < v->size() && !failed(); ++i) {
             const Json& item = (*v)[i];
-            std::string label = where + name + " entry " + std::to_string(i + 1);
-            if (item.is_object())
-                if (const auto n = item.find("name"); n != item.end() && n->is_string())
-                    label += " (\"" + n->get<std::string>() + "\")";
+            const std::string label = StrictJson::EntryLabel(where + name + " ", i + 1, item, "name", true);
             std::string problem;
             T entry;
             read(item, entry, problem, label + ".");
-            if (!problem.empty()) {
-                // The label names the entry, so the message carries it instead of the field's.
-                error_ = label + ": " + problem;
-                return;
-            }
+            // The label names the entry, so the message carries it instead of the field's.
+            if (!problem.empty()) return Fail(label + ": " + problem);
             out.push_back(std::move(entry));
         }
     }
     /// A nested object read by `read`; its problems are labelled with its name.
     template <class T, class Read>
-    void Object(const char* name, T& out, Read read, const std::string& where, bool required = false) {
+    void Object(const char* name, T& out, Read read, const std::string& where, bool required) {
         const Json* v = Find(name, required);
         if (!v) return;
         std::string problem;
         read(v, out, problem, where + name + ".");
         if (!problem.empty() && !problem.starts_with(where + name))
-            error_ = where + name + ": " + problem;
+            Fail(where + name + ": " + problem);
         else if (!problem.empty())
-            error_ = problem;
+            Fail(problem);
     }
-    /// After all reads: anything not asked for is unknown.
-    void NoOtherFields() {
-        if (failed()) return;
-        for (const auto& [key, value] : object_->items())
-            if (!known_.count(key)) return Fail("unknown field \"" + key + "\"");
-    }
-
-  private:
-    const Json* object_;
-    std::string& error_;
-    std::set<std::string> known_;
 };
 
 void ReadStreets(const Json* j, TownStreetsDef& s, std::string& error, const std::string&) {
     Fields f(j, error);
-    f.Rect("bounds", s.bounds, true);
-    f.FloatList("alongZ", s.alongZ, true);
-    f.FloatList("alongX", s.alongX, true);
-    f.Float("lampSpacing", s.lampSpacing);
-    f.Float("treeSpacing", s.treeSpacing);
-    f.Float("treeInset", s.treeInset);
-    f.Int("lawnTreesPerBlock", s.lawnTreesPerBlock);
-    f.Int("buildingSeed", s.buildingSeed);
-    f.VecList("tints", s.tints);
+    f.Rect("bounds", s.bounds, kRequired);
+    f.FloatList("alongZ", s.alongZ, kRequired);
+    f.FloatList("alongX", s.alongX, kRequired);
+    f.Float("lampSpacing", s.lampSpacing, kOptional);
+    f.Float("treeSpacing", s.treeSpacing, kOptional);
+    f.Float("treeInset", s.treeInset, kOptional);
+    f.Int("lawnTreesPerBlock", s.lawnTreesPerBlock, kOptional);
+    f.Int("buildingSeed", s.buildingSeed, kOptional);
+    f.VecList("tints", s.tints, kOptional);
     f.NoOtherFields();
     f.Check(!s.alongZ.empty() && std::is_sorted(s.alongZ.begin(), s.alongZ.end()) &&
                 std::adjacent_find(s.alongZ.begin(), s.alongZ.end()) == s.alongZ.end() &&
@@ -243,33 +142,33 @@ void ReadStreets(const Json* j, TownStreetsDef& s, std::string& error, const std
 
 void ReadBusStop(const Json* j, TownBusStopDef& b, std::string& error, const std::string&) {
     Fields f(j, error);
-    f.Float("z", b.z);
-    f.Float("startZ", b.startZ);
-    f.Float("endZ", b.endZ);
+    f.Float("z", b.z, kOptional);
+    f.Float("startZ", b.startZ, kOptional);
+    f.Float("endZ", b.endZ, kOptional);
     f.NoOtherFields();
     f.Check(b.startZ > b.z && b.z > b.endZ, "the bus drives toward -z: startZ > z > endZ");
 }
 
 void ReadZebra(const Json& j, TownZebraDef& z, std::string& error, const std::string&) {
     Fields f(&j, error);
-    f.Rect("area", z.area, true);
-    f.Bool("alongZ", z.alongZ);
+    f.Rect("area", z.area, kRequired);
+    f.Bool("alongZ", z.alongZ, kOptional);
     f.NoOtherFields();
 }
 
 void ReadDealership(const Json& j, TownDealershipDef& d, std::string& error, const std::string&) {
     Fields f(&j, error);
-    f.Int("number", d.number, true);
-    f.Rect("footprint", d.footprint, true);
+    f.Int("number", d.number, kRequired);
+    f.Rect("footprint", d.footprint, kRequired);
     int front = 0;
-    f.Choice("front", front, {"+x", "-x"});
+    f.Choice("front", front, {"+x", "-x"}, kOptional);
     d.frontMinX = front == 1;
-    f.Float("doorZ", d.doorZ, true);
-    f.Float("height", d.height);
+    f.Float("doorZ", d.doorZ, kRequired);
+    f.Float("height", d.height, kOptional);
     f.Material("accent", d.accent);
-    f.VecList("exposers", d.exposers, true);
-    f.Vec2("desk", d.desk, true);
-    f.Float("tvZ", d.tvZ, true);
+    f.VecList("exposers", d.exposers, kRequired);
+    f.Vec2("desk", d.desk, kRequired);
+    f.Float("tvZ", d.tvZ, kRequired);
     f.NoOtherFields();
     f.Check(d.height >= 3 && d.height <= 30, "height must lie within 3..30 m");
     f.Check(!d.exposers.empty(), "exposers must list at least one stand");
@@ -277,11 +176,11 @@ void ReadDealership(const Json& j, TownDealershipDef& d, std::string& error, con
 
 void ReadCarShop(const Json* j, TownCarShopDef& c, std::string& error, const std::string&) {
     Fields f(j, error);
-    f.Rect("lot", c.lot, true);
-    f.VecList("exposers", c.exposers, true);
-    f.Vec2("kiosk", c.kiosk, true);
-    f.Vec2("carSpawn", c.carSpawn, true);
-    f.FloatList("lampsZ", c.lampsZ);
+    f.Rect("lot", c.lot, kRequired);
+    f.VecList("exposers", c.exposers, kRequired);
+    f.Vec2("kiosk", c.kiosk, kRequired);
+    f.Vec2("carSpawn", c.carSpawn, kRequired);
+    f.FloatList("lampsZ", c.lampsZ, kOptional);
     f.NoOtherFields();
     f.Check(c.exposers.size() == TownCarShopDef::kExposers,
             "exposers must list " + std::to_string(TownCarShopDef::kExposers) + " stands");
@@ -289,21 +188,21 @@ void ReadCarShop(const Json* j, TownCarShopDef& c, std::string& error, const std
 
 void ReadProp(const Json& j, TownPropDef& p, std::string& error, const std::string&) {
     Fields f(&j, error);
-    f.Choice("kind", p.kind, {"bench", "bin", "planter", "tree"}, true);
-    f.Vec2("at", p.at, true);
-    f.Float("yaw", p.yaw);
-    f.Float("scale", p.scale);
-    f.Bool("reserve", p.reserve);
+    f.Choice("kind", p.kind, {"bench", "bin", "planter", "tree"}, kRequired);
+    f.Vec2("at", p.at, kRequired);
+    f.Float("yaw", p.yaw, kOptional);
+    f.Float("scale", p.scale, kOptional);
+    f.Bool("reserve", p.reserve, kOptional);
     f.NoOtherFields();
     f.Check(p.scale > 0.1f && p.scale < 10, "scale must lie within 0.1..10");
 }
 
 void ReadTreeRow(const Json* j, TownTreeRowDef& t, std::string& error, const std::string&) {
     Fields f(j, error);
-    f.Float("fromX", t.fromX, true);
-    f.Float("toX", t.toX, true);
-    f.Float("step", t.step, true);
-    f.FloatList("z", t.z, true);
+    f.Float("fromX", t.fromX, kRequired);
+    f.Float("toX", t.toX, kRequired);
+    f.Float("step", t.step, kRequired);
+    f.FloatList("z", t.z, kRequired);
     f.NoOtherFields();
     f.Check(t.step >= 1, "step must be at least 1 m");
     f.Check(!t.z.empty(), "z must list at least one row");
@@ -311,26 +210,26 @@ void ReadTreeRow(const Json* j, TownTreeRowDef& t, std::string& error, const std
 
 void ReadPark(const Json* j, TownParkDef& p, std::string& error, const std::string& where) {
     Fields f(j, error);
-    f.Rect("path", p.path, true);
-    f.Rect("open", p.open);
-    f.Object("trees", p.trees, ReadTreeRow, where);
-    f.List("props", p.props, ReadProp, where);
+    f.Rect("path", p.path, kRequired);
+    f.Rect("open", p.open, kOptional);
+    f.Object("trees", p.trees, ReadTreeRow, where, kOptional);
+    f.List("props", p.props, ReadProp, where, kOptional);
     f.NoOtherFields();
 }
 
 void ReadPoint(const Json& j, TownPointDef& p, std::string& error, const std::string&) {
     Fields f(&j, error);
-    f.String("name", p.name, true);
-    f.Vec3("at", p.at, true);
-    f.Float("yaw", p.yaw);
+    f.String("name", p.name, kRequired);
+    f.Vec3("at", p.at, kRequired);
+    f.Float("yaw", p.yaw, kOptional);
     f.NoOtherFields();
 }
 
 void ReadRoute(const Json& j, TownRouteDef& r, std::string& error, const std::string&) {
     Fields f(&j, error);
-    f.String("name", r.name, true);
-    f.VecList("corners", r.corners, true);
-    f.Float("radius", r.radius);
+    f.String("name", r.name, kRequired);
+    f.VecList("corners", r.corners, kRequired);
+    f.Float("radius", r.radius, kOptional);
     f.NoOtherFields();
     f.Check(r.corners.size() >= 3, "corners must list at least three corners");
     for (std::size_t i = 0; i < r.corners.size(); ++i)
@@ -353,18 +252,18 @@ void ReadPalette(const Json* j, TownDefinition& town, std::string& error) {
         }
         TownMaterialDef& def = town.palette[static_cast<std::size_t>(*m)];
         Fields f(&value, error);
-        const Json* color = f.Find("color", true);
+        const Json* color = f.Find("color", kRequired);
         if (color && (!color->is_array() || color->size() < 3 || color->size() > 4 ||
-                      !std::all_of(color->begin(), color->end(), [](const Json& c) {
-                          return IsNumber(c) && c.get<double>() >= 0 && c.get<double>() <= 1;
+                      !std::all_of(color->begin(), color->end(), [&f](const Json& c) {
+                          return f.IsNumber(c) && c.get<double>() >= 0 && c.get<double>() <= 1;
                       })))
             f.Fail("color must be 3 or 4 numbers within 0..1");
         else if (color)
             for (std::size_t i = 0; i < color->size(); ++i)
                 def.color[static_cast<int>(i)] = static_cast<float>((*color)[i].get<double>());
         if (color && color->size() == 3) def.color.a = 1;
-        f.Choice("shading", def.shading, {"matte", "glossy", "transparent", "emissive"});
-        f.Vec3("emission", def.emission);
+        f.Choice("shading", def.shading, {"matte", "glossy", "transparent", "emissive"}, kOptional);
+        f.Vec3("emission", def.emission, kOptional);
         f.NoOtherFields();
         f.Check(def.emission.x >= 0 && def.emission.y >= 0 && def.emission.z >= 0,
                 "emission must not be negative");
@@ -384,16 +283,16 @@ std::string ReadTown(const Json& root, TownDefinition& town) {
     std::string error;
     Fields f(&root, error);
     if (f.failed()) return "must be an object";
-    f.Object("streets", town.streets, ReadStreets, "", true);
-    f.Object("busStop", town.busStop, ReadBusStop, "");
-    f.List("zebras", town.zebras, ReadZebra, "");
-    f.List("dealerships", town.dealerships, ReadDealership, "", true);
-    f.Object("carShop", town.carShop, ReadCarShop, "", true);
-    f.Object("park", town.park, ReadPark, "");
-    f.List("props", town.props, ReadProp, "");
-    f.List("points", town.points, ReadPoint, "");
-    f.List("routes", town.routes, ReadRoute, "");
-    if (const Json* palette = f.Find("palette", true)) ReadPalette(palette, town, error);
+    f.Object("streets", town.streets, ReadStreets, "", kRequired);
+    f.Object("busStop", town.busStop, ReadBusStop, "", kOptional);
+    f.List("zebras", town.zebras, ReadZebra, "", kOptional);
+    f.List("dealerships", town.dealerships, ReadDealership, "", kRequired);
+    f.Object("carShop", town.carShop, ReadCarShop, "", kRequired);
+    f.Object("park", town.park, ReadPark, "", kOptional);
+    f.List("props", town.props, ReadProp, "", kOptional);
+    f.List("points", town.points, ReadPoint, "", kOptional);
+    f.List("routes", town.routes, ReadRoute, "", kOptional);
+    if (const Json* palette = f.Find("palette", kRequired)) ReadPalette(palette, town, error);
     f.NoOtherFields();
     if (!error.empty()) return error;
 
@@ -431,12 +330,8 @@ std::optional<TownMaterial> TownMaterialNamed(std::string_view name) {
 LoadResult<TownDefinition> ParseTownDefinition(std::string_view text, std::string_view fileName) {
     LoadResult<TownDefinition> result;
     const std::string file(fileName);
-    std::string problem;
-    const Json root = JsonText::Parse(text, problem);
-    if (root.is_discarded()) {
-        result.error = file + ": not valid JSON: " + problem;
-        return result;
-    }
+    const Json root = StrictJson::Parse(text, file, result.error);
+    if (root.is_discarded()) return result;
     if (std::string error = ReadTown(root, result.value); !error.empty()) {
         result.value = {};
         result.error = file + ": " + error;
@@ -445,9 +340,7 @@ LoadResult<TownDefinition> ParseTownDefinition(std::string_view text, std::strin
 }
 
 LoadResult<TownDefinition> LoadTownDefinition(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {{}, file.string() + ": cannot be read"};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseTownDefinition(text.str(), file.string());
+    std::string text;
+    if (!StrictJson::ReadFile(file, text)) return {{}, file.string() + ": cannot be read"};
+    return ParseTownDefinition(text, file.string());
 }

@@ -1,21 +1,18 @@
 #include "game/core/Catalogue.h"
 
-#include "game/core/JsonText.h"
+#include "game/core/StrictJson.h"
 
 #include <algorithm>
-#include <cmath>
-#include <fstream>
-#include <limits>
 #include <map>
-#include <set>
 #include <sstream>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 namespace {
 
-using Json = nlohmann::ordered_json;
+using StrictJson::Json;
+// Every field of an entry is required unless said otherwise.
+using StrictJson::kOptional;
+using StrictJson::kRequired;
 
 // Plausible body sizes, metres. Wide enough for a city car and a van; a
 // number outside is almost surely a typo (millimetres, a missing dot).
@@ -33,148 +30,57 @@ std::string Number(double v) {
     return out.str();
 }
 
-// Reads the fields of one entry; the first problem found becomes `error`.
-class EntryReader {
-  public:
-    explicit EntryReader(const Json& entry) : entry_(entry) {}
-
-    bool failed() const { return !error.empty(); }
-    std::string error;
-
-    void Int(const char* name, std::int32_t& out) {
-        const Json* v = Find(name);
-        if (!v) return;
-        if (!v->is_number_integer() || (v->is_number_unsigned() && v->get<std::uint64_t>() > INT32_MAX) ||
-            (!v->is_number_unsigned() &&
-             (v->get<std::int64_t>() < INT32_MIN || v->get<std::int64_t>() > INT32_MAX)))
-            return Fail(std::string(name) + " must be a whole number");
-        out = static_cast<std::int32_t>(v->get<std::int64_t>());
-    }
-    void Float(const char* name, float& out) {
-        const Json* v = Find(name);
-        if (!v) return;
-        if (!v->is_number() || !std::isfinite(v->get<double>()) ||
-            std::fabs(v->get<double>()) > static_cast<double>(std::numeric_limits<float>::max()))
-            return Fail(std::string(name) + " must be a number");
-        out = static_cast<float>(v->get<double>());
-    }
-    /// A number that may be left out; `out` keeps its default then.
-    void OptionalFloat(const char* name, float& out) {
-        if (!failed() && entry_.find(name) == entry_.end()) {
-            known_.insert(name);
-            return;
-        }
-        Float(name, out);
-    }
-    /// A list of numbers that may be left out; `out` keeps its default then.
-    void OptionalFloatList(const char* name, std::vector<float>& out) {
-        if (!failed() && entry_.find(name) == entry_.end()) {
-            known_.insert(name);
-            return;
-        }
-        const Json* v = Find(name);
-        if (!v) return;
-        if (!v->is_array()) return Fail(std::string(name) + " must be a list of numbers");
-        std::vector<float> values;
-        for (const Json& x : *v) {
-            if (!x.is_number() || !std::isfinite(x.get<double>()) ||
-                std::fabs(x.get<double>()) > static_cast<double>(std::numeric_limits<float>::max()))
-                return Fail(std::string(name) + " must be a list of numbers");
-            values.push_back(static_cast<float>(x.get<double>()));
-        }
-        out = std::move(values);
-    }
-    void Bool(const char* name, bool& out) {
-        const Json* v = Find(name);
-        if (!v) return;
-        if (!v->is_boolean()) return Fail(std::string(name) + " must be true or false");
-        out = v->get<bool>();
-    }
-    void String(const char* name, std::string& out) {
-        const Json* v = Find(name);
-        if (!v) return;
-        if (!v->is_string() || v->get<std::string>().empty())
-            return Fail(std::string(name) + " must be a non-empty text");
-        out = v->get<std::string>();
-    }
-    void Check(bool condition, const std::string& message) {
-        if (!failed() && !condition) Fail(message);
-    }
-    void InRange(const char* name, float value, Range r) {
-        Check(value >= r.min && value <= r.max, std::string("bad dimensions: ") + name + " " + Number(value) +
-                                                    " m is outside " + Number(r.min) + ".." + Number(r.max));
-    }
-    // After all fields: anything not asked for is unknown.
-    void NoOtherFields() {
-        if (failed()) return;
-        for (const auto& [key, value] : entry_.items())
-            if (!known_.count(key)) return Fail("unknown field \"" + key + "\"");
-    }
-
-  private:
-    const Json* Find(const char* name) {
-        known_.insert(name);
-        if (failed()) return nullptr;
-        const auto it = entry_.find(name);
-        if (it == entry_.end()) {
-            Fail(std::string("missing field ") + name);
-            return nullptr;
-        }
-        return &*it;
-    }
-    void Fail(std::string message) {
-        if (error.empty()) error = std::move(message);
-    }
-
-    const Json& entry_;
-    std::set<std::string> known_;
-};
+void InRange(StrictJson::Fields& r, const char* name, float value, Range range) {
+    r.Check(value >= range.min && value <= range.max, std::string("bad dimensions: ") + name + " " +
+                                                          Number(value) + " m is outside " +
+                                                          Number(range.min) + ".." + Number(range.max));
+}
 
 // The fields and rules both catalogues share.
-template <class Entry> void ReadBody(EntryReader& r, Entry& e) {
-    r.Float("rightHeightForExposer", e.rightHeightForExposer);
-    r.String("style", e.style);
-    r.Float("length", e.length);
-    r.Float("width", e.width);
-    r.Float("height", e.height);
-    r.Float("wheelbase", e.wheelbase);
+template <class Entry> void ReadBody(StrictJson::Fields& r, Entry& e) {
+    r.Float("rightHeightForExposer", e.rightHeightForExposer, kRequired);
+    r.String("style", e.style, kRequired);
+    r.Float("length", e.length, kRequired);
+    r.Float("width", e.width, kRequired);
+    r.Float("height", e.height, kRequired);
+    r.Float("wheelbase", e.wheelbase, kRequired);
     r.Check(e.carPrice > 0, "carPrice must be positive");
     const auto& styles = CarStyles();
     r.Check(std::find(styles.begin(), styles.end(), e.style) != styles.end(),
             "style \"" + e.style + "\" is not one of the known styles");
     r.Check(e.rightHeightForExposer >= -1.0f && e.rightHeightForExposer <= 2.0f,
             "rightHeightForExposer must lie within -1..2 m");
-    r.InRange("length", e.length, kLength);
-    r.InRange("width", e.width, kWidth);
-    r.InRange("height", e.height, kHeight);
-    r.InRange("wheelbase", e.wheelbase, kWheelbase);
+    InRange(r, "length", e.length, kLength);
+    InRange(r, "width", e.width, kWidth);
+    InRange(r, "height", e.height, kHeight);
+    InRange(r, "wheelbase", e.wheelbase, kWheelbase);
     r.Check(e.wheelbase < e.length, "bad dimensions: wheelbase " + Number(e.wheelbase) +
                                         " m must be shorter than length " + Number(e.length) + " m");
 }
 
-void ReadEntry(EntryReader& r, CarScripObj& e) {
-    r.Int("carIndex", e.carIndex);
-    r.String("carName", e.carName);
-    r.Int("carLevel", e.carLevel);
-    r.Int("carPrice", e.carPrice);
-    r.Int("carDate", e.carDate);
-    r.Bool("canChangeColor", e.canChangeColor);
+void ReadEntry(StrictJson::Fields& r, CarScripObj& e) {
+    r.Int("carIndex", e.carIndex, kRequired);
+    r.String("carName", e.carName, kRequired);
+    r.Int("carLevel", e.carLevel, kRequired);
+    r.Int("carPrice", e.carPrice, kRequired);
+    r.Int("carDate", e.carDate, kRequired);
+    r.Bool("canChangeColor", e.canChangeColor, kRequired);
     ReadBody(r, e);
     r.Check(e.carLevel >= 1 && e.carLevel <= 5, "carLevel must be 1 to 5");
     r.Check(e.carDate >= 1900 && e.carDate <= 2100, "carDate must be a model year (1900..2100)");
 }
 
-void ReadEntry(EntryReader& r, PersCarScripObj& e) {
-    r.Int("carIndex", e.carIndex);
-    r.String("carName", e.carName);
-    r.Int("carPrice", e.carPrice);
-    r.Bool("canChangeColor", e.canChangeColor);
-    r.Float("power", e.power);
-    r.Int("capacity", e.capacity);
-    r.Float("mass", e.mass);
-    r.OptionalFloat("topSpeed", e.topSpeed);
-    r.OptionalFloat("brakePower", e.brakePower);
-    r.OptionalFloatList("gears", e.gears);
+void ReadEntry(StrictJson::Fields& r, PersCarScripObj& e) {
+    r.Int("carIndex", e.carIndex, kRequired);
+    r.String("carName", e.carName, kRequired);
+    r.Int("carPrice", e.carPrice, kRequired);
+    r.Bool("canChangeColor", e.canChangeColor, kRequired);
+    r.Float("power", e.power, kRequired);
+    r.Int("capacity", e.capacity, kRequired);
+    r.Float("mass", e.mass, kRequired);
+    r.Float("topSpeed", e.topSpeed, kOptional);
+    r.Float("brakePower", e.brakePower, kOptional);
+    r.FloatList("gears", e.gears, kOptional);
     ReadBody(r, e);
     r.Check(e.power > 0 && e.power <= 10000, "power must lie within 0..10000");
     r.Check(e.capacity >= 1 && e.capacity <= 9, "capacity must be 1 to 9 seats");
@@ -193,12 +99,8 @@ template <class Entry>
 LoadResult<std::vector<Entry>> Parse(std::string_view text, std::string_view fileName) {
     LoadResult<std::vector<Entry>> result;
     const std::string file(fileName);
-    std::string problem;
-    const Json root = JsonText::Parse(text, problem);
-    if (root.is_discarded()) {
-        result.error = file + ": not valid JSON: " + problem;
-        return result;
-    }
+    const Json root = StrictJson::Parse(text, file, result.error);
+    if (root.is_discarded()) return result;
     if (!root.is_array() || root.empty()) {
         result.error = file + ": must be a non-empty array of entries";
         return result;
@@ -207,29 +109,19 @@ LoadResult<std::vector<Entry>> Parse(std::string_view text, std::string_view fil
     for (std::size_t i = 0; i < root.size(); ++i) {
         const Json& item = root[i];
         const std::size_t number = i + 1;
-        std::string label = file + ": entry " + std::to_string(number);
-        if (item.is_object()) {
-            const auto name = item.find("carName");
-            if (name != item.end() && name->is_string() && !name->get<std::string>().empty())
-                label += " (\"" + name->get<std::string>() + "\")";
-        }
-        if (!item.is_object()) {
-            result.error = label + ": must be an object";
-            result.value.clear();
-            return result;
-        }
+        std::string why;
         Entry entry;
-        EntryReader reader(item);
+        StrictJson::Fields reader(&item, why);
         ReadEntry(reader, entry);
         reader.NoOtherFields();
         if (!reader.failed()) {
             const auto [it, added] = firstWithIndex.emplace(entry.carIndex, number);
             if (!added)
-                reader.error = "carIndex " + std::to_string(entry.carIndex) + " is already used by entry " +
-                               std::to_string(it->second);
+                reader.Fail("carIndex " + std::to_string(entry.carIndex) + " is already used by entry " +
+                            std::to_string(it->second));
         }
         if (reader.failed()) {
-            result.error = label + ": " + reader.error;
+            result.error = StrictJson::EntryLabel(file + ": ", number, item, "carName") + ": " + why;
             result.value.clear();
             return result;
         }
@@ -239,11 +131,9 @@ LoadResult<std::vector<Entry>> Parse(std::string_view text, std::string_view fil
 }
 
 template <class Entry> LoadResult<std::vector<Entry>> Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {{}, file.string() + ": cannot be read"};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse<Entry>(text.str(), file.string());
+    std::string text;
+    if (!StrictJson::ReadFile(file, text)) return {{}, file.string() + ": cannot be read"};
+    return Parse<Entry>(text, file.string());
 }
 
 } // namespace

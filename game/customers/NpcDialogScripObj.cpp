@@ -1,16 +1,11 @@
 #include "game/customers/NpcDialogScripObj.h"
 
 #include "game/core/JsonText.h"
-
-#include <fstream>
-#include <set>
-#include <sstream>
-
-#include <nlohmann/json.hpp>
+#include "game/core/StrictJson.h"
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using StrictJson::Json;
 
 struct Category {
     const char* lines;
@@ -30,27 +25,28 @@ const Category kCategories[] = {
      &NpcDialogScripObj::tooExpensiveSprites},
 };
 
-// One line: {"traductions": [{"text": "..."}]}; the empty string when it is sound.
-std::string ReadLine(const Json& entry, NpcDialogScripObj::DialogsStruct& out) {
-    if (!entry.is_object()) return "must be an object";
-    for (const auto& [key, value] : entry.items())
-        if (key != "traductions") return "unknown field \"" + key + "\"";
-    const auto it = entry.find("traductions");
-    if (it == entry.end()) return "missing field traductions";
-    if (!it->is_array() || it->empty()) return "traductions must be a non-empty list";
-    for (const Json& t : *it) {
-        if (!t.is_object()) return "each traduction must be an object";
-        for (const auto& [key, value] : t.items())
-            if (key != "text" && key != "audio") return "unknown field \"" + key + "\"";
-        const auto text = t.find("text");
-        if (text == t.end()) return "missing field text";
-        if (!text->is_string() || text->get<std::string>().empty()) return "text must be a non-empty text";
+// One line: {"traductions": [{"text": "..."}]}; a problem goes to `error`.
+void ReadLine(const Json& entry, NpcDialogScripObj::DialogsStruct& out, std::string& error) {
+    StrictJson::Fields line(&entry, error);
+    line.Allow({"traductions"});
+    line.NoOtherFields();
+    const Json* list = line.Find("traductions", StrictJson::kRequired);
+    line.Check(!list || (list->is_array() && !list->empty()), "traductions must be a non-empty list");
+    if (line.failed()) return;
+    for (const Json& t : *list) {
+        if (!t.is_object()) return line.Fail("each traduction must be an object");
+        StrictJson::Fields traduction(&t, error);
+        traduction.Allow({"text", "audio"});
+        traduction.NoOtherFields();
+        std::string text;
+        traduction.String("text", text, StrictJson::kRequired);
         // No voice clips ship; a named one would be silently missing, so only "none" passes.
-        if (const auto audio = t.find("audio"); audio != t.end() && !audio->is_null())
-            return "audio must be null (no voice clips ship with the game)";
-        out.traductions.push_back({text->get<std::string>(), nullptr});
+        const Json* audio = traduction.Find("audio", StrictJson::kOptional);
+        traduction.Check(!audio || audio->is_null(),
+                         "audio must be null (no voice clips ship with the game)");
+        if (traduction.failed()) return;
+        out.traductions.push_back({std::move(text), nullptr});
     }
-    return {};
 }
 
 } // namespace
@@ -67,51 +63,46 @@ LoadResult<NpcDialogScripObj> ParseNpcDialogs(std::string_view text, std::string
     const Json root = JsonText::Parse(text, problem);
     if (root.is_discarded()) return fail("not valid JSON");
     if (!root.is_object()) return fail("must be an object of dialog lists");
-    std::set<std::string> known;
+    StrictJson::Fields fields(&root, problem);
     for (const Category& c : kCategories) {
-        known.insert(c.lines);
-        known.insert(c.sprites);
-        const auto lines = root.find(c.lines);
-        if (lines == root.end()) return fail(std::string("missing field ") + c.lines);
-        if (!lines->is_array() || lines->empty())
-            return fail(std::string(c.lines) + " must list at least one line");
-        int n = 0;
-        for (const Json& entry : *lines) {
-            ++n;
+        const Json* lines = fields.Find(c.lines, StrictJson::kRequired);
+        fields.Check(!lines || (lines->is_array() && !lines->empty()),
+                     std::string(c.lines) + " must list at least one line");
+        if (fields.failed()) return fail(problem);
+        for (std::size_t n = 0; n < lines->size(); ++n) {
             NpcDialogScripObj::DialogsStruct line;
-            if (std::string why = ReadLine(entry, line); !why.empty())
-                return fail(std::string(c.lines) + " entry " + std::to_string(n) + ": " + why);
+            ReadLine((*lines)[n], line, problem);
+            if (!problem.empty())
+                return fail(StrictJson::EntryLabel(std::string(c.lines) + " ", n + 1, (*lines)[n]) + ": " +
+                            problem);
             (result.value.*c.dialogs).push_back(std::move(line));
         }
-        const auto sprites = root.find(c.sprites);
-        if (sprites == root.end()) return fail(std::string("missing field ") + c.sprites);
-        if (!sprites->is_array() || sprites->empty())
-            return fail(std::string(c.sprites) + " must list at least one picture number");
-        n = 0;
-        for (const Json& s : *sprites) {
-            ++n;
+        const Json* sprites = fields.Find(c.sprites, StrictJson::kRequired);
+        fields.Check(!sprites || (sprites->is_array() && !sprites->empty()),
+                     std::string(c.sprites) + " must list at least one picture number");
+        if (fields.failed()) return fail(problem);
+        for (std::size_t n = 0; n < sprites->size(); ++n) {
+            const Json& s = (*sprites)[n];
             if (!s.is_number_integer() || s.get<std::int64_t>() < 0 ||
                 s.get<std::int64_t>() >= NpcDialogScripObj::kSpriteCount)
-                return fail(std::string(c.sprites) + " entry " + std::to_string(n) +
+                return fail(StrictJson::EntryLabel(std::string(c.sprites) + " ", n + 1, s) +
                             ": must be a picture number 0.." +
                             std::to_string(NpcDialogScripObj::kSpriteCount - 1));
             (result.value.*c.spriteList).push_back(static_cast<int>(s.get<std::int64_t>()));
         }
     }
-    for (const auto& [key, value] : root.items())
-        if (!known.count(key)) return fail("unknown field \"" + key + "\"");
+    fields.NoOtherFields();
+    if (fields.failed()) return fail(problem);
     return result;
 }
 
 LoadResult<NpcDialogScripObj> LoadNpcDialogs(const std::filesystem::path& file) {
     const std::string name = "data/" + file.filename().string();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!StrictJson::ReadFile(file, text)) {
         LoadResult<NpcDialogScripObj> r;
         r.error = name + ": cannot be read";
         return r;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseNpcDialogs(text.str(), name);
+    return ParseNpcDialogs(text, name);
 }

@@ -26,15 +26,18 @@ void AdsHandler::awake() {
 }
 
 void AdsHandler::onDestroy() {
-    if (ad) {
-        ad->closed.removeAll(this);
-        ad->clicked.removeAll(this);
-        ad->loaded.removeAll(this);
-        ad->failedToLoad.removeAll(this);
-        ad->userRewarded.removeAll(this);
-    }
+    LeaveAd();
     if (service) service->impression.removeAll(this);
     if (SINGLETON == this) SINGLETON.reset();
+}
+
+void AdsHandler::LeaveAd() {
+    if (!ad) return;
+    ad->closed.removeAll(this);
+    ad->clicked.removeAll(this);
+    ad->loaded.removeAll(this);
+    ad->failedToLoad.removeAll(this);
+    ad->userRewarded.removeAll(this);
 }
 
 void AdsHandler::ShowAd() {
@@ -79,13 +82,7 @@ void AdsHandler::InitializationCompleteAsync() {
 
 void AdsHandler::SetupAd() {
     // The old ad object is replaced, not released; its events no longer reach us.
-    if (ad) {
-        ad->closed.removeAll(this);
-        ad->clicked.removeAll(this);
-        ad->loaded.removeAll(this);
-        ad->failedToLoad.removeAll(this);
-        ad->userRewarded.removeAll(this);
-    }
+    LeaveAd();
     ad = service->createRewardedAd(adUnitId);
     if (!ad) return;
     ad->closed.add(this, &AdsHandler::AdClosed);

@@ -43,6 +43,8 @@ class AdsHandler : public eng::Component {
     void Dispose();
 
   private:
+    /// Stops listening to the current ad's events.
+    void LeaveAd();
     void InitServices();
     void InitializationCompleteAsync();
     void SetupAd();

@@ -4,6 +4,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Occluder.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -236,6 +237,13 @@ UIHandler* BuildComputer(glm::vec3 position, const std::vector<std::shared_ptr<e
     // A world canvas reads looking along its +z: turned about y it reads from
     // the +z side, where the player stands.
     root->transform().setLocalRotation(glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0)));
+    // The monitor hides the room behind it, and while the screen is on its picture covers the
+    // face, which then need not be lit: a rectangle just behind the canvas tells the renderer.
+    eng::GameObject* cover = eng::GameObject::create("ScreenCover", &laptop->transform());
+    cover->transform().setLocalPosition(glm::vec3(0, 0, 0.0105f));
+    auto* occluder = cover->addComponent<eng::Occluder>();
+    occluder->size = kCanvasPixels / kPixelsPerUnit;
+    occluder->coveredBy = canvas;
     auto* ui = root->addComponent<UIHandler>();
     ui->rendererTextures = pictures;
     ui->sliderColorGradient.setKeys({{eng::Color{0.92f, 0.30f, 0.28f, 1}, 0.0f},

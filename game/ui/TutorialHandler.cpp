@@ -11,22 +11,19 @@
 #include "game/core/GameManager.h"
 #include "game/core/JsonText.h"
 #include "game/core/SoundHandler.h"
+#include "game/core/StrictJson.h"
 #include "game/customers/SubtitlesHandler.h"
 #include "game/market/ShopHandler.h"
 #include "game/online/InternetHandler.h"
 #include "game/ui/UIHandler.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
-
-#include <nlohmann/json.hpp>
 
 eng::Ref<TutorialHandler> TutorialHandler::SINGLETON;
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using StrictJson::Json;
 
 bool Shown(const eng::Ref<eng::GameObject>& panel) {
     return panel && panel->activeInHierarchy();
@@ -205,33 +202,39 @@ TutorialHandler::ParseTutorialMessages(std::string_view text, std::string_view f
     const Json root = JsonText::Parse(text, problem);
     if (root.is_discarded()) return fail("not valid JSON (" + problem + ")");
     if (!root.is_object()) return fail("must be an object with a messages list");
-    for (const auto& [key, value] : root.items())
-        if (key != "messages") return fail("unknown field \"" + key + "\"");
-    const auto list = root.find("messages");
-    if (list == root.end() || !list->is_array()) return fail("missing list messages");
-    int n = 0;
+    StrictJson::Fields file(&root, problem);
+    file.Allow({"messages"});
+    file.NoOtherFields();
+    const Json* list = file.Find("messages", StrictJson::kOptional);
+    file.Check(list && list->is_array(), "missing list messages");
+    if (file.failed()) return fail(problem);
+    std::size_t n = 0;
     for (const Json& entry : *list) {
-        const std::string where = "entry " + std::to_string(++n) + ": ";
-        if (!entry.is_object()) return fail(where + "must be an object");
-        for (const auto& [key, value] : entry.items())
-            if (key != "messageTraduction" && key != "condition")
-                return fail(where + "unknown field \"" + key + "\"");
+        ++n;
+        StrictJson::Fields fields(&entry, problem);
+        fields.Allow({"messageTraduction", "condition"});
+        fields.NoOtherFields();
         TutorialMessageStruct m;
-        const auto texts = entry.find("messageTraduction");
-        if (texts == entry.end() || !texts->is_array() || texts->empty())
-            return fail(where + "messageTraduction must be a non-empty list");
-        for (const Json& t : *texts) {
-            if (!t.is_string() || t.get<std::string>().empty())
-                return fail(where + "every messageTraduction must be a non-empty text");
-            m.messageTraduction.push_back(t.get<std::string>());
-        }
-        if (const auto c = entry.find("condition"); c != entry.end()) {
-            if (!c->is_string()) return fail(where + "condition must be a text");
-            m.condition = c->get<std::string>();
+        const Json* texts = fields.Find("messageTraduction", StrictJson::kOptional);
+        fields.Check(texts && texts->is_array() && !texts->empty(),
+                     "messageTraduction must be a non-empty list");
+        if (!fields.failed())
+            for (const Json& t : *texts) {
+                if (!t.is_string() || t.get_ref<const std::string&>().empty()) {
+                    fields.Fail("every messageTraduction must be a non-empty text");
+                    break;
+                }
+                m.messageTraduction.push_back(t.get<std::string>());
+            }
+        if (const Json* c = fields.Find("condition", StrictJson::kOptional)) {
+            fields.Check(c->is_string(), "condition must be a text");
+            if (!fields.failed()) m.condition = c->get<std::string>();
             const auto& known = Conditions();
-            if (!m.condition.empty() && std::find(known.begin(), known.end(), m.condition) == known.end())
-                return fail(where + "unknown condition \"" + m.condition + "\"");
+            fields.Check(m.condition.empty() ||
+                             std::find(known.begin(), known.end(), m.condition) != known.end(),
+                         "unknown condition \"" + m.condition + "\"");
         }
+        if (fields.failed()) return fail(StrictJson::EntryLabel("", n, entry) + ": " + problem);
         result.value.push_back(std::move(m));
     }
     // A player who restarts is put back at these places by what they own.
@@ -248,13 +251,11 @@ TutorialHandler::ParseTutorialMessages(std::string_view text, std::string_view f
 LoadResult<std::vector<TutorialHandler::TutorialMessageStruct>>
 TutorialHandler::LoadTutorialMessages(const std::filesystem::path& file) {
     const std::string name = "data/" + file.filename().string();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!StrictJson::ReadFile(file, text)) {
         LoadResult<std::vector<TutorialMessageStruct>> r;
         r.error = name + ": cannot be read";
         return r;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseTutorialMessages(text.str(), name);
+    return ParseTutorialMessages(text, name);
 }

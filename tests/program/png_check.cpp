@@ -1,7 +1,11 @@
 // Fails when a screenshot is missing, unreadable, or blank: a picture of a lit
 // scene has many colours, a sky above and something darker below it.
+// With --mean X0 Y0 X1 Y1 R G B TOL (the box in fractions of the picture) it also fails
+// when the mean colour of that box is more than TOL off R G B in any channel.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 #pragma GCC diagnostic push
@@ -13,15 +17,52 @@
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: png_check FILE.png [min-colours]\n");
+        std::fprintf(stderr, "usage: png_check FILE.png [min-colours] [--mean X0 Y0 X1 Y1 R G B TOL]\n");
         return 2;
     }
-    const int minColours = argc > 2 ? std::atoi(argv[2]) : 64;
+    const int minColours = argc > 2 && argv[2][0] != '-' ? std::atoi(argv[2]) : 64;
+    double box[4] = {0, 0, 0, 0}, want[4] = {0, 0, 0, 0};
+    bool checkMean = false;
+    for (int i = 2; i < argc; ++i)
+        if (std::strcmp(argv[i], "--mean") == 0) {
+            if (i + 8 >= argc) {
+                std::fprintf(stderr, "png_check: --mean takes X0 Y0 X1 Y1 R G B TOL\n");
+                return 2;
+            }
+            for (int k = 0; k < 4; ++k) {
+                box[k] = std::atof(argv[i + 1 + k]);
+                want[k] = std::atof(argv[i + 5 + k]);
+            }
+            checkMean = true;
+        }
     int w = 0, h = 0, n = 0;
     unsigned char* px = stbi_load(argv[1], &w, &h, &n, 3);
     if (!px) {
         std::fprintf(stderr, "png_check: cannot read %s: %s\n", argv[1], stbi_failure_reason());
         return 1;
+    }
+    if (checkMean) {
+        const int x0 = int(box[0] * w), y0 = int(box[1] * h), x1 = int(box[2] * w), y1 = int(box[3] * h);
+        double sum[3] = {0, 0, 0};
+        long count = 0;
+        for (int y = y0; y < y1 && y < h; ++y)
+            for (int x = x0; x < x1 && x < w; ++x, ++count)
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += px[(size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(c)];
+        if (count == 0) {
+            std::fprintf(stderr, "png_check: the --mean box is empty\n");
+            stbi_image_free(px);
+            return 2;
+        }
+        const double r = sum[0] / double(count), g = sum[1] / double(count), b = sum[2] / double(count);
+        std::printf("png_check: mean colour of the box %.0f %.0f %.0f\n", r, g, b);
+        if (std::fabs(r - want[0]) > want[3] || std::fabs(g - want[1]) > want[3] ||
+            std::fabs(b - want[2]) > want[3]) {
+            std::fprintf(stderr, "png_check: the box is %.0f %.0f %.0f, not within %.0f of %.0f %.0f %.0f\n",
+                         r, g, b, want[3], want[0], want[1], want[2]);
+            stbi_image_free(px);
+            return 1;
+        }
     }
     std::set<unsigned> colours;
     double topLuma = 0, bottomLuma = 0;

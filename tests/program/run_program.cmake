@@ -1,7 +1,7 @@
 # Runs the program as a user would (with the network switched off: tests reach
 # no server they did not start). cmake -P with:
 #   PROGRAM  path of build/autosalone     WORK  scratch folder (recreated)
-#   MODE     headless | screenshot        CHECK path of png_check (screenshot mode)
+#   MODE     headless | screenshot | accent | install   CHECK path of png_check
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 set(data "${WORK}/data/nested")
@@ -50,6 +50,29 @@ elseif(MODE STREQUAL "screenshot")
   execute_process(COMMAND "${CHECK}" "${png}" RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "the screenshot is blank or unreadable")
+  endif()
+elseif(MODE STREQUAL "accent")
+  # Dealership 3 fronts the street away from the sun: its orange sign must still read as
+  # orange, not as the brown an orange in shade turns into.
+  file(WRITE "${WORK}/skip.txt" "1.5 tap 0.906 0.909\n2.5 tap 0.906 0.909\n")
+  execute_process(COMMAND "${PROGRAM}" --headless --seconds 6 --data-dir "${data}" --set net.reachable=no
+                          --script "${WORK}/skip.txt"
+                  RESULT_VARIABLE rc TIMEOUT 60)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the run past the intro exited with '${rc}'")
+  endif()
+  set(png "${WORK}/dealer3.png")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+                          "${PROGRAM}" --screenshot "${png}" --seconds 3 --data-dir "${data}"
+                          --set net.reachable=no --set startup.window=no --set debug.spawn=dealer3.view
+                  RESULT_VARIABLE rc TIMEOUT 120)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "screenshot run exited with '${rc}'")
+  endif()
+  # The middle of the sign above the glass front, once the camera has settled behind the player.
+  execute_process(COMMAND "${CHECK}" "${png}" --mean 0.3 0.2 0.7 0.225 205 112 10 50 RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "dealership 3's sign is not orange")
   endif()
 elseif(MODE STREQUAL "install")
   # Installed into a fresh prefix and started from another folder, the program

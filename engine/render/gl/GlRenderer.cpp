@@ -5,6 +5,7 @@
 #include "engine/render/Culling.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Occluder.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ReflectionProbe.h"
 #include "engine/render/RenderQuality.h"
@@ -117,6 +118,10 @@ struct GlRenderer::Impl {
     std::unordered_map<const Texture*, GpuTexture> textures;
     long long frame = 0;
     std::vector<DrawItem> opaque, transparent;
+    std::vector<OcclusionVolume> occlusion;
+    std::vector<glm::vec3> depthMasks; // triangles, world space
+    GLuint maskVao = 0, maskVbo = 0;
+    std::vector<Submission>* submissions = nullptr;
     std::vector<const OverlayBatch*> overlays;
     std::unordered_map<const Camera*, long long> lastDrawn; // render-texture cameras only
     // What the quality settings ask for this frame (see applyQuality).
@@ -140,6 +145,7 @@ struct GlRenderer::Impl {
     void setFrameUniforms(const Camera& cam, Light* sun);
     void drawItem(const DrawItem& d, Stats& stats);
     void drawDepthPrepass(const Camera& cam, Stats& stats);
+    void gatherOccluders(const Camera& cam, const FrustumPlanes& planes, bool withMasks);
     void drawOverlay(const OverlayBatch& b, const glm::mat4& mvp);
     void createParticleResources();
     void drawParticles(const Camera& cam, Light* sun, Stats& stats);
@@ -223,11 +229,17 @@ GlRenderer::~GlRenderer() {
     glDeleteTextures(1, &d.shadowTex);
     glDeleteFramebuffers(1, &d.shadowFbo);
     glDeleteVertexArrays(1, &d.emptyVao);
+    if (d.maskVao) glDeleteVertexArrays(1, &d.maskVao);
+    if (d.maskVbo) glDeleteBuffers(1, &d.maskVbo);
     glDeleteVertexArrays(1, &d.overlayVao);
     glDeleteBuffers(1, &d.overlayVbo);
     glDeleteBuffers(1, &d.overlayEbo);
     for (Program* p : {&d.lit, &d.depth, &d.prepass, &d.sky, &d.overlay})
         glDeleteProgram(p->id);
+}
+
+void GlRenderer::setSubmissionLog(std::vector<Submission>* log) {
+    impl_->submissions = log;
 }
 
 void GlRenderer::setShadowMapSize(int size) {
@@ -535,9 +547,11 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
         glUniformMatrix4fv(mvpLoc, 1, GL_FALSE, glm::value_ptr(mvp));
         glBindVertexArray(g->vao);
         glDrawElements(GL_TRIANGLES, GLsizei(r->mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
+        if (submissions) submissions->push_back({r, 0, uint32_t(r->mesh->indices.size())});
         ++stats.drawCalls;
         ++stats.shadowCasters;
         stats.triangles += (long long)r->mesh->triangleCount();
+        stats.shadowTriangles += (long long)r->mesh->triangleCount();
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_SCISSOR_TEST);
@@ -641,6 +655,7 @@ void GlRenderer::Impl::drawItem(const DrawItem& it, Stats& stats) {
     glDrawElements(GL_TRIANGLES, GLsizei(it.range.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(uintptr_t(it.range.firstIndex) * 4));
     if (!r.receiveShadows) glUniform1i(lit.loc("uShadows"), shadowValid ? 1 : 0);
+    if (submissions) submissions->push_back({&r, it.range.firstIndex, it.range.indexCount});
     ++stats.drawCalls;
     stats.triangles += it.range.indexCount / 3;
 }
@@ -652,6 +667,27 @@ void GlRenderer::Impl::drawDepthPrepass(const Camera& cam, Stats& stats) {
     glUseProgram(prepass.id);
     glUniformMatrix4fv(prepass.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(cam.viewProjectionMatrix()));
     const GLint modelLoc = prepass.loc("uModel");
+    if (!depthMasks.empty()) {
+        // Nearest of all as a rule (screens in front of the view): first, so more fails early.
+        if (!maskVao) {
+            glGenVertexArrays(1, &maskVao);
+            glGenBuffers(1, &maskVbo);
+            glBindVertexArray(maskVao);
+            glBindBuffer(GL_ARRAY_BUFFER, maskVbo);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+        }
+        glBindVertexArray(maskVao);
+        glBindBuffer(GL_ARRAY_BUFFER, maskVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(depthMasks.size() * sizeof(glm::vec3)), depthMasks.data(),
+                     GL_STREAM_DRAW);
+        const glm::mat4 id(1.0f);
+        glUniformMatrix4fv(modelLoc, 1, GL_FALSE, glm::value_ptr(id));
+        glDisable(GL_CULL_FACE);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(depthMasks.size()));
+        glEnable(GL_CULL_FACE);
+        ++stats.drawCalls;
+    }
     const MeshRenderer* last = nullptr;
     for (const DrawItem& d : opaque) {
         if (d.renderer != last) {
@@ -664,11 +700,36 @@ void GlRenderer::Impl::drawDepthPrepass(const Camera& cam, Stats& stats) {
                        reinterpret_cast<const void*>(uintptr_t(d.range.firstIndex) * 4));
         ++stats.drawCalls;
         stats.triangles += d.range.indexCount / 3;
+        stats.prepassTriangles += d.range.indexCount / 3;
     }
     glBindVertexArray(0);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // Every opaque pixel's depth is final: the lit pass only tests against it.
     glDepthMask(GL_FALSE);
+}
+
+void GlRenderer::Impl::gatherOccluders(const Camera& cam, const FrustumPlanes& planes, bool withMasks) {
+    occlusion.clear();
+    depthMasks.clear();
+    if (cam.orthographic) return;
+    const glm::vec3 eye = cam.transform().position();
+    for (const Occluder* o : Occluder::all()) {
+        if (!o->isActiveAndEnabled() || o->isDestroyPending()) continue;
+        // Not drawn by this camera, it hides nothing from it.
+        if (!(cam.cullingMask & (1u << (o->gameObject()->layer() & 31)))) continue;
+        const std::array<glm::vec3, 4> corners = o->worldCorners();
+        glm::vec3 mn = corners[0], mx = corners[0];
+        for (const glm::vec3& c : corners) {
+            mn = glm::min(mn, c);
+            mx = glm::max(mx, c);
+        }
+        if (!planes.intersects(mn, mx)) continue;
+        const OcclusionVolume v = OcclusionVolume::behind(eye, corners);
+        if (v.valid) occlusion.push_back(v);
+        if (withMasks && o->masksDepth())
+            depthMasks.insert(depthMasks.end(),
+                              {corners[0], corners[1], corners[2], corners[0], corners[2], corners[3]});
+    }
 }
 
 void GlRenderer::Impl::drawOverlay(const OverlayBatch& b, const glm::mat4& mvp) {
@@ -736,6 +797,7 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
     transparent.clear();
     const FrustumPlanes planes = FrustumPlanes::fromMatrix(cam.viewProjectionMatrix());
     const glm::vec3 eye = cam.transform().position();
+    gatherOccluders(cam, planes, drawWorldOverlays);
     for (MeshRenderer* r : MeshRenderer::all()) {
         if (!r->mesh || !r->isActiveAndEnabled() || r->isDestroyPending() || r->mesh->indices.empty())
             continue;
@@ -743,6 +805,11 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
         glm::vec3 mn, mx;
         r->worldBounds(mn, mx);
         if (!planes.intersects(mn, mx)) continue;
+        if (std::any_of(occlusion.begin(), occlusion.end(),
+                        [&](const OcclusionVolume& v) { return v.hides(mn, mx); })) {
+            ++stats.occluded;
+            continue;
+        }
         if (glm::length(glm::clamp(eye, mn, mx) - eye) > drawDistance) {
             ++distanceCulled;
             continue;

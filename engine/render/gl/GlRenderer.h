@@ -4,10 +4,14 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace eng {
+
+class MeshRenderer;
 
 class GlRenderer : public RenderBackend {
   public:
@@ -23,8 +27,19 @@ class GlRenderer : public RenderBackend {
         int drawCalls = 0;
         long long triangles = 0;
         int shadowCasters = 0;
+        long long shadowTriangles = 0, prepassTriangles = 0; ///< parts of `triangles`
+        int occluded = 0; ///< renderers left out as wholly behind an Occluder
     };
     const Stats& stats() const { return stats_; }
+
+    /// One draw of the shadow or a colour pass: `indexCount` indices of the renderer's mesh
+    /// from `firstIndex` (the depth pre-pass repeats the colour pass's and is not listed).
+    struct Submission {
+        const MeshRenderer* renderer;
+        uint32_t firstIndex, indexCount;
+    };
+    /// Frames append their draws here while set (benchmarks); null stops it. Not owned.
+    void setSubmissionLog(std::vector<Submission>* log);
     /// Shadow map resolution (square); the quality level's replaces it at the next frame.
     void setShadowMapSize(int size);
 

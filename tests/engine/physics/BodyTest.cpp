@@ -156,3 +156,73 @@ TEST_F(PhysicsTest, SameInputsGiveSameResults) {
     };
     EXPECT_EQ(run(), run());
 }
+
+// Static colliders are synced only when something about them changed, so every kind of
+// change must reach the world before the next step: a ball dropped at x = 0 lands on the
+// shelf (y 1.5) only where the shelf really is.
+TEST_F(PhysicsTest, StaticCollidersFollowEveryChangeBeforeTheStep) {
+    Physics::ignoreLayerCollision(0, 7);
+    struct Case {
+        const char* name;
+        bool landsOnShelf;
+        void (*change)(GameObject* parent, GameObject* shelf);
+    };
+    const Case cases[] = {
+        {"unchanged", true, [](GameObject*, GameObject*) {}},
+        {"moved away", false,
+         [](GameObject*, GameObject* s) {
+             s->transform().setLocalPosition({8, 0, 0});
+         }},
+        {"parent moved away", false,
+         [](GameObject* p, GameObject*) {
+             p->transform().setPosition({8, 1.5f, 0});
+         }},
+        {"parent moved back", true,
+         [](GameObject* p, GameObject*) {
+             p->transform().setPosition({8, 1.5f, 0});
+             Runtime::get().step(0.02);
+             p->transform().setPosition({0, 1.5f, 0});
+         }},
+        {"shrunk by the parent", false,
+         [](GameObject* p, GameObject*) {
+             p->transform().setPosition({1.5f, 1.5f, 0});
+             p->transform().setLocalScale({0.2f, 1, 1});
+         }},
+        {"layer ignored", false, [](GameObject*, GameObject* s) { s->setLayer(7); }},
+        {"moved while disabled", false,
+         [](GameObject*, GameObject* s) {
+             s->getComponent<BoxCollider>()->setEnabled(false);
+             s->transform().setLocalPosition({8, 0, 0});
+             s->getComponent<BoxCollider>()->setEnabled(true);
+         }},
+        {"moved after being enabled again", false,
+         [](GameObject*, GameObject* s) {
+             s->getComponent<BoxCollider>()->setEnabled(false);
+             Runtime::get().step(0.02);
+             s->getComponent<BoxCollider>()->setEnabled(true);
+             Runtime::get().step(0.02);
+             s->transform().setLocalPosition({8, 0, 0});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime::reset();
+        ground();
+        auto* parent = GameObject::create("rack");
+        parent->transform().setPosition({0, 1.5f, 0});
+        GameObject* shelf = box({0, 1.5f, 0}, {4, 0.2f, 4}, 0, "shelf");
+        shelf->transform().setParent(&parent->transform());
+        steps(2); // built and synced once before anything changes
+        c.change(parent, shelf);
+        auto* ball = GameObject::create("ball");
+        ball->transform().setPosition({0, 3, 0});
+        ball->addComponent<Rigidbody>();
+        ball->addComponent<SphereCollider>();
+        steps(60);
+        const float y = ball->transform().position().y;
+        if (c.landsOnShelf)
+            EXPECT_NEAR(y, 2.1f, 0.05f);
+        else
+            EXPECT_NEAR(y, 0.5f, 0.05f);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
+#include "engine/scene/Prefab.h"
 
 #include <cmath>
 
@@ -130,4 +131,58 @@ TEST_F(PhysicsTest, DisabledCharacterNeitherMovesNorCollides) {
     walk(*cc, {0, 0, 1}, 30);
     EXPECT_GT(cc->transform().position().z, 0.9f);
     EXPECT_NEAR(cc->velocity().z, 2, 0.05f);
+}
+
+// A character standing still asks the same move every frame; whatever changes around it
+// must still reach the next move.
+TEST_F(PhysicsTest, CharacterAtRestNoticesEveryChangeAroundIt) {
+    Physics::ignoreLayerCollision(0, 7);
+    struct Case {
+        const char* name;
+        void (*change)(GameObject* ground);
+        bool falls;
+        bool pushedAside;
+    };
+    const Case cases[] = {
+        {"nothing", [](GameObject*) {}, false, false},
+        {"ground moved down",
+         [](GameObject* g) {
+             g->transform().setPosition({0, -1.5f, 0});
+         },
+         true, false},
+        {"ground's layer ignored", [](GameObject* g) { g->setLayer(7); }, true, false},
+        {"ground disabled", [](GameObject* g) { g->getComponent<BoxCollider>()->setEnabled(false); }, true,
+         false},
+        {"ground destroyed", [](GameObject* g) { destroy(g); }, true, false},
+        {"box placed into the character",
+         [](GameObject*) {
+             auto* b = GameObject::create("crate");
+             b->transform().setPosition({0.7f, 1, 0});
+             b->addComponent<BoxCollider>()->setSize({1, 2, 4});
+         },
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime::reset();
+        GameObject* g = ground();
+        CharacterController* cc = character({0, 0, 0});
+        walk(*cc, {0, 0, 0}, 20);
+        const glm::vec3 rest = cc->transform().position();
+        ASSERT_TRUE(cc->isGrounded());
+        c.change(g);
+        walk(*cc, {0, 0, 0}, 30);
+        const glm::vec3 p = cc->transform().position();
+        if (c.falls) {
+            EXPECT_LT(p.y, rest.y - 0.3f);
+            EXPECT_FALSE(cc->isGrounded());
+        } else {
+            EXPECT_NEAR(p.y, rest.y, 1e-4f);
+            EXPECT_TRUE(cc->isGrounded());
+        }
+        if (c.pushedAside)
+            EXPECT_LT(p.x, rest.x - 0.1f);
+        else
+            EXPECT_NEAR(p.x, rest.x, 1e-5f);
+    }
 }

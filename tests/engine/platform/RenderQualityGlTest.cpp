@@ -10,6 +10,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Occluder.h"
 #include "engine/render/ReflectionProbe.h"
 #include "engine/render/RenderQuality.h"
 #include "engine/render/RenderSettings.h"
@@ -182,6 +183,29 @@ TEST_F(RenderQualityGl, AProbeRendersOnceWhenAskedAndOnlyWithRealtimeReflections
     EXPECT_EQ(renderer->qualityState().probeFaceSize,
               eng::RenderQuality::get().current().reflectionProbeSize);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A wall between the camera and the box at the origin hides it and the far box; the floor
+// runs out past the wall and stays drawn.
+TEST_F(RenderQualityGl, AnOccluderLeavesOutOnlyWhatItHidesFromCamerasThatDrawIt) {
+    auto* wall = eng::GameObject::create("Wall");
+    wall->transform().setPosition({0, 1.5f, -4});
+    wall->addComponent<eng::Occluder>()->size = {6, 6};
+    frame();
+    EXPECT_EQ(renderer->stats().occluded, 2);
+    const int drawsWithWall = renderer->stats().drawCalls;
+
+    wall->setActive(false);
+    frame();
+    EXPECT_EQ(renderer->stats().occluded, 0);
+    EXPECT_GT(renderer->stats().drawCalls, drawsWithWall);
+
+    // A camera that does not draw the wall's layer sees through it.
+    wall->setActive(true);
+    wall->setLayer(5);
+    eng::Camera::main()->cullingMask = ~(1u << 5);
+    frame();
+    EXPECT_EQ(renderer->stats().occluded, 0);
 }
 
 } // namespace

@@ -94,4 +94,31 @@ TEST(ShadowFitTest, OnlyCastersTooSmallToShowAreNegligible) {
             << c.centre.z << " " << c.halfSize;
 }
 
+// A 2 x 1 panel 2 m in front of the eye: what it hides grows with the distance behind it.
+TEST(OcclusionVolumeTest, HidesOnlyBoxesWhollyBehindThePanel) {
+    const std::array<glm::vec3, 4> panel = {glm::vec3(-1, -0.5f, 2), glm::vec3(1, -0.5f, 2),
+                                            glm::vec3(1, 0.5f, 2), glm::vec3(-1, 0.5f, 2)};
+    struct Case {
+        glm::vec3 eye, centre, half;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {0, 0, 10}, {1, 1, 1}, true},             // straight behind
+        {{0, 0, 0}, {3.5f, 0, 10}, {0.4f, 0.4f, 0.4f}, true}, // off centre, still in the panel's shadow
+        {{0, 0, 0}, {5, 0, 10}, {0.4f, 0.4f, 0.4f}, false},   // one side sticks out
+        {{0, 0, 0}, {0, 0, 10}, {0.5f, 3, 0.5f}, false},      // taller than the panel hides
+        {{0, 0, 0}, {0, 0, 1.5f}, {0.2f, 0.2f, 0.2f}, false}, // between the eye and the panel
+        {{0, 0, 0}, {0, 0, 2}, {0.1f, 0.1f, 0.1f}, false},    // through the panel
+        {{0, 0, 0}, {0, 0, -10}, {1, 1, 1}, false},           // behind the eye
+        {{0, 0, 4}, {0, 0, -5}, {1, 1, 1}, true},             // seen from the other side
+        {{5, 0, 2}, {-5, 0, 2}, {0.5f, 0.5f, 0.5f}, false},   // the eye in the panel's plane
+    };
+    for (const Case& c : cases) {
+        const eng::OcclusionVolume v = eng::OcclusionVolume::behind(c.eye, panel);
+        EXPECT_EQ(v.hides(c.centre - c.half, c.centre + c.half), c.hidden)
+            << "eye " << c.eye.x << "," << c.eye.z << " box at " << c.centre.x << "," << c.centre.y << ","
+            << c.centre.z;
+    }
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include "game/core/PersCarScripObj.h"
 #include "game/driving/DrivableCar.h"
 #include "game/driving/VehicleControl.h"
+#include "tests/testsupport/EmptyWorldTest.h"
 #include "tests/testsupport/TestCars.h"
 #include "tests/testsupport/TestGround.h"
 
@@ -18,20 +19,8 @@
 using testsupport::TestHatchback;
 
 // Empty runtime and default physics for every test; frames of one fixed step each.
-class DrivingTest : public ::testing::Test {
+class DrivingTest : public testsupport::EmptyWorldTest {
   protected:
-    void SetUp() override {
-        eng::Runtime::reset();
-        eng::PhysicsWorld::get().resetSettings();
-    }
-    void TearDown() override {
-        eng::Runtime::reset();
-        eng::PhysicsWorld::get().resetSettings();
-    }
-    void steps(int n) {
-        for (int i = 0; i < n; ++i)
-            eng::Runtime::get().step(0.02);
-    }
     eng::GameObject* box(glm::vec3 pos, glm::vec3 size, glm::quat rot = glm::quat(1, 0, 0, 0)) {
         auto* go = eng::GameObject::create("box");
         go->transform().setPositionAndRotation(pos, rot);

@@ -239,6 +239,34 @@ TEST_F(DrivingTest, EveryPersonalCarDrivesStraightToASaneTopSpeedAndBrakesToASto
     }
 }
 
+// Full throttle for 30 s with the wheel held straight: the car keeps its heading and lane.
+// The wheels of a car are solved one after another, and a fixed order pulled every car
+// sideways by up to 0.36 m a kilometre.
+TEST_F(DrivingTest, EveryPersonalCarHoldsAStraightLine) {
+    auto cars =
+        LoadPersonalCarCatalogue(std::filesystem::path(AUTOSALONE_SOURCE_DIR) / "data/personal_cars.json");
+    ASSERT_TRUE(cars.ok()) << cars.error;
+    for (const PersCarScripObj& e : cars.value) {
+        SCOPED_TRACE(e.carName);
+        Runtime::reset();
+        ground();
+        VehicleControl* car = spawn(e, {0, 0.3f, -950});
+        steps(50);
+        car->EnterInCar();
+        for (int i = 0; i < 1500; ++i) {
+            car->SetAccelleration(1);
+            car->SetSteer(0);
+            steps(1);
+        }
+        const glm::vec3 p = car->transform().position();
+        const float km = (p.z + 950) / 1000;
+        ASSERT_GT(km, 0.5f);
+        EXPECT_LT(std::fabs(p.x) / km, 0.15f) << "metres off the line per km, after " << km << " km";
+        EXPECT_LT(std::fabs(math::deltaAngle(0, car->transform().eulerAngles().y)), 0.01f)
+            << "degrees of heading";
+    }
+}
+
 // The flip check looks for ground at the roof: people and props beside the car are no ground.
 TEST_F(DrivingTest, FlipCheckRightsAnUpturnedCarButNotOneBesideThePlayer) {
     ground();

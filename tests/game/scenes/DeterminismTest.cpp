@@ -6,7 +6,6 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/math/Random.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Paths.h"
 #include "engine/scene/Runtime.h"
@@ -17,7 +16,7 @@
 #include "game/core/SaveCodec.h"
 #include "game/driving/PlayerController.h"
 #include "game/driving/VehicleControl.h"
-#include "game/scenes/GameScenes.h"
+#include "tests/testsupport/HeadlessGame.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -85,17 +84,9 @@ void PlayFrames(int frames) {
 }
 
 Outcome RunGame(const fs::path& root) {
-    eng::Runtime::reset();
-    eng::PhysicsWorld::get().resetSettings();
-    DataHandler::ForgetRecord();
-    fs::remove_all(root);
-    eng::Paths::setPersistentDataPath(root);
-    eng::Paths::setDataPath(fs::path(AUTOSALONE_SOURCE_DIR) / "data");
-    GameConfig().LoadFile(eng::Paths::dataPath() / "config.json");
-    GameConfig().Set("net.reachable", "no");
+    const testsupport::HeadlessGame game(root);
     GameConfig().Set("debug.spawn", "shop.carSpawn");
     eng::Random::seed(20261223);
-    RegisterGameScenes();
     Outcome out;
 
     // A new game owns no car to drive: the record is handed the first personal car as soon
@@ -131,10 +122,7 @@ Outcome RunGame(const fs::path& root) {
         out.cars.push_back(car->transform().position());
     if (PlayerController* pc = PlayerController::SINGLETON.get()) out.player = pc->transform().position();
 
-    eng::Runtime::reset();
-    DataHandler::ForgetRecord();
     GameConfig().Set("debug.spawn", "player.spawn");
-    fs::remove_all(root);
     return out;
 }
 

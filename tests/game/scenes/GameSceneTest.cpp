@@ -1,6 +1,5 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/GameObject.h"
@@ -21,15 +20,13 @@
 #include "game/driving/PlayerController.h"
 #include "game/online/InternetHandler.h"
 #include "game/scene_utils/WalkableWorld.h"
-#include "game/scenes/GameScenes.h"
 #include "game/startup/GameStartupManager.h"
 #include "game/ui/TutorialHandler.h"
 #include "game/ui/UIHandler.h"
+#include "tests/testsupport/HeadlessGame.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -39,25 +36,8 @@ namespace {
 // loading screen, in a fresh data folder with the network switched off.
 class Scenes : public ::testing::Test {
   protected:
-    void SetUp() override {
-        eng::Runtime::reset();
-        eng::PhysicsWorld::get().resetSettings();
-        DataHandler::ForgetRecord();
-        root = fs::temp_directory_path() / ("autosalone-scenes-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        eng::Paths::setPersistentDataPath(root);
-        eng::Paths::setDataPath(fs::path(AUTOSALONE_SOURCE_DIR) / "data");
-        GameConfig().LoadFile(eng::Paths::dataPath() / "config.json");
-        GameConfig().Set("net.reachable", "no");
-        RegisterGameScenes();
-    }
-    void TearDown() override {
-        eng::Runtime::reset();
-        DataHandler::ForgetRecord();
-        fs::remove_all(root);
-    }
-    void seconds(double s) { eng::Runtime::get().run(static_cast<int>(s * 60)); }
-    fs::path root;
+    void seconds(double s) { game.seconds(s); }
+    testsupport::HeadlessGame game{testsupport::TempFolder("scenes")};
 };
 
 } // namespace
@@ -66,7 +46,7 @@ TEST_F(Scenes, NewGameGoesThroughTheIntroIntoTheTown) {
     eng::SceneManager::loadScene(0);
     seconds(1);
     EXPECT_EQ(eng::SceneManager::activeScene().buildIndex(), 1); // a new record has not seen the intro
-    EXPECT_TRUE(fs::exists(root / "Saves" / "GameSave.json"));
+    EXPECT_TRUE(fs::exists(game.saves() / "GameSave.json"));
     for (int s = 0; s < 60 && eng::SceneManager::activeScene().buildIndex() != 2; ++s)
         seconds(1);
     ASSERT_EQ(eng::SceneManager::activeScene().buildIndex(), 2);
@@ -139,11 +119,7 @@ TEST_F(Scenes, StoredCarsWithoutAStandWaitInTheInventory) {
     saved.hasToTutorial = false;
     for (std::int32_t price : {5000, 6000, 7000})
         saved.carsOnExposure.push_back(CarGeneratedItem(1, 1000, price, 60, 25, CarColor{}));
-    fs::create_directories(root / "Saves");
-    {
-        std::ofstream out(root / "Saves" / "GameSave.json", std::ios::binary);
-        out << SaveCodec::EncodeSave(saved, GameConfig().getString("save.passphrase"));
-    }
+    game.writeSave(saved);
     eng::SceneManager::loadScene(0);
     seconds(4);
     ASSERT_EQ(eng::SceneManager::activeScene().buildIndex(), 2);
@@ -157,8 +133,7 @@ TEST_F(Scenes, StoredCarsWithoutAStandWaitInTheInventory) {
     EXPECT_EQ(DataHandler::data->carsInInventory[0].price, 6000);
     EXPECT_EQ(DataHandler::data->carsInInventory[1].price, 7000);
     std::string why;
-    const auto text =
-        DataHandler::DescribeSave(root / "Saves", GameConfig().getString("save.passphrase"), why);
+    const auto text = game.describeSave(why);
     ASSERT_TRUE(text) << why;
     const auto onDisk = SaveCodec::FromJson(*text);
     ASSERT_TRUE(onDisk);
@@ -202,9 +177,7 @@ TEST_F(Scenes, StoredCarsWithoutAStandWaitInTheInventory) {
 TEST_F(Scenes, TheStartupWindowOpensOnItsFirstPageWithNumberedPageButtons) {
     GameData saved;
     saved.hasNeverSeenAnimation = false;
-    fs::create_directories(root / "Saves");
-    std::ofstream(root / "Saves" / "GameSave.json", std::ios::binary)
-        << SaveCodec::EncodeSave(saved, GameConfig().getString("save.passphrase"));
+    game.writeSave(saved);
     eng::SceneManager::loadScene(0);
     seconds(3);
     ASSERT_EQ(eng::SceneManager::activeScene().buildIndex(), 2);
@@ -243,9 +216,7 @@ TEST_F(Scenes, TheMarketScreenStaysOpenWhileTheMarketRefreshes) {
     GameData saved;
     saved.hasNeverSeenAnimation = false;
     saved.hasToTutorial = true;
-    fs::create_directories(root / "Saves");
-    std::ofstream(root / "Saves" / "GameSave.json", std::ios::binary)
-        << SaveCodec::EncodeSave(saved, GameConfig().getString("save.passphrase"));
+    game.writeSave(saved);
     GameConfig().Set("startup.window", "no");
     GameConfig().Set("debug.spawn", "dealer1.laptop");
     // Online, but the time server never answers: the market waits for the device's clock,
@@ -316,5 +287,5 @@ TEST_F(Scenes, TheTownReadsTheNavMeshTheBuildBaked) {
     ASSERT_TRUE(WalkableWorld::SINGLETON->Mesh());
     EXPECT_TRUE(WalkableWorld::SINGLETON->Mesh()->loadedFromPrebuilt())
         << "no mesh for this town in " << eng::Paths::prebuiltPath();
-    EXPECT_FALSE(fs::exists(root / "navcache")) << "a shipped mesh needs no cache";
+    EXPECT_FALSE(fs::exists(game.root() / "navcache")) << "a shipped mesh needs no cache";
 }

@@ -1,6 +1,4 @@
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/Paths.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
@@ -8,13 +6,12 @@
 #include "engine/video/VideoPlayer.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
-#include "game/scenes/GameScenes.h"
 #include "game/startup/AnimationHandler.h"
 #include "game/startup/CameraFollow.h"
+#include "tests/testsupport/HeadlessGame.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -24,27 +21,8 @@ namespace {
 // data is a copy, so a case can take the clip away.
 class IntroScene : public ::testing::Test {
   protected:
-    void SetUp() override {
-        eng::Runtime::reset();
-        eng::PhysicsWorld::get().resetSettings();
-        DataHandler::ForgetRecord();
-        root = fs::temp_directory_path() / ("autosalone-intro-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root);
-        fs::copy(fs::path(AUTOSALONE_SOURCE_DIR) / "data", root / "data", fs::copy_options::recursive);
-        eng::Paths::setPersistentDataPath(root / "save");
-        eng::Paths::setDataPath(root / "data");
-        GameConfig().LoadFile(eng::Paths::dataPath() / "config.json");
-        GameConfig().Set("net.reachable", "no");
-        GameConfig().Set("startup.window", "no");
-        RegisterGameScenes();
-    }
-    void TearDown() override {
-        eng::Runtime::reset();
-        DataHandler::ForgetRecord();
-        fs::remove_all(root);
-    }
-    void seconds(double s) { eng::Runtime::get().run(static_cast<int>(s * 60)); }
+    void SetUp() override { GameConfig().Set("startup.window", "no"); }
+    void seconds(double s) { game.seconds(s); }
     int scene() { return eng::SceneManager::activeScene().buildIndex(); }
     bool savedAsSeen() {
         auto saved = DataHandler::SINGLETON->LoadGame();
@@ -84,7 +62,7 @@ class IntroScene : public ::testing::Test {
         seen.reachedGame = scene() == 2;
         return seen;
     }
-    fs::path root;
+    testsupport::HeadlessGame game{testsupport::TempFolder("intro"), testsupport::HeadlessGame::Data::Copied};
 };
 
 } // namespace
@@ -104,7 +82,7 @@ TEST_F(IntroScene, FlightVideoAndDialogThenTheRecordSaysTheIntroWasSeen) {
 }
 
 TEST_F(IntroScene, WithoutItsClipTheIntroGoesOn) {
-    fs::remove(root / "data" / "intro.mp4");
+    fs::remove(game.root() / "data" / "intro.mp4");
     const Seen seen = watch();
     EXPECT_FALSE(seen.video);
     EXPECT_TRUE(seen.dealer);

@@ -1,8 +1,6 @@
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/Paths.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/ColorPicker.h"
@@ -18,13 +16,9 @@
 #include "game/driving/PlayerController.h"
 #include "game/driving/VehicleControl.h"
 #include "game/online/LocalAdPanel.h"
-#include "game/scenes/GameScenes.h"
+#include "tests/testsupport/HeadlessGame.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -32,24 +26,7 @@ namespace {
 // fresh data folder.
 class CarShop : public ::testing::Test {
   protected:
-    void SetUp() override {
-        eng::Runtime::reset();
-        eng::PhysicsWorld::get().resetSettings();
-        DataHandler::ForgetRecord();
-        root = fs::temp_directory_path() / ("autosalone-carshop-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        eng::Paths::setPersistentDataPath(root);
-        eng::Paths::setDataPath(fs::path(AUTOSALONE_SOURCE_DIR) / "data");
-        GameConfig().LoadFile(eng::Paths::dataPath() / "config.json");
-        GameConfig().Set("net.reachable", "no");
-        GameConfig().Set("traffic.cars", "0");
-        RegisterGameScenes();
-    }
-    void TearDown() override {
-        eng::Runtime::reset();
-        DataHandler::ForgetRecord();
-        fs::remove_all(root);
-    }
+    void SetUp() override { GameConfig().Set("traffic.cars", "0"); }
     // From the loading screen (it makes the record and the game manager) into the town.
     void enterGame(std::int32_t money) {
         eng::SceneManager::loadScene(0);
@@ -69,8 +46,8 @@ class CarShop : public ::testing::Test {
             shop->ScrollToNextCar();
         ASSERT_EQ(shop->currentCarIndex, id);
     }
-    void seconds(double s) { eng::Runtime::get().run(static_cast<int>(s * 60)); }
-    fs::path root;
+    void seconds(double s) { game.seconds(s); }
+    testsupport::HeadlessGame game{testsupport::TempFolder("carshop")};
     CarSpawnerHandler* shop = nullptr;
 };
 
@@ -99,10 +76,7 @@ TEST_F(CarShop, ABoughtCarIsInTheRecordAndWaitsAtTheLotNextStart) {
     EXPECT_FALSE(shop->buyCarPanel->activeSelf());
 
     // Saved at once: a fresh start from the file has the car at the lot, the player's to drive.
-    DataHandler::ForgetRecord();
-    eng::Runtime::reset();
-    eng::PhysicsWorld::get().resetSettings();
-    RegisterGameScenes();
+    game.restart();
     eng::SceneManager::loadScene(0);
     seconds(3);
     ASSERT_EQ(eng::SceneManager::activeScene().buildIndex(), 2);
@@ -213,10 +187,7 @@ TEST_F(CarShop, APickedColourPaintsTheShownCarGoesWithThePurchaseAndComesBackNex
     EXPECT_EQ(DataHandler::data->personalCars[0].carColor, (CarColor{0, 51, 255, 255}));
 
     // A fresh start from the file: the car waiting at the lot wears that colour.
-    DataHandler::ForgetRecord();
-    eng::Runtime::reset();
-    eng::PhysicsWorld::get().resetSettings();
-    RegisterGameScenes();
+    game.restart();
     eng::SceneManager::loadScene(0);
     seconds(3);
     ASSERT_EQ(eng::SceneManager::activeScene().buildIndex(), 2);

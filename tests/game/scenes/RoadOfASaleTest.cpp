@@ -1,27 +1,19 @@
 #include "engine/math/Random.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/Paths.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
-#include "game/core/SaveCodec.h"
 #include "game/customers/BusHandler.h"
 #include "game/customers/NpcHandler.h"
 #include "game/dealership/CarDealerHandler.h"
 #include "game/dealership/ExposerHandler.h"
 #include "game/dealership/InventoryHandler.h"
 #include "game/market/ShopHandler.h"
-#include "game/scenes/GameScenes.h"
+#include "tests/testsupport/HeadlessGame.h"
 
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -30,44 +22,19 @@ namespace {
 class RoadOfASale : public ::testing::Test {
   protected:
     void SetUp() override {
-        eng::Runtime::reset();
-        eng::PhysicsWorld::get().resetSettings();
-        DataHandler::ForgetRecord();
-        root = fs::temp_directory_path() / ("autosalone-sale-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        eng::Paths::setPersistentDataPath(root);
-        eng::Paths::setDataPath(fs::path(AUTOSALONE_SOURCE_DIR) / "data");
-        GameConfig().LoadFile(eng::Paths::dataPath() / "config.json");
-        GameConfig().Set("net.reachable", "no");
         GameConfig().Set("startup.window", "no");
-        RegisterGameScenes();
         eng::Random::seed(20261223);
     }
-    void TearDown() override {
-        eng::Runtime::reset();
-        DataHandler::ForgetRecord();
-        fs::remove_all(root);
-    }
-    void writeSave(const GameData& record) {
-        fs::create_directories(root / "Saves");
-        std::ofstream(root / "Saves" / "GameSave.json", std::ios::binary)
-            << SaveCodec::EncodeSave(record, GameConfig().getString("save.passphrase"));
-    }
+    void writeSave(const GameData& record) { game.writeSave(record); }
     nlohmann::json savedRecord() {
         std::string why;
-        auto text = DataHandler::DescribeSave(root / "Saves", GameConfig().getString("save.passphrase"), why);
+        auto text = game.describeSave(why);
         EXPECT_TRUE(text) << why;
         return text ? nlohmann::json::parse(*text) : nlohmann::json{};
     }
     /// Steps frames until `done` holds; the game time it took, or a negative value.
-    template <class F> double until(F done, double maxSeconds) {
-        for (int i = 0; i < maxSeconds * 60; ++i) {
-            eng::Runtime::get().step(1.0 / 60.0);
-            if (done()) return i / 60.0;
-        }
-        return -1;
-    }
-    fs::path root;
+    template <class F> double until(F done, double maxSeconds) { return game.secondsUntil(done, maxSeconds); }
+    testsupport::HeadlessGame game{testsupport::TempFolder("sale")};
 };
 
 } // namespace

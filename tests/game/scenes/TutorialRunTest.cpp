@@ -1,6 +1,5 @@
 #include "engine/math/Random.h"
 #include "engine/physics/CharacterController.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Paths.h"
 #include "engine/scene/Runtime.h"
@@ -11,24 +10,21 @@
 #include "game/content/TownLayout.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
-#include "game/core/SaveCodec.h"
 #include "game/customers/BusHandler.h"
 #include "game/customers/SubtitlesHandler.h"
 #include "game/dealership/InventoryHandler.h"
 #include "game/driving/InputHandler.h"
 #include "game/driving/PlayerController.h"
 #include "game/market/ShopHandler.h"
-#include "game/scenes/GameScenes.h"
 #include "game/ui/TutorialHandler.h"
 #include "game/ui/UIHandler.h"
+#include "tests/testsupport/HeadlessGame.h"
 
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -39,43 +35,22 @@ namespace {
 class TutorialRun : public ::testing::Test {
   protected:
     void SetUp() override {
-        eng::Runtime::reset();
-        eng::PhysicsWorld::get().resetSettings();
-        DataHandler::ForgetRecord();
-        root = fs::temp_directory_path() / ("autosalone-tutorial-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        eng::Paths::setPersistentDataPath(root);
-        eng::Paths::setDataPath(fs::path(AUTOSALONE_SOURCE_DIR) / "data");
-        GameConfig().LoadFile(eng::Paths::dataPath() / "config.json");
-        GameConfig().Set("net.reachable", "no");
         GameConfig().Set("startup.window", "no");
         GameConfig().Set("debug.spawn", ""); // where the game puts a player: by the entrance
-        RegisterGameScenes();
         eng::Random::seed(7);
         // The computer counts as in use only while its screen is in view.
         eng::Screen::set(1280, 720, 96);
         eng::RenderSystem::install();
     }
-    void TearDown() override {
-        eng::Runtime::reset();
-        DataHandler::ForgetRecord();
-        fs::remove_all(root);
-    }
     void enterGame(GameData record) {
         record.hasNeverSeenAnimation = false;
-        fs::create_directories(root / "Saves");
-        std::ofstream(root / "Saves" / "GameSave.json", std::ios::binary)
-            << SaveCodec::EncodeSave(record, GameConfig().getString("save.passphrase"));
+        game.writeSave(record);
         eng::SceneManager::loadScene(0);
         ASSERT_TRUE(until([] { return eng::SceneManager::activeScene().buildIndex() == 2; }, 10));
         tutorial = TutorialHandler::SINGLETON;
     }
     template <class F> bool until(F done, double maxSeconds) {
-        for (int i = 0; i < maxSeconds * 60; ++i) {
-            eng::Runtime::get().step(1.0 / 60.0);
-            if (done()) return true;
-        }
-        return false;
+        return game.secondsUntil(done, maxSeconds) >= 0;
     }
     /// Moves the player from where the game put it to the front of the desk, facing the screen.
     static void standAtComputer() {
@@ -109,7 +84,7 @@ class TutorialRun : public ::testing::Test {
     }
     bool savedTutorialFlag() {
         std::string why;
-        auto text = DataHandler::DescribeSave(root / "Saves", GameConfig().getString("save.passphrase"), why);
+        auto text = game.describeSave(why);
         EXPECT_TRUE(text) << why;
         return text ? nlohmann::json::parse(*text).at("hasToTutorial").get<bool>() : true;
     }
@@ -121,7 +96,7 @@ class TutorialRun : public ::testing::Test {
         EXPECT_TRUE(until([] { return BusHandler::SINGLETON && BusHandler::SINGLETON->bus_started; }, 2));
     }
 
-    fs::path root;
+    testsupport::HeadlessGame game{testsupport::TempFolder("tutorial")};
     eng::Ref<TutorialHandler> tutorial;
     std::vector<TutorialHandler::TutorialMessageStruct> messages =
         TutorialHandler::LoadTutorialMessages(fs::path(AUTOSALONE_SOURCE_DIR) / "data" / "tutorial.json")
