@@ -14,9 +14,12 @@
 namespace eng::ui {
 namespace {
 
-// Both faces at both sizes fill about 2048x880; 1.9 MB of coverage in all.
-constexpr int kAtlasW = 2048, kAtlasH = 960;
+// Both faces at both sizes fill about 2048x1000 with their padding; 2.2 MB of coverage in all.
+constexpr int kAtlasW = 2048, kAtlasH = 1088;
 constexpr int kWhiteRows = 4; // bottom rows kept free for the white block
+// Texels between glyphs: each quad's margin on both sides, so neither a quad nor the first
+// mip levels, which text seen from afar reads, reach into a neighbour.
+constexpr int kPadding = 2 * Font::kGlyphMargin;
 constexpr const char* kPaths[2] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                                    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
 // Beyond Latin-1: the euro, dashes, quotes, bullet and ellipsis.
@@ -47,7 +50,7 @@ struct FontAtlasBuilder {
         std::vector<uint8_t>& alpha = texture.pixels();
         stbtt_pack_context pc;
         // Pack into the upper rows only; the last rows hold the white block.
-        if (!stbtt_PackBegin(&pc, alpha.data(), kAtlasW, kAtlasH - kWhiteRows, kAtlasW, 1, nullptr)) {
+        if (!stbtt_PackBegin(&pc, alpha.data(), kAtlasW, kAtlasH - kWhiteRows, kAtlasW, kPadding, nullptr)) {
             logError("Font: cannot start the glyph atlas");
         } else {
             for (int f = 0; f < 2; ++f)
@@ -62,6 +65,9 @@ struct FontAtlasBuilder {
         for (int y = kAtlasH - kWhiteRows; y < kAtlasH; ++y)
             for (int x = 0; x < kWhiteRows; ++x)
                 alpha[static_cast<size_t>(y) * kAtlasW + static_cast<size_t>(x)] = 255;
+        // Without mip levels a thin stroke minified on a board in the town ("-", the dot of
+        // an "i") falls between the screen's samples and vanishes.
+        texture.mipmaps = true;
         texture.apply();
     }
 
@@ -107,10 +113,11 @@ struct FontAtlasBuilder {
             if (p.x1 == 0 && p.y1 == 0 && p.xadvance == 0) continue; // not packed
             Glyph g;
             g.advance = p.xadvance * k;
-            g.q0 = glm::vec2{p.xoff, -p.yoff2} * k;
-            g.q1 = glm::vec2{p.xoff2, -p.yoff} * k;
-            g.uv0 = {static_cast<float>(p.x0) / kAtlasW, static_cast<float>(p.y1) / kAtlasH};
-            g.uv1 = {static_cast<float>(p.x1) / kAtlasW, static_cast<float>(p.y0) / kAtlasH};
+            const float m = Font::kGlyphMargin;
+            g.q0 = glm::vec2{p.xoff - m, -p.yoff2 - m} * k;
+            g.q1 = glm::vec2{p.xoff2 + m, -p.yoff + m} * k;
+            g.uv0 = {(p.x0 - m) / kAtlasW, (p.y1 + m) / kAtlasH};
+            g.uv1 = {(p.x1 + m) / kAtlasW, (p.y0 - m) / kAtlasH};
             out[static_cast<char32_t>(cps[i])] = g;
         }
     }

@@ -25,6 +25,9 @@ class Font {
     /// The second set of glyphs, picked for text above kLargeFrom screen pixels.
     static constexpr float kLargeSize = 112.0f;
     static constexpr float kLargeFrom = kBaseSize * 1.25f;
+    /// Atlas texels of clear border each glyph quad takes in around its ink, so a thin
+    /// stroke seen from afar still covers a pixel centre.
+    static constexpr int kGlyphMargin = 2;
 
     /// The shared faces; loaded on first use. A missing font file logs an error
     /// once and leaves a face with no glyphs (text draws nothing).

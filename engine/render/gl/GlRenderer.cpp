@@ -26,6 +26,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // stb is C written for every compiler; its warnings are not ours.
@@ -90,6 +91,12 @@ struct ParticleVertex {
     glm::vec4 color;
 };
 
+// Float targets keep values above white, which the fitted curves do not cover.
+std::string litFragmentSource(bool hdr) {
+    return std::string(hdr ? "#define HDR_TARGET\n" : "") + glsl::kGammaCurves + glsl::kLitExtras +
+           glsl::kLitFragment;
+}
+
 struct DrawItem {
     MeshRenderer* renderer;
     GpuMesh* gpu;
@@ -103,6 +110,8 @@ struct DrawItem {
 struct GlRenderer::Impl {
     bool es = false;
     Program lit, depth, prepass, sky, overlay;
+    Program litOther;    // lit's variant for the other kind of scene target
+    bool litHdr = false; // which variant `lit` holds
     GLuint emptyVao = 0, overlayVao = 0, overlayVbo = 0, overlayEbo = 0;
     GLuint whiteTex = 0, puffTex = 0;
     GLuint particleVao = 0, particleVbo = 0, particleEbo = 0;
@@ -134,6 +143,7 @@ struct GlRenderer::Impl {
     long long distanceCulled = 0;
 
     void applyQuality(QualityState& state);
+    void bindLitSamplers();
     void setAnisotropy(GLuint tex, bool mips);
 
     GpuMesh* upload(const Mesh& m);
@@ -155,16 +165,12 @@ struct GlRenderer::Impl {
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
     d.es = !epoxy_is_desktop_gl();
-    const std::string litFragment = std::string(glsl::kLitExtras) + glsl::kLitFragment;
-    d.lit.build(glsl::kLitVertex, litFragment.c_str(), d.es);
+    d.lit.build(glsl::kLitVertex, litFragmentSource(false).c_str(), d.es);
     d.depth.build(glsl::kDepthVertex, glsl::kDepthFragment, d.es);
     d.prepass.build(glsl::kPrepassVertex, glsl::kDepthFragment, d.es);
     d.sky.build(glsl::kSkyVertex, glsl::kSkyFragment, d.es);
     d.overlay.build(glsl::kOverlayVertex, glsl::kOverlayFragment, d.es);
-    glUseProgram(d.lit.id);
-    glUniform1i(d.lit.loc("uTex"), 0);
-    glUniform1i(d.lit.loc("uShadowMap"), 1);
-    glUniform1i(d.lit.loc("uEnvMap"), 2);
+    d.bindLitSamplers();
     glUseProgram(d.overlay.id);
     glUniform1i(d.overlay.loc("uTex"), 0);
     glUseProgram(0);
@@ -234,8 +240,8 @@ GlRenderer::~GlRenderer() {
     glDeleteVertexArrays(1, &d.overlayVao);
     glDeleteBuffers(1, &d.overlayVbo);
     glDeleteBuffers(1, &d.overlayEbo);
-    for (Program* p : {&d.lit, &d.depth, &d.prepass, &d.sky, &d.overlay})
-        glDeleteProgram(p->id);
+    for (Program* p : {&d.lit, &d.litOther, &d.depth, &d.prepass, &d.sky, &d.overlay})
+        if (p->id) glDeleteProgram(p->id);
 }
 
 void GlRenderer::setSubmissionLog(std::vector<Submission>* log) {
@@ -584,7 +590,6 @@ void GlRenderer::Impl::setFrameUniforms(const Camera& cam, Light* sun) {
     // A shorter draw distance pulls linear fog in, so far things fade instead of popping.
     const float fogEnd = std::min(rs.fogEnd, drawDistance);
     glUniform3f(lit.loc("uFogParams"), std::min(rs.fogStart, fogEnd * 0.5f), fogEnd, rs.fogDensity);
-    glUniform1i(lit.loc("uHdrOut"), hdrOut ? 1 : 0);
     glUniform3fv(lit.loc("uFogColor"), 1, glm::value_ptr(rs.fogColor));
     const bool shadows = shadowValid && sun;
     glUniformMatrix4fv(lit.loc("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
@@ -979,6 +984,14 @@ void GlRenderer::Impl::setAnisotropy(GLuint tex, bool mips) {
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, mips ? anisotropy : 1.0f);
 }
 
+void GlRenderer::Impl::bindLitSamplers() {
+    glUseProgram(lit.id);
+    glUniform1i(lit.loc("uTex"), 0);
+    glUniform1i(lit.loc("uShadowMap"), 1);
+    glUniform1i(lit.loc("uEnvMap"), 2);
+    glUseProgram(0);
+}
+
 void GlRenderer::Impl::applyQuality(QualityState& state) {
     const RenderQuality& q = RenderQuality::get();
     const QualityLevel& level = q.current();
@@ -1004,6 +1017,15 @@ void GlRenderer::Impl::applyQuality(QualityState& state) {
         hdrOut = toSceneTarget && hdrOut && sceneTarget.hdr();
     } else {
         sceneTarget.release();
+    }
+    if (hdrOut != litHdr) {
+        // Only the higher levels use a float target: that variant is built the first time.
+        std::swap(lit, litOther);
+        litHdr = hdrOut;
+        if (!lit.id) {
+            lit.build(glsl::kLitVertex, litFragmentSource(hdrOut).c_str(), es);
+            bindLitSamplers();
+        }
     }
     state.shadowMapSize = shadowSize;
     state.shadowDistance = RenderSettings::get().shadowDistance * shadowDistanceScale;

@@ -1,8 +1,10 @@
 #include "engine/render/gl/PostProcess.h"
 
 #include "engine/render/gl/GlShader.h"
+#include "engine/render/gl/Shaders.h"
 
 #include <algorithm>
+#include <string>
 
 namespace eng::gl {
 namespace {
@@ -16,7 +18,7 @@ uniform vec2 uTexel;
 uniform float uThreshold;
 layout(location = 0) out vec4 oColor;
 vec3 excess(vec2 uv) {
-    vec3 c = pow(max(texture(uScene, uv).rgb, vec3(0.0)), vec3(2.2));
+    vec3 c = sceneFromGamma(texture(uScene, uv).rgb);
     float l = dot(c, vec3(0.2126, 0.7152, 0.0722));
     return c * (max(l - uThreshold, 0.0) / max(l, 1e-4));
 }
@@ -60,10 +62,9 @@ vec3 shoulder(vec3 x) {
     return min(x, vec3(knee)) + (1.0 - knee) * (1.0 - exp(-over / (1.0 - knee)));
 }
 void main() {
-    vec3 c = pow(max(texture(uScene, vUv).rgb, vec3(0.0)), vec3(2.2));
+    vec3 c = sceneFromGamma(texture(uScene, vUv).rgb);
     c += texture(uBloom, vUv).rgb * uBloomStrength;
-    c = clamp(shoulder(c), 0.0, 1.0);
-    vec3 display = pow(c, vec3(1.0 / 2.2));
+    vec3 display = gammaFromLinear(shoulder(c));
     vec2 d = (vUv - 0.5) * vec2(uAspect, 1.0);
     float v = smoothstep(0.35, 0.95, length(d) * 1.25);
     display *= 1.0 - uVignette * v;
@@ -75,6 +76,18 @@ GLint Loc(GLuint p, const char* name) {
     return glGetUniformLocation(p, name);
 }
 
+// The scene's decode differs between plain and float targets (see kGammaCurves).
+GLuint BuildScenePass(const char* body, bool hdr, bool es) {
+    const std::string fs = std::string(hdr ? "#define HDR_TARGET\n" : "") + glsl::kGammaCurves + body;
+    const GLuint p = BuildProgram(kFullScreenVertex, fs.c_str(), es);
+    if (!p) return 0;
+    glUseProgram(p);
+    glUniform1i(Loc(p, "uScene"), 0);
+    glUniform1i(Loc(p, "uBloom"), 1);
+    glUseProgram(0);
+    return p;
+}
+
 void DrawInto(const RenderTarget& t) {
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer());
     glViewport(0, 0, t.width(), t.height());
@@ -83,23 +96,20 @@ void DrawInto(const RenderTarget& t) {
 
 } // namespace
 
-PostProcess::PostProcess(bool es) {
-    bright_ = BuildProgram(kFullScreenVertex, kBright, es);
+PostProcess::PostProcess(bool es) : es_(es) {
+    bright_ = BuildScenePass(kBright, false, es);
+    composite_ = BuildScenePass(kComposite, false, es);
     blur_ = BuildProgram(kFullScreenVertex, kBlur, es);
-    composite_ = BuildProgram(kFullScreenVertex, kComposite, es);
-    for (GLuint p : {bright_, blur_, composite_}) {
-        if (!p) continue;
-        glUseProgram(p);
-        glUniform1i(Loc(p, "uScene"), 0);
-        glUniform1i(Loc(p, "uSource"), 0);
-        glUniform1i(Loc(p, "uBloom"), 1);
+    if (blur_) {
+        glUseProgram(blur_);
+        glUniform1i(Loc(blur_, "uSource"), 0);
+        glUseProgram(0);
     }
-    glUseProgram(0);
     glGenVertexArrays(1, &vao_);
 }
 
 PostProcess::~PostProcess() {
-    for (GLuint p : {bright_, blur_, composite_})
+    for (GLuint p : {bright_, blur_, composite_, brightHdr_, compositeHdr_})
         if (p) glDeleteProgram(p);
     glDeleteVertexArrays(1, &vao_);
 }
@@ -111,7 +121,15 @@ void PostProcess::present(const RenderTarget& scene, int width, int height, bool
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
-    if (!effects || !bright_ || !blur_ || !composite_) {
+    if (effects && scene.hdr() && !hdrBuilt_) {
+        // Only the higher levels draw into a float target: built the first time one is shown.
+        brightHdr_ = BuildScenePass(kBright, true, es_);
+        compositeHdr_ = BuildScenePass(kComposite, true, es_);
+        hdrBuilt_ = true;
+    }
+    const GLuint bright = scene.hdr() ? brightHdr_ : bright_;
+    const GLuint composite = scene.hdr() ? compositeHdr_ : composite_;
+    if (!effects || !bright || !blur_ || !composite) {
         // Only scaling: one filtered copy.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.framebuffer());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -127,10 +145,10 @@ void PostProcess::present(const RenderTarget& scene, int width, int height, bool
     glBindVertexArray(vao_);
     glActiveTexture(GL_TEXTURE0);
 
-    glUseProgram(bright_);
-    glUniform2f(Loc(bright_, "uTexel"), 1.0f / float(scene.width()), 1.0f / float(scene.height()));
+    glUseProgram(bright);
+    glUniform2f(Loc(bright, "uTexel"), 1.0f / float(scene.width()), 1.0f / float(scene.height()));
     // A plain target holds nothing above white: there the brightest parts bloom.
-    glUniform1f(Loc(bright_, "uThreshold"), scene.hdr() ? bloomThreshold : bloomThreshold * 0.7f);
+    glUniform1f(Loc(bright, "uThreshold"), scene.hdr() ? bloomThreshold : bloomThreshold * 0.7f);
     glBindTexture(GL_TEXTURE_2D, scene.texture());
     DrawInto(bloomA_);
 
@@ -144,10 +162,10 @@ void PostProcess::present(const RenderTarget& scene, int width, int height, bool
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
-    glUseProgram(composite_);
-    glUniform1f(Loc(composite_, "uBloomStrength"), bloomStrength);
-    glUniform1f(Loc(composite_, "uVignette"), std::clamp(vignette, 0.0f, 1.0f));
-    glUniform1f(Loc(composite_, "uAspect"), float(width) / float(std::max(height, 1)));
+    glUseProgram(composite);
+    glUniform1f(Loc(composite, "uBloomStrength"), bloomStrength);
+    glUniform1f(Loc(composite, "uVignette"), std::clamp(vignette, 0.0f, 1.0f));
+    glUniform1f(Loc(composite, "uAspect"), float(width) / float(std::max(height, 1)));
     glBindTexture(GL_TEXTURE_2D, scene.texture());
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, bloomA_.texture());

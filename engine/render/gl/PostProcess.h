@@ -26,7 +26,9 @@ class PostProcess {
     float vignette = 0.22f; ///< darkening at the corners, 0..1
 
   private:
+    bool es_ = false, hdrBuilt_ = false;
     GLuint bright_ = 0, blur_ = 0, composite_ = 0, vao_ = 0;
+    GLuint brightHdr_ = 0, compositeHdr_ = 0; // for float targets, built when first needed
     RenderTarget bloomA_, bloomB_;
 };
 

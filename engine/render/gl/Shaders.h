@@ -3,6 +3,28 @@
 // "#version 300 es" with precisions, so nothing here may go beyond both.
 namespace eng::glsl {
 
+// The 2.2 display curve without pow(), which llvmpipe turns into log2 + exp2 on every
+// channel: fitted on [0, 1], within a fifth of an 8-bit step each way and under half a
+// step for a round trip. Values above white (float targets) need the exact curve.
+inline constexpr const char* kGammaCurves = R"(
+vec3 linearFromGamma(vec3 c) {
+    c = clamp(c, 0.0, 1.0);
+    return c * c * (0.37228 + 0.89735 * sqrt(c) - 0.27119 * c);
+}
+vec3 gammaFromLinear(vec3 x) {
+    x = clamp(x, 0.0, 1.0);
+    vec3 r2 = sqrt(x), r4 = sqrt(r2), r8 = sqrt(r4);
+    return 0.94451 * r2 + 0.12895 * r4 - 0.02052 * r8 - 0.05380 * x;
+}
+#ifdef HDR_TARGET
+vec3 sceneFromGamma(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+vec3 sceneToGamma(vec3 x) { return pow(max(x, vec3(0.0)), vec3(1.0 / 2.2)); }
+#else
+vec3 sceneFromGamma(vec3 c) { return linearFromGamma(c); }
+vec3 sceneToGamma(vec3 x) { return gammaFromLinear(x); }
+#endif
+)";
+
 inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -68,7 +90,7 @@ vec4 surfaceAlbedo() {
     vec4 base = vColor;
     if (uUseTex != 0) {
         vec4 t = texture(uTex, vUv);
-        base *= vec4(pow(max(t.rgb, vec3(0.0)), vec3(2.2)), t.a);
+        base *= vec4(linearFromGamma(t.rgb), t.a);
     }
     return base;
 }
@@ -101,8 +123,10 @@ vec3 litColour(vec3 albedo, vec3 n, vec3 toCam) {
 vec3 toDisplay(vec3 col, float dist) {
     // Gentle roll-off instead of a hard clip on bright highlights (the
     // post-processing pass tone-maps HDR output itself).
-    if (uHdrOut == 0) col = col / (1.0 + max(col - 0.8, vec3(0.0)));
-    vec3 display = pow(col, vec3(1.0 / 2.2));
+#ifndef HDR_TARGET
+    col = col / (1.0 + max(col - 0.8, vec3(0.0)));
+#endif
+    vec3 display = sceneToGamma(col);
     if (uFogMode >= 0) {
         float f;
         if (uFogMode == 0) f = clamp((uFogParams.y - dist) / max(uFogParams.y - uFogParams.x, 0.001), 0.0, 1.0);
@@ -144,18 +168,18 @@ void main() {
 }
 )";
 
-// Put before kLitFragment: the reflection probe's cube map on glossy
-// surfaces that ask for it, and whether the output keeps values above white.
+// Put before kLitFragment, after kGammaCurves: the reflection probe's cube map on
+// glossy surfaces that ask for it.
 inline constexpr const char* kLitExtras = R"(
 uniform samplerCube uEnvMap;
 uniform int uUseEnv;
 uniform float uEnvStrength;
-uniform int uHdrOut;
 vec3 environmentReflection(vec3 col, vec3 n, vec3 v, vec3 albedo, float gloss, float metal) {
     if (uUseEnv == 0) return col;
     vec3 r = reflect(-v, n);
-    vec3 env = pow(textureLod(uEnvMap, r, (1.0 - gloss) * 5.0).rgb, vec3(2.2));
-    float fres = pow(1.0 - max(dot(n, v), 0.0), 5.0);
+    vec3 env = linearFromGamma(textureLod(uEnvMap, r, (1.0 - gloss) * 5.0).rgb);
+    float m = 1.0 - max(dot(n, v), 0.0), m2 = m * m;
+    float fres = m2 * m2 * m;
     vec3 f0 = mix(vec3(0.08), albedo, metal);
     vec3 k = clamp((f0 + (1.0 - f0) * fres) * gloss * uEnvStrength, 0.0, 1.0);
     return col * (1.0 - k) + env * k;
@@ -198,8 +222,9 @@ void main() {
     vec3 dir = normalize(p.xyz / p.w - uCamPos);
     float y = dir.y;
     vec3 c = y >= 0.0 ? mix(uHorizon, uTop, pow(y, 0.6)) : mix(uHorizon, uGround, smoothstep(0.0, 0.35, -y));
-    float s = max(dot(dir, uSunDir), 0.0);
-    c += uSunColor * (pow(s, 900.0) * 1.2 + pow(s, 40.0) * 0.12);
+    // Disc and halo share one log2 (pow would take it twice).
+    float l = log2(max(dot(dir, uSunDir), 1e-6));
+    c += uSunColor * (exp2(900.0 * l) * 1.2 + exp2(40.0 * l) * 0.12);
     oColor = vec4(min(c, vec3(1.0)), 1.0);
 }
 )";

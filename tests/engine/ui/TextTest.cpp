@@ -93,7 +93,9 @@ TEST_F(UiTest, SizeTagHalvesGlyphsAndSpriteTagMakesAQuadWithTheSpriteUv) {
     const auto& q = t->quads();
     ASSERT_EQ(shown(q), U"HH#<unknown>");
     EXPECT_NEAR(q[1].rect.height(), q[0].rect.height() * 0.5f, 0.5f);
-    EXPECT_EQ(q[1].rect.min.y, q[0].rect.min.y); // same baseline
+    // Same baseline: each quad reaches its margin, scaled with its size, below the ink.
+    const float margin40 = Font::kGlyphMargin * 40 / Font::kBaseSize;
+    EXPECT_NEAR(q[1].rect.min.y + margin40 * 0.5f, q[0].rect.min.y + margin40, 1e-3f);
     EXPECT_EQ(q[2].sprite, 1);
     EXPECT_EQ(q[2].uv, glm::vec4(0.5f, 1.0f, 1.0f, 0.0f));
     EXPECT_FLOAT_EQ(q[2].rect.height(), 40.0f);
