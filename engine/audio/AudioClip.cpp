@@ -43,6 +43,7 @@ AudioClipPtr AudioClip::fromFloat(std::string name, std::vector<float> samples, 
         if (!std::isfinite(v)) v = 0.0f;
     auto clip = std::make_shared<AudioClip>(std::move(name), channels, frequency);
     clip->floats_ = std::move(samples);
+    clip->count_ = clip->floats_.size();
     return clip;
 }
 
@@ -51,6 +52,8 @@ AudioClipPtr AudioClip::fromInt16(std::string name, std::vector<std::int16_t> sa
     trimToFrames(name, samples, channels, frequency);
     auto clip = std::make_shared<AudioClip>(std::move(name), channels, frequency);
     clip->ints_ = std::move(samples);
+    clip->count_ = clip->ints_.size();
+    clip->float_ = false;
     return clip;
 }
 
@@ -63,7 +66,13 @@ float AudioClip::length() const {
 }
 
 float AudioClip::sample(std::size_t i) const {
-    return isFloat() ? floats_[i] : static_cast<float>(ints_[i]) / 32768.0f;
+    if (isFloat()) return i < floats_.size() ? floats_[i] : 0.0f;
+    return i < ints_.size() ? static_cast<float>(ints_[i]) / 32768.0f : 0.0f;
+}
+
+void AudioClip::releaseSamples() const {
+    std::vector<float>().swap(floats_);
+    std::vector<std::int16_t>().swap(ints_);
 }
 
 std::vector<std::int16_t> AudioClip::toInt16() const {

@@ -30,9 +30,10 @@ class Texture {
     static std::shared_ptr<Texture> createRenderTarget(int width, int height);
     /// A picture drawn only when its pixels are first read (when it is first drawn),
     /// for art that may never show. `draw` returns width * height * 4 bytes, rows
-    /// from the top; anything else leaves the picture blank.
-    static std::shared_ptr<Texture> deferred(int width, int height,
-                                             std::function<std::vector<uint8_t>()> draw);
+    /// from the top; anything else leaves the picture blank. A `redrawable` one may
+    /// give its pixels back once a backend holds a copy (see releasePixels).
+    static std::shared_ptr<Texture>
+    deferred(int width, int height, std::function<std::vector<uint8_t>()> draw, bool redrawable = false);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -47,8 +48,12 @@ class Texture {
     }
     std::vector<uint8_t>& pixels() {
         if (draw_) drawNow();
+        redraw_ = nullptr; // may be edited: these pixels are the picture now
         return pixels_;
     }
+    /// For a backend that keeps its own copy: frees the pixels of a redrawable picture
+    /// that nobody could have edited since it was drawn. Reading them draws them again.
+    void releasePixels() const;
     /// x from the left, y from the top row. An Alpha8 picture keeps only `a`.
     void setPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
     /// Changes the size; pixels are cleared.
@@ -68,6 +73,7 @@ class Texture {
     TextureFormat format_ = TextureFormat::Rgba8;
     mutable std::vector<uint8_t> pixels_;
     mutable std::function<std::vector<uint8_t>()> draw_;
+    mutable std::function<std::vector<uint8_t>()> redraw_;
     unsigned version_ = nextTextureVersion();
 };
 

@@ -475,6 +475,7 @@ GpuTexture* GlRenderer::Impl::upload(const Texture& t) {
         }
         if (mips) glGenerateMipmap(GL_TEXTURE_2D);
         setAnisotropy(g.tex, mips);
+        t.releasePixels(); // GL holds the picture now; a redrawable one is drawn again if read
     }
     return &g;
 }

@@ -147,6 +147,12 @@ TEST(AudioClipTest, LengthAndConversion) {
     const auto direct = AudioClip::toInt16(raw);
     EXPECT_EQ(direct, AudioClip::fromFloat("f", raw, 1, 100)->toInt16());
     EXPECT_EQ(direct, (std::vector<std::int16_t>{8192, -32767, 0, 0, -33}));
+    // Once the device has the samples the clip keeps only its shape: sources still time it.
+    stereo->releaseSamples();
+    EXPECT_EQ(stereo->frames(), 2u);
+    EXPECT_FLOAT_EQ(stereo->length(), 1.0f);
+    EXPECT_EQ(stereo->sample(3), 0.0f);
+    EXPECT_TRUE(stereo->floatSamples().empty());
 }
 
 } // namespace
