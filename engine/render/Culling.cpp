@@ -96,4 +96,19 @@ bool OcclusionVolume::hides(glm::vec3 mn, glm::vec3 mx) const {
     return true;
 }
 
+bool reachesShadowRegion(const glm::mat4& shadowMatrix, const glm::vec4& region, glm::vec3 boxMin,
+                         glm::vec3 boxMax, float margin) {
+    const glm::vec3 lo = boxMin - glm::vec3(margin), hi = boxMax + glm::vec3(margin);
+    // The sun's projection is orthographic: the box's corners bound its image.
+    glm::vec3 mn(1e30f), mx(-1e30f);
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec3 c(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
+        const glm::vec4 p = shadowMatrix * glm::vec4(c, 1.0f);
+        const glm::vec3 q = glm::vec3(p) / p.w;
+        mn = glm::min(mn, q);
+        mx = glm::max(mx, q);
+    }
+    return mx.x > region.x && mn.x < region.z && mx.y > region.y && mn.y < region.w && mn.z < 1.0f;
+}
+
 } // namespace eng

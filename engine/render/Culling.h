@@ -59,6 +59,12 @@ struct ShadowFit {
 ShadowFit fitShadowMap(glm::vec3 eye, const glm::quat& rotation, float verticalFovDegrees, float aspect,
                        float near, float far, glm::vec3 sunDirection, int mapSize, float casterReach);
 
+/// True when some point of the box, pushed up to `margin` metres any way, maps inside `region`
+/// (map uv) and before the far end of the map through `shadowMatrix` (world to map uv and
+/// depth 0..1). A box that does not can take no shadow this frame.
+bool reachesShadowRegion(const glm::mat4& shadowMatrix, const glm::vec4& region, glm::vec3 boxMin,
+                         glm::vec3 boxMax, float margin);
+
 /// True when a caster is too small for its shadow to show: under a shadow texel, or under
 /// `minAngle` radians across as seen from the eye.
 bool isNegligibleCaster(glm::vec3 boxMin, glm::vec3 boxMax, glm::vec3 eye, float texel, float minAngle);

@@ -180,7 +180,9 @@ void PlayerController::UpdateCameraToPlayerPos() {
     const glm::vec3 head = nt.position();
     const glm::vec3 wanted =
         head + nt.up() * cameraOffset.z + nt.forward() * cameraOffset.x - nt.right() * cameraOffset.y;
-    ct.setPosition(PullCameraIn(head, wanted));
+    const glm::vec3 at = PullCameraIn(head, wanted);
+    ct.setPosition(at);
+    if (!isDriving) showModel(glm::distance(at, head) >= hideFigureWithin);
 }
 
 // A sphere as wide as the near plane's corner keeps the view from cutting into the wall.
@@ -237,7 +239,9 @@ glm::vec3 PlayerController::FindExitPosition(glm::vec3 roofPoint, glm::vec3 carR
 
 void PlayerController::showModel(bool on) {
     eng::Transform& t = transform();
-    if (t.childCount() > 0) t.getChild(0)->gameObject()->setActive(on);
+    if (t.childCount() == 0) return;
+    eng::GameObject* model = t.getChild(0)->gameObject();
+    if (model->activeSelf() != on) model->setActive(on);
 }
 
 void PlayerController::OnDriveListener() {

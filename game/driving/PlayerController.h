@@ -52,6 +52,9 @@ class PlayerController : public eng::Component {
     /// The walking camera keeps this far (m) from what stands between it and the head.
     float cameraRadius = 0.35f;
     float cameraWallMargin = 0.05f;
+    /// The figure is hidden while a wall pulls the camera closer than this (m) to the head,
+    /// where the view would show the inside of its head and shoulders.
+    float hideFigureWithin = 0.6f;
     std::uint32_t cameraBlockMask = eng::Physics::kDefaultRaycastLayers;
     glm::vec3 moveDirection{0.0f};
     glm::vec3 characterGravity{0.0f}; ///< only y is used: vertical speed, m/s

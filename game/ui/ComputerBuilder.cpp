@@ -142,7 +142,7 @@ void BuildShop(eng::GameObject* canvas, UIHandler* ui) {
                                colors::text, TextAnchor::MiddleLeft);
     ui->shopKM_percorsiText = AddText(Rect(c, "KM", {0, 1}, {0, 1}, {0, 1}, {420, -210}, {310, 50}), "", 30,
                                       colors::textMuted, TextAnchor::MiddleLeft);
-    AddText(Rect(c, "ChanceLabel", {0, 0}, {1, 0}, {0.5f, 0}, {0, 170}, {-60, 36}), "Probabilita' di vendita",
+    AddText(Rect(c, "ChanceLabel", {0, 0}, {1, 0}, {0.5f, 0}, {0, 170}, {-60, 36}), "Probabilità di vendita",
             24, colors::textMuted, TextAnchor::MiddleLeft);
     ui->shopPercentageSlider = AddSlider(Rect(c, "Chance", {0, 0}, {1, 0}, {0.5f, 0}, {0, 130}, {-60, 34}),
                                          glm::vec4(0.3f, 0.3f, 0.35f, 1), colors::good);

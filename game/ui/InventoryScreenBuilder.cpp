@@ -94,7 +94,7 @@ void BuildInventory(eng::GameObject* canvas, UIHandler* ui) {
             colors::textMuted, TextAnchor::MiddleLeft);
     ui->inventoryCostText = AddText(Rect(c, "Cost", {0, 1}, {0, 1}, {0, 1}, {420, -250}, {340, 56}), "", 42,
                                     colors::good, TextAnchor::MiddleLeft, true);
-    AddText(Rect(c, "ChanceLabel", {0, 0}, {1, 0}, {0.5f, 0}, {0, 180}, {-60, 36}), "Probabilita' di vendita",
+    AddText(Rect(c, "ChanceLabel", {0, 0}, {1, 0}, {0.5f, 0}, {0, 180}, {-60, 36}), "Probabilità di vendita",
             24, colors::textMuted, TextAnchor::MiddleLeft);
     ui->inventoryPercentageSlider =
         AddSlider(Rect(c, "Chance", {0, 0}, {1, 0}, {0.5f, 0}, {0, 140}, {-60, 34}),

@@ -91,10 +91,17 @@ struct ParticleVertex {
     glm::vec4 color;
 };
 
-// Float targets keep values above white, which the fitted curves do not cover.
-std::string litFragmentSource(bool hdr) {
-    return std::string(hdr ? "#define HDR_TARGET\n" : "") + glsl::kGammaCurves + glsl::kLitExtras +
-           glsl::kLitFragment;
+// The lit program's variants: float targets keep values above white, which the fitted
+// display curves do not cover; the shadow lookups and the environment reflection are left
+// out of the draws that need neither.
+constexpr int kLitShadow = 1, kLitEnv = 2, kLitHdr = 4, kLitVariants = 8;
+
+std::string litFragmentSource(int variant) {
+    std::string defines;
+    if (variant & kLitHdr) defines += "#define HDR_TARGET\n";
+    if (variant & kLitShadow) defines += "#define SUN_SHADOW\n";
+    if (variant & kLitEnv) defines += "#define ENV_REFLECTION\n";
+    return defines + glsl::kGammaCurves + glsl::kLitExtras + glsl::kLitFragment;
 }
 
 struct DrawItem {
@@ -110,8 +117,10 @@ struct DrawItem {
 struct GlRenderer::Impl {
     bool es = false;
     Program lit, depth, prepass, sky, overlay;
-    Program litOther;    // lit's variant for the other kind of scene target
-    bool litHdr = false; // which variant `lit` holds
+    // `lit` is the variant in use; the others wait here (its own slot is empty meanwhile).
+    Program litStore[kLitVariants];
+    int litVariant = kLitShadow;
+    bool litHdr = false, frameShadows = false;
     GLuint emptyVao = 0, overlayVao = 0, overlayVbo = 0, overlayEbo = 0;
     GLuint whiteTex = 0, puffTex = 0;
     GLuint particleVao = 0, particleVbo = 0, particleEbo = 0;
@@ -143,7 +152,9 @@ struct GlRenderer::Impl {
     long long distanceCulled = 0;
 
     void applyQuality(QualityState& state);
-    void bindLitSamplers();
+    void selectLit(int variant);
+    int litVariantFor(const MeshRenderer& r, bool env) const;
+    void setLitFrameUniforms(const Camera& cam, Light* sun);
     void setAnisotropy(GLuint tex, bool mips);
 
     GpuMesh* upload(const Mesh& m);
@@ -165,12 +176,13 @@ struct GlRenderer::Impl {
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
     d.es = !epoxy_is_desktop_gl();
-    d.lit.build(glsl::kLitVertex, litFragmentSource(false).c_str(), d.es);
+    for (int v : {0, kLitShadow, kLitEnv, kLitShadow | kLitEnv})
+        d.selectLit(v);
+    d.selectLit(kLitShadow);
     d.depth.build(glsl::kDepthVertex, glsl::kDepthFragment, d.es);
     d.prepass.build(glsl::kPrepassVertex, glsl::kDepthFragment, d.es);
     d.sky.build(glsl::kSkyVertex, glsl::kSkyFragment, d.es);
     d.overlay.build(glsl::kOverlayVertex, glsl::kOverlayFragment, d.es);
-    d.bindLitSamplers();
     glUseProgram(d.overlay.id);
     glUniform1i(d.overlay.loc("uTex"), 0);
     glUseProgram(0);
@@ -240,8 +252,10 @@ GlRenderer::~GlRenderer() {
     glDeleteVertexArrays(1, &d.overlayVao);
     glDeleteBuffers(1, &d.overlayVbo);
     glDeleteBuffers(1, &d.overlayEbo);
-    for (Program* p : {&d.lit, &d.litOther, &d.depth, &d.prepass, &d.sky, &d.overlay})
+    for (Program* p : {&d.lit, &d.depth, &d.prepass, &d.sky, &d.overlay})
         if (p->id) glDeleteProgram(p->id);
+    for (Program& p : d.litStore)
+        if (p.id) glDeleteProgram(p.id);
 }
 
 void GlRenderer::setSubmissionLog(std::vector<Submission>* log) {
@@ -351,6 +365,7 @@ void GlRenderer::Impl::drawParticles(const Camera& cam, Light* sun, Stats& stats
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
             setFrameUniforms(cam, sun);
+            selectLit(litHdr ? kLitHdr : 0); // puffs take no shadow
             const glm::mat4 id(1.0f);
             const glm::mat3 id3(1.0f);
             glUniformMatrix4fv(lit.loc("uModel"), 1, GL_FALSE, glm::value_ptr(id));
@@ -361,7 +376,6 @@ void GlRenderer::Impl::drawParticles(const Camera& cam, Light* sun, Stats& stats
             glUniform1f(lit.loc("uMetal"), 0.0f);
             glUniform1i(lit.loc("uUseTex"), 1);
             glUniform4f(lit.loc("uUvST"), 1, 1, 0, 0);
-            glUniform1i(lit.loc("uShadows"), 0);
             glBindTexture(GL_TEXTURE_2D, puffTex);
             glBindVertexArray(particleVao);
             // Lit as a surface facing up: a puff scatters the sun toward every viewer, while
@@ -571,8 +585,17 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
 }
 
 void GlRenderer::Impl::setFrameUniforms(const Camera& cam, Light* sun) {
+    frameShadows = shadowValid && sun;
+    const int kind = litHdr ? kLitHdr : 0;
+    for (int v = kind + kLitVariants / 2 - 1; v >= kind; --v) {
+        selectLit(v);
+        setLitFrameUniforms(cam, sun);
+    }
+    selectLit(kind | kLitShadow);
+}
+
+void GlRenderer::Impl::setLitFrameUniforms(const Camera& cam, Light* sun) {
     const RenderSettings& rs = RenderSettings::get();
-    glUseProgram(lit.id);
     glUniformMatrix4fv(lit.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(cam.viewProjectionMatrix()));
     glUniform3fv(lit.loc("uCamPos"), 1, glm::value_ptr(cam.transform().position()));
     glm::vec3 sunDir(0, 1, 0), sunColor(0.0f);
@@ -592,13 +615,11 @@ void GlRenderer::Impl::setFrameUniforms(const Camera& cam, Light* sun) {
     const float fogEnd = std::min(rs.fogEnd, drawDistance);
     glUniform3f(lit.loc("uFogParams"), std::min(rs.fogStart, fogEnd * 0.5f), fogEnd, rs.fogDensity);
     glUniform3fv(lit.loc("uFogColor"), 1, glm::value_ptr(rs.fogColor));
-    const bool shadows = shadowValid && sun;
     glUniformMatrix4fv(lit.loc("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
     glUniform1f(lit.loc("uShadowNormalOffset"), shadowTexelWorld * 1.5f);
     glUniform4fv(lit.loc("uShadowRegion"), 1, glm::value_ptr(shadowRegion));
     glUniform2f(lit.loc("uShadowTexel"), 1.0f / float(shadowSize), 1.0f / float(shadowSize));
     glUniform1f(lit.loc("uShadowStrength"), sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
-    glUniform1i(lit.loc("uShadows"), shadows ? 1 : 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
     glActiveTexture(GL_TEXTURE0);
@@ -608,6 +629,9 @@ void GlRenderer::Impl::drawItem(const DrawItem& it, Stats& stats) {
     static const Material kDefault;
     const Material& m = it.material ? *it.material : kDefault;
     MeshRenderer& r = *it.renderer;
+    float envStrength = 0.0f;
+    const GLuint env = m.reflectsEnvironment ? probes.cubeAt(r.transform().position(), envStrength) : 0;
+    selectLit(litVariantFor(r, env != 0));
     const glm::mat4& model = r.transform().localToWorldMatrix();
     glUniformMatrix4fv(lit.loc("uModel"), 1, GL_FALSE, glm::value_ptr(model));
     const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
@@ -642,9 +666,6 @@ void GlRenderer::Impl::drawItem(const DrawItem& it, Stats& stats) {
         glUniform4f(lit.loc("uUvST"), m.textureScale.x, m.textureScale.y, m.textureOffset.x,
                     m.textureOffset.y);
     glUniform1i(lit.loc("uUseTex"), m.texture ? 1 : 0);
-    float envStrength = 0.0f;
-    const GLuint env = m.reflectsEnvironment ? probes.cubeAt(r.transform().position(), envStrength) : 0;
-    glUniform1i(lit.loc("uUseEnv"), env ? 1 : 0);
     if (env) {
         glUniform1f(lit.loc("uEnvStrength"), envStrength);
         glActiveTexture(GL_TEXTURE2);
@@ -652,7 +673,6 @@ void GlRenderer::Impl::drawItem(const DrawItem& it, Stats& stats) {
         glActiveTexture(GL_TEXTURE0);
     }
     glBindTexture(GL_TEXTURE_2D, textureId(m.texture.get()));
-    if (!r.receiveShadows) glUniform1i(lit.loc("uShadows"), 0);
     glBindVertexArray(it.gpu->vao);
     // Missing arrays read the constant attribute instead (not VAO state: set every draw).
     if (!it.gpu->hasNormals) glVertexAttrib3f(1, 0, 1, 0);
@@ -660,7 +680,6 @@ void GlRenderer::Impl::drawItem(const DrawItem& it, Stats& stats) {
     if (!it.gpu->hasColors) glVertexAttrib4f(3, 1, 1, 1, 1);
     glDrawElements(GL_TRIANGLES, GLsizei(it.range.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(uintptr_t(it.range.firstIndex) * 4));
-    if (!r.receiveShadows) glUniform1i(lit.loc("uShadows"), shadowValid ? 1 : 0);
     if (submissions) submissions->push_back({&r, it.range.firstIndex, it.range.indexCount});
     ++stats.drawCalls;
     stats.triangles += it.range.indexCount / 3;
@@ -985,12 +1004,31 @@ void GlRenderer::Impl::setAnisotropy(GLuint tex, bool mips) {
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, mips ? anisotropy : 1.0f);
 }
 
-void GlRenderer::Impl::bindLitSamplers() {
+void GlRenderer::Impl::selectLit(int variant) {
+    if (variant != litVariant) {
+        std::swap(lit, litStore[litVariant]);
+        std::swap(lit, litStore[variant]);
+        litVariant = variant;
+    }
+    if (!lit.id) {
+        // Built the first time it is asked for (the float-target ones only at the higher levels).
+        lit.build(glsl::kLitVertex, litFragmentSource(variant).c_str(), es);
+        glUseProgram(lit.id);
+        glUniform1i(lit.loc("uTex"), 0);
+        glUniform1i(lit.loc("uShadowMap"), 1);
+        glUniform1i(lit.loc("uEnvMap"), 2);
+    }
     glUseProgram(lit.id);
-    glUniform1i(lit.loc("uTex"), 0);
-    glUniform1i(lit.loc("uShadowMap"), 1);
-    glUniform1i(lit.loc("uEnvMap"), 2);
-    glUseProgram(0);
+}
+
+int GlRenderer::Impl::litVariantFor(const MeshRenderer& r, bool env) const {
+    int v = (litHdr ? kLitHdr : 0) | (env ? kLitEnv : 0);
+    if (!frameShadows || !r.receiveShadows) return v;
+    glm::vec3 mn, mx;
+    r.worldBounds(mn, mx);
+    // The lookup point moves out along the normal by 1.5 texels (kLitVertex).
+    if (reachesShadowRegion(shadowMatrix, shadowRegion, mn, mx, shadowTexelWorld * 2.0f)) v |= kLitShadow;
+    return v;
 }
 
 void GlRenderer::Impl::applyQuality(QualityState& state) {
@@ -1019,15 +1057,7 @@ void GlRenderer::Impl::applyQuality(QualityState& state) {
     } else {
         sceneTarget.release();
     }
-    if (hdrOut != litHdr) {
-        // Only the higher levels use a float target: that variant is built the first time.
-        std::swap(lit, litOther);
-        litHdr = hdrOut;
-        if (!lit.id) {
-            lit.build(glsl::kLitVertex, litFragmentSource(hdrOut).c_str(), es);
-            bindLitSamplers();
-        }
-    }
+    litHdr = hdrOut;
     state.shadowMapSize = shadowSize;
     state.shadowDistance = RenderSettings::get().shadowDistance * shadowDistanceScale;
     state.drawDistance = drawDistance;

@@ -80,7 +80,6 @@ uniform int uFogMode;        // -1 off, 0 linear, 1 exp, 2 exp2
 uniform vec3 uFogParams;     // start, end, density
 uniform vec3 uFogColor;      // display space
 uniform sampler2DShadow uShadowMap;
-uniform int uShadows;
 uniform float uShadowStrength;
 uniform vec4 uShadowRegion;  // the part of the map drawn this frame, in map uv
 uniform vec2 uShadowTexel;
@@ -95,18 +94,23 @@ vec4 surfaceAlbedo() {
     return base;
 }
 
+// Draws that cannot be in shadow use a program without the lookups: llvmpipe runs
+// both sides of every branch, so a uniform switch would not save them.
 float sunShadow() {
-    if (uShadows == 0) return 1.0;
+#ifndef SUN_SHADOW
+    return 1.0;
+#else
     vec3 p = vShadow.xyz / vShadow.w;
     if (any(lessThanEqual(p.xy, uShadowRegion.xy)) || any(greaterThanEqual(p.xy, uShadowRegion.zw)) || p.z >= 1.0)
         return 1.0;
-    // Four bilinear compares = a soft 4x4 texel footprint.
-    vec2 o = 0.75 * uShadowTexel;
-    float s = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z));
-    return mix(1.0, s * 0.25, uShadowStrength);
+    // Three bilinear compares on a triangle a texel out: a soft edge without the stair
+    // steps of a single hardware-filtered tap.
+    vec2 o = uShadowTexel;
+    float s = texture(uShadowMap, vec3(p.xy + o * vec2(0.0, -1.0), p.z));
+    s += texture(uShadowMap, vec3(p.xy + o * vec2(-0.866, 0.5), p.z));
+    s += texture(uShadowMap, vec3(p.xy + o * vec2(0.866, 0.5), p.z));
+    return mix(1.0, s * (1.0 / 3.0), uShadowStrength);
+#endif
 }
 
 vec3 litColour(vec3 albedo, vec3 n, vec3 toCam) {
@@ -169,13 +173,14 @@ void main() {
 )";
 
 // Put before kLitFragment, after kGammaCurves: the reflection probe's cube map on
-// glossy surfaces that ask for it.
+// glossy surfaces that ask for it (their own program, as with the shadow lookups).
 inline constexpr const char* kLitExtras = R"(
 uniform samplerCube uEnvMap;
-uniform int uUseEnv;
 uniform float uEnvStrength;
 vec3 environmentReflection(vec3 col, vec3 n, vec3 v, vec3 albedo, float gloss, float metal) {
-    if (uUseEnv == 0) return col;
+#ifndef ENV_REFLECTION
+    return col;
+#endif
     vec3 r = reflect(-v, n);
     vec3 env = linearFromGamma(textureLod(uEnvMap, r, (1.0 - gloss) * 5.0).rgb);
     float m = 1.0 - max(dot(n, v), 0.0), m2 = m * m;

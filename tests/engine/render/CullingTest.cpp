@@ -95,6 +95,29 @@ TEST(ShadowFitTest, OnlyCastersTooSmallToShowAreNegligible) {
 }
 
 // A 2 x 1 panel 2 m in front of the eye: what it hides grows with the distance behind it.
+TEST(ShadowFitTest, OnlyBoxesClearOfTheDrawnRegionTakeNoShadow) {
+    const glm::vec3 eye(12.0f, 1.7f, -40.0f);
+    const eng::ShadowFit f = fit(eye, 37.0f);
+    const glm::mat4 bias(0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1);
+    const glm::mat4 shadow = bias * f.viewProjection;
+    auto reaches = [&](glm::vec3 p, float half, float margin) {
+        return eng::reachesShadowRegion(shadow, f.region, p - glm::vec3(half), p + glm::vec3(half), margin);
+    };
+    // Anything the view shows within the shadow distance may be shadowed.
+    for (float z : {1.0f, 20.0f, 69.0f})
+        EXPECT_TRUE(reaches(eye + yaw(37.0f) * glm::vec3(0, 0, z), 0.0f, 0.0f)) << z;
+    // Far behind the eye the map holds nothing for it.
+    EXPECT_FALSE(reaches(eye - yaw(37.0f) * glm::vec3(0, 0, 300.0f), 1.0f, 0.1f));
+    // Just past the region's edge along the map's x: out, unless the margin reaches back in.
+    const glm::vec3 across = glm::normalize(glm::vec3(glm::inverse(shadow) * glm::vec4(1, 0, 0, 0)));
+    glm::vec3 p = eye + yaw(37.0f) * glm::vec3(0, 0, 20.0f);
+    while (mapUv(f, p).x < f.region.z)
+        p += across * 0.05f;
+    p += across * 1.0f;
+    EXPECT_FALSE(reaches(p, 0.2f, 0.0f));
+    EXPECT_TRUE(reaches(p, 0.2f, 1.0f));
+}
+
 TEST(OcclusionVolumeTest, HidesOnlyBoxesWhollyBehindThePanel) {
     const std::array<glm::vec3, 4> panel = {glm::vec3(-1, -0.5f, 2), glm::vec3(1, -0.5f, 2),
                                             glm::vec3(1, 0.5f, 2), glm::vec3(-1, 0.5f, 2)};

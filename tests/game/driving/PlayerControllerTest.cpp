@@ -148,14 +148,17 @@ TEST_F(PlayerControllerTest, CameraPullsInFrontOfAWallBetweenItAndTheHead) {
     frame();
     const glm::vec3 neck = player->neck->transform().position();
     const glm::vec3 free = player->cameraT->transform().position();
+    // Pulled in to the head, the camera would look out through the inside of the figure.
     struct Case {
         const char* name;
         glm::vec3 wallCentre, wallSize;
+        bool figureHidden;
     } cases[] = {
-        {"wall 1.2 m behind the back", {-1.3f, 2, 0}, {0.2f, 4, 8}},
-        {"wall just behind the back", {-0.5f, 2, 0}, {0.2f, 4, 8}},
-        {"wall on the camera's side", {-2, 2, -0.9f}, {8, 4, 0.2f}},
+        {"wall 1.2 m behind the back", {-1.3f, 2, 0}, {0.2f, 4, 8}, false},
+        {"wall just behind the back", {-0.5f, 2, 0}, {0.2f, 4, 8}, true},
+        {"wall on the camera's side", {-2, 2, -0.9f}, {8, 4, 0.2f}, false},
     };
+    eng::GameObject* figure = player->transform().getChild(0)->gameObject();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         eng::GameObject* wall = box(c.wallCentre, c.wallSize, "wall");
@@ -167,10 +170,13 @@ TEST_F(PlayerControllerTest, CameraPullsInFrontOfAWallBetweenItAndTheHead) {
         // Still on the line from the head to where it would be.
         const glm::vec3 along = glm::normalize(free - neck);
         EXPECT_NEAR(glm::length(glm::cross(cam - neck, along)), 0.0f, 1e-3f);
+        EXPECT_EQ(figure->activeSelf(), !c.figureHidden)
+            << "camera " << glm::distance(cam, neck) << " m from the neck";
         eng::destroy(wall);
         frame();
         EXPECT_NEAR(glm::distance(player->cameraT->transform().position(), free), 0.0f, 1e-3f)
             << "back out once the wall is gone";
+        EXPECT_TRUE(figure->activeSelf());
     }
 }
 
