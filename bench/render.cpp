@@ -291,7 +291,7 @@ void BM_Frame(benchmark::State& state, View view, const char* name) {
     using Clock = std::chrono::steady_clock;
     double frameSeconds = 0, flatSeconds = 0, frameCpu = 0, flatCpu = 0;
     double submittedSeconds = 0, submittedCpu = 0;
-    long long frames = 0, submittedTriangles = 0;
+    long long frames = 0, submittedTriangles = 0, textureCameras = 0;
     renderer->setSubmissionLog(&drawn);
     for (auto _ : state) {
         eng::Runtime::get().run(1); // logic: not timed
@@ -307,6 +307,7 @@ void BM_Frame(benchmark::State& state, View view, const char* name) {
         glFinish();
         const auto t2 = Clock::now();
         const double c2 = processCpuSeconds();
+        textureCameras += renderer->stats().textureCameras;
         submittedTriangles += submittedFlat.capture(drawn); // gathering and upload: not timed
         glFinish();
         const double c3 = processCpuSeconds();
@@ -344,6 +345,7 @@ void BM_Frame(benchmark::State& state, View view, const char* name) {
     state.counters["submitted_cpu_ratio"] = submittedCpu > 0 ? frameCpu / submittedCpu : 0.0;
     state.counters["submitted_triangles"] = static_cast<double>(submittedTriangles) / n;
     state.counters["occluded"] = renderer->stats().occluded;
+    state.counters["texture_cameras"] = static_cast<double>(textureCameras) / n;
     state.counters["shadow_triangles"] = static_cast<double>(renderer->stats().shadowTriangles);
     state.counters["casters"] = renderer->stats().shadowCasters;
     eng::Runtime::reset();

@@ -1,22 +1,18 @@
 #include "engine/physics/CharacterController.h"
 
+#include "engine/physics/BodyLink.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Queries.h"
+#include "engine/physics/QueryMemo.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Time.h"
 
-#include "engine/physics/BodyLink.h"
-
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <btBulletDynamicsCommon.h>
 #include <cmath>
-#include <cstdint>
-#include <vector>
 
 namespace eng {
 
@@ -66,70 +62,13 @@ void CharacterController::shapePose(glm::vec3& pos, glm::quat& rot) const {
     rot = glm::quat(1, 0, 0, 0);
 }
 
-namespace {
-// An object a move could touch, as far as the move's outcome depends on it.
-struct Near {
-    const btCollisionObject* object;
-    std::uint32_t id;
-    btTransform pose;
-    int group, mask, layer;
-    bool ignored; // a trigger, or a collider being destroyed
-    bool operator==(const Near& o) const {
-        return object == o.object && id == o.id && pose == o.pose && group == o.group && mask == o.mask &&
-               layer == o.layer && ignored == o.ignored;
-    }
-};
-} // namespace
-
-// The last move's question (bit for bit) and answer.
+// The last move's answer, kept while its question and its surroundings stay the same.
 struct CharacterController::Memo {
-    std::array<std::uint32_t, 14> key{};
-    bool valid = false;
-    bool haveNear = false;
+    detail::QueryMemo query;
     glm::vec3 end{0.0f}, delta{0.0f};
     unsigned flags = 0;
     bool grounded = false;
-    glm::vec3 lo{0.0f}, hi{0.0f}; // where the move's queries looked
-    std::vector<Near> near;       // what they could see when the move was worked out
-    std::vector<Near> now;        // the same, gathered again
 };
-
-namespace {
-
-struct NearObjects final : btBroadphaseAabbCallback {
-    const btCollisionObject* self;
-    std::vector<Near>* out;
-    bool* plain;
-    bool process(const btBroadphaseProxy* p) override {
-        const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
-        const detail::BodyLink* l = detail::linkOf(o);
-        if (!o || o == self || !l) return true;
-        Collider* c = l->collider.get();
-        if (!l->children.empty() || !c) {
-            *plain = false;
-            return true;
-        }
-        out->push_back({o, l->id, o->getWorldTransform(), p->m_collisionFilterGroup, p->m_collisionFilterMask,
-                        c->gameObject()->layer(), l->trigger || c->isTrigger() || c->isDestroyPending()});
-        return true;
-    }
-};
-
-// The objects whose bounds overlap lo..hi, in a fixed order; false when one of them
-// cannot be compared by its pose alone (a compound's children move inside it).
-bool gatherNear(glm::vec3 lo, glm::vec3 hi, const btCollisionObject* self, std::vector<Near>& out) {
-    out.clear();
-    bool plain = true;
-    NearObjects cb;
-    cb.self = self;
-    cb.out = &out;
-    cb.plain = &plain;
-    PhysicsWorld::get().bullet().getBroadphase()->aabbTest(toBt(lo), toBt(hi), cb);
-    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
-    return plain;
-}
-
-} // namespace
 
 CharacterController::CharacterController() : memo_(std::make_unique<Memo>()) {}
 CharacterController::~CharacterController() = default;
@@ -147,21 +86,15 @@ unsigned CharacterController::move(glm::vec3 motion) {
     const glm::vec3 start = capsuleCenter();
 
     Memo& m = *memo_;
-    const float numbers[10] = {start.x,  start.y, start.z, motion.x,    motion.y,
-                               motion.z, radius_, height_, slopeLimit_, stepOffset_};
-    std::array<std::uint32_t, 14> key{};
-    for (int i = 0; i < 10; ++i)
-        key[static_cast<size_t>(i)] = std::bit_cast<std::uint32_t>(numbers[i]);
-    key[10] = std::bit_cast<std::uint32_t>(skinWidth_);
-    key[11] = world.collisionMask(gameObject()->layer());
-    key[12] = link() ? link()->id : 0;
-    key[13] = static_cast<std::uint32_t>(world.generation());
-    const bool asksTheSame = m.valid && key == m.key;
-    bool replay = false;
-    if (asksTheSame && m.haveNear) replay = gatherNear(m.lo, m.hi, self, m.now) && m.now == m.near;
-
+    using detail::QueryMemo;
+    const QueryMemo::Key key = {
+        QueryMemo::bits(start.x),     QueryMemo::bits(start.y),    QueryMemo::bits(start.z),
+        QueryMemo::bits(motion.x),    QueryMemo::bits(motion.y),   QueryMemo::bits(motion.z),
+        QueryMemo::bits(radius_),     QueryMemo::bits(height_),    QueryMemo::bits(slopeLimit_),
+        QueryMemo::bits(stepOffset_), QueryMemo::bits(skinWidth_), world.collisionMask(gameObject()->layer()),
+        link() ? link()->id : 0u};
     glm::vec3 delta;
-    if (replay) {
+    if (m.query.holds(key, self)) {
         delta = m.delta;
         flags_ = m.flags;
         grounded_ = m.grounded;
@@ -170,16 +103,11 @@ unsigned CharacterController::move(glm::vec3 motion) {
         glm::vec3 end, lo, hi;
         flags_ = sweepAndSlide(start, motion, end, lo, hi);
         delta = end - start;
-        m.key = key;
-        m.valid = true;
         m.end = end;
         m.delta = delta;
         m.flags = flags_;
         m.grounded = grounded_;
-        m.lo = lo;
-        m.hi = hi;
-        // Only a move asked twice is worth the look around that lets the next one be replayed.
-        m.haveNear = asksTheSame && gatherNear(lo, hi, self, m.near);
+        m.query.remember(key, lo, hi, self);
     }
     transform().setPosition(transform().position() + delta);
     if (world.bullet().getBroadphase()) world.bullet().updateSingleAabb(self);

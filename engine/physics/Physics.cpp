@@ -5,6 +5,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Queries.h"
+#include "engine/physics/QueryMemo.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 
@@ -129,13 +130,31 @@ bool Physics::sphereCast(glm::vec3 origin, float radius, glm::vec3 direction, Ra
                          float maxDistance, std::uint32_t layerMask) {
     if (!validRay(origin, direction, maxDistance) || !(radius > 0)) return false;
     PhysicsWorld::get().flush();
+    // A camera resting behind the player casts the same sphere every frame.
+    using detail::QueryMemo;
+    static QueryMemo memo;
+    static bool lastFound = false;
+    static RaycastHit lastHit;
+    const glm::vec3 end = origin + direction * maxDistance;
+    const QueryMemo::Key key = {QueryMemo::bits(origin.x), QueryMemo::bits(origin.y),
+                                QueryMemo::bits(origin.z), QueryMemo::bits(end.x),
+                                QueryMemo::bits(end.y),    QueryMemo::bits(end.z),
+                                QueryMemo::bits(radius),   layerMask};
+    if (memo.holds(key, nullptr)) {
+        if (lastFound) hit = lastHit;
+        return lastFound;
+    }
     btSphereShape sphere(radius);
     detail::QueryFilter f;
     f.mask = layerMask;
     const btTransform from(btQuaternion::getIdentity(), toBt(origin));
-    const btTransform to(btQuaternion::getIdentity(), toBt(origin + direction * maxDistance));
+    const btTransform to(btQuaternion::getIdentity(), toBt(end));
     float fraction = 0;
-    return detail::sweepClosest(sphere, from, to, f, true, hit, fraction);
+    lastFound = detail::sweepClosest(sphere, from, to, f, true, lastHit, fraction);
+    if (lastFound) hit = lastHit;
+    const glm::vec3 pad(radius + 0.1f);
+    memo.remember(key, glm::min(origin, end) - pad, glm::max(origin, end) + pad, nullptr);
+    return lastFound;
 }
 
 static void sphereContacts(glm::vec3 position, float radius, std::uint32_t layerMask,

@@ -319,7 +319,8 @@ void PhysicsWorld::colliderChanged(Collider* c) {
 }
 
 void PhysicsWorld::colliderMoved(Collider* c) {
-    if (c->syncQueued()) return;
+    // Without an object of its own it moves with its body (or is built where it is).
+    if (c->syncQueued() || !c->object()) return;
     c->setSyncQueued(true);
     movedColliders_.push_back(c);
 }

@@ -37,6 +37,8 @@ class Camera : public Component {
     /// Normalised viewport (x, y, width, height) of the target.
     glm::vec4 rect{0, 0, 1, 1};
     /// Draw into this render target instead of the screen (see Texture::createRenderTarget).
+    /// Once drawn, the backend skips it while nothing shows the picture, until the frame after
+    /// something does.
     std::shared_ptr<Texture> targetTexture;
     /// A render-texture camera draws every this many frames and its picture stays in
     /// between; it draws at once when it starts. Screen cameras draw every frame.

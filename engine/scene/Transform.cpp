@@ -97,9 +97,16 @@ void Transform::setEulerAngles(glm::vec3 degrees) {
     setRotation(fromEuler(degrees));
 }
 
+// Both from the parent's pose, which neither changes: one pass over the children.
 void Transform::setPositionAndRotation(glm::vec3 p, glm::quat q) {
-    setPosition(p);
-    setRotation(q);
+    if (parent_) {
+        localPosition_ = glm::vec3(glm::inverse(parent_->localToWorldMatrix()) * glm::vec4(p, 1.0f));
+        localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * q);
+    } else {
+        localPosition_ = p;
+        localRotation_ = glm::normalize(q);
+    }
+    markDirty();
 }
 
 void Transform::setForward(glm::vec3 f) {

@@ -4,7 +4,9 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 
@@ -151,20 +153,56 @@ void Canvas::layout() {
     layoutWalk(transform());
 }
 
+// Turned about its z axis, or inside a turned parent below the canvas.
+bool Canvas::turned(const Graphic& g) const {
+    for (const Transform* t = &g.transform(); t && t != &transform(); t = t->parent()) {
+        const glm::quat q = t->localRotation();
+        if (std::abs(2.0f * std::atan2(q.z, q.w)) > 1e-5f) return true;
+    }
+    return false;
+}
+
 const OverlayBatch& Canvas::build() {
     batch_.worldSpace = renderMode == RenderMode::WorldSpace;
     batch_.model = modelMatrix();
     batch_.sortOrder = sortOrder;
     mesh_.begin(&batch_, effectiveScale());
     const float scale = effectiveScale();
-    visitGraphics([this, scale](const Visit& v) {
+    // A plain opaque rectangle (a panel) hides pictures wholly under it; they are left out,
+    // since every pixel drawn costs (in software GL most of all), and a render texture's
+    // camera need not draw a picture nothing shows. Text may spill out of its rect, so it is
+    // always drawn.
+    visits_.clear();
+    visitGraphics([this](const Visit& v) { visits_.push_back(v); });
+    hidden_.assign(visits_.size(), false);
+    covers_.clear();
+    for (size_t i = visits_.size(); i-- > 0;) {
+        const Visit& v = visits_[i];
+        const Rect area = v.rect.intersect(v.clip);
+        const auto* image = dynamic_cast<const Image*>(v.graphic);
+        const bool staysInRect = image || dynamic_cast<const RawImage*>(v.graphic);
+        // Clipped away entirely (a list row scrolled out of its view) it shows nothing either.
+        const bool empty = area.width() <= 0.0f || area.height() <= 0.0f;
+        if (staysInRect && !turned(*v.graphic) &&
+            (empty || std::any_of(covers_.begin(), covers_.end(),
+                                  [&](const Rect& c) { return c.intersect(area) == area; }))) {
+            hidden_[i] = true;
+            continue;
+        }
+        if (image && image->type == Image::Type::Simple && !(image->sprite() && image->sprite()->texture) &&
+            image->color().a * v.tint.a >= 1.0f && !turned(*v.graphic))
+            covers_.push_back(area);
+    }
+    for (size_t i = 0; i < visits_.size(); ++i) {
+        if (hidden_[i]) continue;
+        const Visit& v = visits_[i];
         mesh_.setClip(v.clip);
         const size_t first = batch_.vertices.size();
         v.graphic->populate(mesh_, v.rect, v.tint);
         // A graphic turned about its z axis (a spinner), or inside a turned parent (a
         // wheel's pieces), is drawn turned about each pivot in turn, innermost first;
         // layout itself stays axis-aligned.
-        if (batch_.vertices.size() == first) return;
+        if (batch_.vertices.size() == first) continue;
         for (Transform* t = &v.graphic->transform(); t && t != &transform(); t = t->parent()) {
             const glm::quat q = t->localRotation();
             const float angle = 2.0f * std::atan2(q.z, q.w);
@@ -182,12 +220,12 @@ const OverlayBatch& Canvas::build() {
             }
             pivot *= scale;
             const float c = std::cos(angle), sn = std::sin(angle);
-            for (size_t i = first; i < batch_.vertices.size(); ++i) {
-                const glm::vec2 d = batch_.vertices[i].pos - pivot;
-                batch_.vertices[i].pos = pivot + glm::vec2(c * d.x - sn * d.y, sn * d.x + c * d.y);
+            for (size_t k = first; k < batch_.vertices.size(); ++k) {
+                const glm::vec2 d = batch_.vertices[k].pos - pivot;
+                batch_.vertices[k].pos = pivot + glm::vec2(c * d.x - sn * d.y, sn * d.x + c * d.y);
             }
         }
-    });
+    }
     return batch_;
 }
 

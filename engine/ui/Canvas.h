@@ -87,8 +87,12 @@ class Canvas : public Component {
     void layout();
 
   private:
+    bool turned(const Graphic& g) const;
     OverlayBatch batch_;
     UiMesh mesh_;
+    std::vector<Visit> visits_;
+    std::vector<bool> hidden_;
+    std::vector<Rect> covers_;
 };
 
 } // namespace eng::ui

@@ -340,7 +340,5 @@ LoadResult<TownDefinition> ParseTownDefinition(std::string_view text, std::strin
 }
 
 LoadResult<TownDefinition> LoadTownDefinition(const std::filesystem::path& file) {
-    std::string text;
-    if (!StrictJson::ReadFile(file, text)) return {{}, file.string() + ": cannot be read"};
-    return ParseTownDefinition(text, file.string());
+    return StrictJson::Load(file, file.string(), ParseTownDefinition);
 }

@@ -130,12 +130,6 @@ LoadResult<std::vector<Entry>> Parse(std::string_view text, std::string_view fil
     return result;
 }
 
-template <class Entry> LoadResult<std::vector<Entry>> Load(const std::filesystem::path& file) {
-    std::string text;
-    if (!StrictJson::ReadFile(file, text)) return {{}, file.string() + ": cannot be read"};
-    return Parse<Entry>(text, file.string());
-}
-
 } // namespace
 
 const std::vector<std::string>& CarStyles() {
@@ -154,11 +148,11 @@ LoadResult<std::vector<PersCarScripObj>> ParsePersonalCarCatalogue(std::string_v
 }
 
 LoadResult<std::vector<CarScripObj>> LoadCarCatalogue(const std::filesystem::path& file) {
-    return Load<CarScripObj>(file);
+    return StrictJson::Load(file, file.string(), Parse<CarScripObj>);
 }
 
 LoadResult<std::vector<PersCarScripObj>> LoadPersonalCarCatalogue(const std::filesystem::path& file) {
-    return Load<PersCarScripObj>(file);
+    return StrictJson::Load(file, file.string(), Parse<PersCarScripObj>);
 }
 
 const CarScripObj* GetCarWhichIndexIs(std::span<const CarScripObj* const> cars, std::int32_t index) {

@@ -6,7 +6,7 @@
 //
 //   Fields  - the fields of one JSON object, read into a struct
 //   EntryLabel - "entry N (\"name\")", how a problem names an item of a list
-//   Parse, ReadFile - a data file's document and text
+//   Parse, ReadFile, Load - a data file's document, its text, its loader
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -41,6 +41,18 @@ Json Parse(std::string_view text, const std::string& file, std::string& error);
 
 /// The whole of `file` into `text`; false when it cannot be read.
 bool ReadFile(const std::filesystem::path& file, std::string& text);
+
+/// What `parse` makes of the text of `file`, under the name `name`; when the file
+/// cannot be read, an empty result whose error is "<name>: cannot be read".
+template <class Parse> auto Load(const std::filesystem::path& file, const std::string& name, Parse parse) {
+    std::string text;
+    if (!ReadFile(file, text)) {
+        decltype(parse(std::string_view(), std::string_view())) result{};
+        result.error = name + ": cannot be read";
+        return result;
+    }
+    return parse(std::string_view(text), std::string_view(name));
+}
 
 /// `prefix` + "entry N", followed by ` ("name")` when `item` is an object whose
 /// `nameField` is a text (empty texts only when `emptyNameShown`).

@@ -97,12 +97,5 @@ LoadResult<NpcDialogScripObj> ParseNpcDialogs(std::string_view text, std::string
 }
 
 LoadResult<NpcDialogScripObj> LoadNpcDialogs(const std::filesystem::path& file) {
-    const std::string name = "data/" + file.filename().string();
-    std::string text;
-    if (!StrictJson::ReadFile(file, text)) {
-        LoadResult<NpcDialogScripObj> r;
-        r.error = name + ": cannot be read";
-        return r;
-    }
-    return ParseNpcDialogs(text, name);
+    return StrictJson::Load(file, "data/" + file.filename().string(), ParseNpcDialogs);
 }

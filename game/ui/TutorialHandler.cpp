@@ -250,12 +250,5 @@ TutorialHandler::ParseTutorialMessages(std::string_view text, std::string_view f
 
 LoadResult<std::vector<TutorialHandler::TutorialMessageStruct>>
 TutorialHandler::LoadTutorialMessages(const std::filesystem::path& file) {
-    const std::string name = "data/" + file.filename().string();
-    std::string text;
-    if (!StrictJson::ReadFile(file, text)) {
-        LoadResult<std::vector<TutorialMessageStruct>> r;
-        r.error = name + ": cannot be read";
-        return r;
-    }
-    return ParseTutorialMessages(text, name);
+    return StrictJson::Load(file, "data/" + file.filename().string(), ParseTutorialMessages);
 }

@@ -73,6 +73,8 @@ struct GpuTexture {
     uint64_t version = 0;
     int width = 0, height = 0;
     long long lastUsed = 0;
+    long long lastSampled = -1; // frame it was last drawn with
+    bool rendered = false;      // a camera has drawn into it
 };
 
 glm::vec3 toLinear(glm::vec3 c) {
@@ -484,7 +486,9 @@ GpuTexture* GlRenderer::Impl::upload(const Texture& t) {
 
 GLuint GlRenderer::Impl::textureId(const Texture* t) {
     if (!t || t->width() <= 0 || t->height() <= 0) return whiteTex;
-    return upload(*t)->tex;
+    GpuTexture* g = upload(*t);
+    g->lastSampled = frame;
+    return g->tex;
 }
 
 void GlRenderer::Impl::evict() {
@@ -782,6 +786,7 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
     glm::vec4 pr = cam.pixelRect();
     if (cam.targetTexture) {
         GpuTexture* g = upload(*cam.targetTexture);
+        g->rendered = true;
         glBindFramebuffer(GL_FRAMEBUFFER, g->fbo);
     } else if (toSceneTarget) {
         // The screen's cameras draw into the scaled scene target; the post pass puts it on screen.
@@ -940,6 +945,13 @@ void GlRenderer::renderFrame() {
     bool drewScreen = false;
     int textureCameras = 0;
     for (Camera* c : cams) {
+        if (c->targetTexture) {
+            // A picture nothing showed last frame is not drawn (beyond its first time); it is
+            // drawn again the frame after it shows.
+            const auto it = d.textures.find(c->targetTexture.get());
+            if (it != d.textures.end() && it->second.rendered && it->second.lastSampled < d.frame - 1)
+                continue;
+        }
         if (c->targetTexture && c->renderInterval > 1) {
             // Spread the cameras over the frames between their pictures.
             const int interval = c->renderInterval;
@@ -959,6 +971,7 @@ void GlRenderer::renderFrame() {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             drewScreen = true;
         }
+        if (c->targetTexture) ++stats_.textureCameras;
         const bool worldOverlays = c == mainCam || (!mainCam && !c->targetTexture);
         d.renderCamera(*c, sun, stats_, worldOverlays && !c->targetTexture);
     }

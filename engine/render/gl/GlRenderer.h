@@ -28,7 +28,8 @@ class GlRenderer : public RenderBackend {
         long long triangles = 0;
         int shadowCasters = 0;
         long long shadowTriangles = 0, prepassTriangles = 0; ///< parts of `triangles`
-        int occluded = 0; ///< renderers left out as wholly behind an Occluder
+        int occluded = 0;       ///< renderers left out as wholly behind an Occluder
+        int textureCameras = 0; ///< render-texture cameras drawn
     };
     const Stats& stats() const { return stats_; }
 

@@ -4,6 +4,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Queries.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/scene/Prefab.h"
 
 #include <algorithm>
 #include <btBulletDynamicsCommon.h>
@@ -123,6 +124,66 @@ TEST_F(PhysicsTest, SphereCastStopsAtSurface) {
     EXPECT_NEAR(hit.distance, 8.5f, 0.02f);
     EXPECT_NEAR(hit.point.z, 9.0f, 0.02f);
     EXPECT_FALSE(Physics::sphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, hit, 8.0f));
+}
+
+// The same sphere cast asked frame after frame must still see each change on its way.
+TEST_F(PhysicsTest, RepeatedSphereCastSeesEveryChange) {
+    struct Case {
+        const char* name;
+        void (*change)(GameObject* wall);
+        float distance; // < 0: nothing hit
+    };
+    const Case cases[] = {
+        {"nothing", [](GameObject*) {}, 10.5f},
+        {"wall moved closer",
+         [](GameObject* w) {
+             w->transform().setPosition({0, 0, 6});
+         },
+         6.5f},
+        {"wall moved aside",
+         [](GameObject* w) {
+             w->transform().setPosition({5, 0, 10});
+         },
+         -1},
+        {"wall on a layer the cast ignores", [](GameObject* w) { w->setLayer(4); }, -1},
+        {"wall destroyed", [](GameObject* w) { destroy(w); }, -1},
+        {"wall disabled", [](GameObject* w) { w->getComponent<BoxCollider>()->setEnabled(false); }, -1},
+        {"a crate put in front",
+         [](GameObject*) {
+             GameObject::create("crate")->addComponent<BoxCollider>()->setSize({1, 1, 1});
+         },
+         1.0f},
+        {"a ball rolled in front",
+         [](GameObject*) {
+             auto* b = GameObject::create("ball");
+             b->transform().setPosition({0, 0, 3});
+             b->addComponent<Rigidbody>()->setUseGravity(false);
+             b->addComponent<SphereCollider>();
+         },
+         4.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime::reset();
+        GameObject* wall = box({0, 0, 10}, {4, 4, 2}, 0);
+        RaycastHit hit;
+        auto cast = [&] {
+            hit = {};
+            return Physics::sphereCast({0, 0, -2}, 0.5f, {0, 0, 1}, hit, 20, ~(1u << 4)) ? hit.distance
+                                                                                         : -1.0f;
+        };
+        for (int i = 0; i < 3; ++i) {
+            steps(1);
+            EXPECT_NEAR(cast(), 10.5f, 0.02f);
+        }
+        c.change(wall);
+        steps(1);
+        const float d = cast();
+        if (c.distance < 0)
+            EXPECT_LT(d, 0.0f);
+        else
+            EXPECT_NEAR(d, c.distance, 0.02f);
+    }
 }
 
 // Wheel rays go four at a time through one broadphase query; each must find what a ray

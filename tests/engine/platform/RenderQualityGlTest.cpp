@@ -208,4 +208,31 @@ TEST_F(RenderQualityGl, AnOccluderLeavesOutOnlyWhatItHidesFromCamerasThatDrawIt)
     EXPECT_EQ(renderer->stats().occluded, 0);
 }
 
+// A stand's camera draws its picture only while something shows it.
+TEST_F(RenderQualityGl, ARenderTextureCameraDrawsOnlyWhileItsPictureIsShown) {
+    auto* stand = eng::GameObject::create("Stand");
+    stand->transform().setPosition({0, 2, -6});
+    auto* cam = stand->addComponent<eng::Camera>();
+    auto target = eng::Texture::createRenderTarget(64, 40);
+    cam->targetTexture = target;
+    auto drawsOf = [&] {
+        frame();
+        return renderer->stats().drawCalls;
+    };
+    const int first = drawsOf(); // drawn once at the start, shown or not
+    const int unseen = drawsOf();
+    EXPECT_LT(unseen, first);
+    EXPECT_EQ(drawsOf(), unseen);
+
+    auto screenMat = eng::Material::unlit(glm::vec4(1));
+    screenMat->texture = target;
+    auto* screen = eng::GameObject::create("Screen")->addComponent<eng::MeshRenderer>();
+    screen->mesh = eng::Mesh::box({2, 1, 0.1f});
+    screen->transform().setPosition({0, 2, -2});
+    screen->setMaterial(screenMat);
+    const int shown = drawsOf(); // the picture shows; its camera draws from the next frame
+    EXPECT_GT(shown, unseen);
+    EXPECT_GT(drawsOf(), shown);
+}
+
 } // namespace

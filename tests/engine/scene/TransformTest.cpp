@@ -30,6 +30,28 @@ TEST_F(SceneTest, WorldPoseThroughParentAndReparentKeepsIt) {
     expectNear(c->transform().localPosition(), {12, -5, 0});
 }
 
+// Setting both at once must land exactly where setting one after the other does, and
+// still tell the children they moved.
+TEST_F(SceneTest, PositionAndRotationTogetherMatchOneAfterTheOther) {
+    GameObject* p = GameObject::create("p");
+    p->transform().setPosition({10, 1, -2});
+    p->transform().setEulerAngles({10, 70, -5});
+    p->transform().setLocalScale({2, 1, 0.5f});
+    GameObject* a = GameObject::create("a", &p->transform());
+    GameObject* b = GameObject::create("b", &p->transform());
+    GameObject* child = GameObject::create("wheel", &a->transform());
+    const glm::vec3 pos(3, -1, 4);
+    const glm::quat rot = glm::angleAxis(0.7f, glm::normalize(glm::vec3(1, 2, 3)));
+    const unsigned before = child->transform().version();
+    a->transform().setPositionAndRotation(pos, rot);
+    b->transform().setPosition(pos);
+    b->transform().setRotation(rot);
+    EXPECT_EQ(a->transform().localPosition(), b->transform().localPosition());
+    EXPECT_EQ(a->transform().localRotation(), b->transform().localRotation());
+    EXPECT_NE(child->transform().version(), before);
+    expectNear(child->transform().position(), pos);
+}
+
 TEST_F(SceneTest, EulerOrderAndReadBack) {
     GameObject* g = GameObject::create();
     g->transform().setEulerAngles({90, 0, 0});

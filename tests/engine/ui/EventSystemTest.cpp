@@ -134,7 +134,8 @@ TEST_F(EventTest, ScrollViewClipsContentAndDragsWithinLimits) {
     view->gameObject()->addComponent<RectMask2D>();
     auto* sr = view->gameObject()->addComponent<ScrollRect>();
     auto* content = element(view->gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 400}, "content");
-    content->gameObject()->addComponent<Image>();
+    // See-through, so the view's own image under it is drawn too.
+    content->gameObject()->addComponent<Image>()->setColor(glm::vec4(1, 1, 1, 0.5f));
     sr->content = content;
     EXPECT_FLOAT_EQ(sr->verticalNormalizedPosition(), 1.0f);
     sr->setVerticalNormalizedPosition(0.0f);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <unistd.h>
 
 using StrictJson::Fields;
 using StrictJson::Json;
@@ -145,4 +147,22 @@ TEST(StrictJson, EntryLabelsBrokenDocumentsAndUnreadableFiles) {
     std::string text = "unchanged";
     EXPECT_FALSE(StrictJson::ReadFile("/nonexistent/strict.json", text));
     EXPECT_EQ(text, "unchanged");
+
+    // A loader hands the parser the file's text under the name it is shown by.
+    struct Result {
+        std::string value, error;
+    };
+    auto parse = [](std::string_view t, std::string_view name) {
+        return Result{std::string(name) + "=" + std::string(t), ""};
+    };
+    const Result missing = StrictJson::Load("/nonexistent/strict.json", "data/strict.json", parse);
+    EXPECT_EQ(missing.error, "data/strict.json: cannot be read");
+    EXPECT_EQ(missing.value, "");
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("autosalone-strict-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(file, std::ios::binary) << "[1,\n 2]";
+    const Result read = StrictJson::Load(file, "data/strict.json", parse);
+    std::filesystem::remove(file);
+    EXPECT_EQ(read.error, "");
+    EXPECT_EQ(read.value, "data/strict.json=[1,\n 2]");
 }
