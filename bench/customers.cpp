@@ -31,11 +31,15 @@ int WalkingCustomers() {
 void GameSceneFrame(benchmark::State& state, bool customers) {
     eng::setLogLevel(eng::LogLevel::Warning);
     const testsupport::HeadlessGame game(testsupport::TempFolder("bench-customers"));
-    DataHandler::data = std::make_unique<GameData>();
-    DataHandler::data->hasNeverSeenAnimation = false;
-    DataHandler::data->hasToTutorial = !customers; // a pending tutorial keeps the bus away
-    DataHandler::data->currentDealership = 3;
-    DataHandler::data->dealershipExposersLevels.assign(6, 1);
+    // The start-up window holds the customers back until the player closes it.
+    GameConfig().Set("startup.window", "no");
+    GameData record;
+    record.hasNeverSeenAnimation = false;
+    record.hasToTutorial = !customers; // a pending tutorial keeps the bus away
+    record.currentDealership = 3;
+    record.dealershipExposersLevels.assign(6, 1);
+    // Loaded from disk as at a start, so the game's saves have a file to go to.
+    game.writeSave(record);
     eng::SceneManager::loadScene(0); // the loading screen makes the game manager, then enters the game
 
     // Until the bus has let six customers off and is on its way again.

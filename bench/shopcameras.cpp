@@ -1,6 +1,7 @@
 // One frame of the dealership with every market stand in use: each stand
-// turns its car and its camera culls the scene for its live picture. Headless,
-// so this is the visibility and stand-update cost; GL drawing is measured apart.
+// turns its car and its camera culls the scene for its live picture. A backend that
+// draws nothing, so this is the visibility and stand-update cost of a frame with a
+// window (headless frames cull nothing); GL drawing is measured apart.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -20,10 +21,18 @@
 #include "game/market/ShopHandler.h"
 #include "tests/testsupport/MarketServicesFake.h"
 
+namespace {
+struct NoDraw : eng::RenderBackend {
+    void renderFrame() override {}
+};
+} // namespace
+
 static void BM_FrameWithAllShopCameras(benchmark::State& state) {
     const int standsCount = static_cast<int>(state.range(0));
     eng::Runtime::reset();
     eng::RenderSystem::install();
+    NoDraw backend;
+    eng::RenderSystem::get().setBackend(&backend);
     DataHandler::data = std::make_unique<GameData>();
     std::vector<CarScripObj> catalogue;
     for (int i = 0; i < 8; ++i) {
@@ -64,6 +73,7 @@ static void BM_FrameWithAllShopCameras(benchmark::State& state) {
     }
     state.counters["cameras"] = static_cast<double>(eng::RenderSystem::activeCameras().size());
     state.counters["visible"] = static_cast<double>(eng::RenderSystem::get().visibleCount());
+    eng::RenderSystem::get().setBackend(nullptr);
     eng::Runtime::reset();
     DataHandler::data.reset();
 }

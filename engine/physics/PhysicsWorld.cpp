@@ -94,6 +94,15 @@ template <class F> void forEachReceiver(const Side& s, F&& fn) {
     }
 }
 
+// Bullet's default pools hold 4096 contact manifolds and pair algorithms (4 MB, all
+// touched at start); a town uses a few dozen. Past the pool Bullet allocates as needed.
+btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
+
 // Colliders are synced only when their transform or layer changed.
 void watchedTransformChanged(Transform& t) {
     for (const auto& c : t.gameObject()->components())
@@ -103,7 +112,7 @@ void watchedTransformChanged(Transform& t) {
 } // namespace
 
 struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

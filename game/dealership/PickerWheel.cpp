@@ -12,6 +12,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/CarScripObj.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -63,11 +64,16 @@ void PickerWheel::DrawPieces() {
         auto* img = pic->gameObject()->addComponent<eng::ui::Image>();
         if (p.Icon) img->setSprite(*p.Icon);
         img->setColor({0, 0, 0, 1});
-        auto* label = Child(piece->gameObject(), "Label", {0, wheelSize * 0.195f},
-                            {wheelSize * 0.30f, wheelSize * 0.06f});
+        // As wide as the slice is where the label starts, so a long name shrinks or wraps
+        // instead of running into the next one.
+        auto* label = Child(piece->gameObject(), "Label", {0, wheelSize * 0.215f},
+                            {wheelSize * 0.15f, wheelSize * 0.06f});
         auto* lt = label->gameObject()->addComponent<eng::ui::Text>();
         lt->setText(p.Label);
         lt->fontSize = static_cast<int>(wheelSize * 0.032f);
+        lt->resizeTextForBestFit = true;
+        lt->resizeTextMaxSize = lt->fontSize;
+        lt->resizeTextMinSize = std::max(1, static_cast<int>(wheelSize * 0.018f));
         lt->alignment = eng::ui::TextAnchor::MiddleCenter;
         lt->setColor({1, 1, 1, 1});
         auto* amount = Child(piece->gameObject(), "Amount", {0, wheelSize * 0.145f},

@@ -262,11 +262,12 @@ void BuildWheel(SpecialDropHandler* drop) {
     AddImage(window, {1, 1, 1, 1}, GameArt::Panel(), true);
     Label(window->gameObject(), "Titolo", {0, 0.9f}, {1, 0.98f}, "Drop speciale!", 60, colors::accent,
           TextAnchor::MiddleCenter, true);
-    Label(window->gameObject(), "Sottotitolo", {0.05f, 0.84f}, {0.95f, 0.9f},
+    Label(window->gameObject(), "Sottotitolo", {0.05f, 0.855f}, {0.95f, 0.905f},
           "Gira la ruota: l'auto su cui si ferma arriva nuova nel tuo magazzino.", 30, colors::text,
           TextAnchor::MiddleCenter);
-    constexpr float kWheel = 640;
-    auto* disc = Rect(window->gameObject(), "Ruota", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40},
+    // Low enough that the pointer above it stays clear of the line under the title.
+    constexpr float kWheel = 640, kWheelY = -15;
+    auto* disc = Rect(window->gameObject(), "Ruota", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, kWheelY},
                       {kWheel, kWheel});
     // The wheel's pictures are drawn when it first opens: most starts never show it.
     const int slices = static_cast<int>(pieces);
@@ -275,7 +276,7 @@ void BuildWheel(SpecialDropHandler* drop) {
                  GameArt::ToTextureWhenShown(512, 512, [slices] { return WheelDisc(512, slices); })))
         ->setRaycastTarget(false);
     auto* pointer = Rect(window->gameObject(), "Indicatore", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
-                         {0, 40 + kWheel * 0.5f + 10}, {70, 70});
+                         {0, kWheelY + kWheel * 0.5f + 10}, {70, 70});
     AddImage(pointer, {1, 1, 1, 1},
              eng::ui::Sprite::whole(GameArt::ToTextureWhenShown(64, 64, [] { return WheelPointer(64); })))
         ->setRaycastTarget(false);

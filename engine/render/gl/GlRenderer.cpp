@@ -213,7 +213,8 @@ GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    d.createShadowMap();
+    // The shadow map waits for the first frame's quality level, so no map of another size
+    // is made and thrown away (a freed big block also makes malloc keep later ones).
     d.createParticleResources();
     d.post = std::make_unique<gl::PostProcess>(d.es);
     if (!d.es) glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
@@ -475,11 +476,22 @@ GpuTexture* GlRenderer::Impl::upload(const Texture& t) {
             logWarning("render: render texture ", g.width, "x", g.height, " incomplete");
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     } else {
-        const bool fits = t.pixels().size() == size_t(g.width) * size_t(g.height) * 4;
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.width, g.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     fits ? t.pixels().data() : nullptr);
+        const bool alpha = t.format() == TextureFormat::Alpha8;
+        const bool fits = t.pixels().size() == size_t(g.width) * size_t(g.height) * size_t(t.bytesPerPixel());
+        const void* px = fits ? t.pixels().data() : nullptr;
+        if (alpha) {
+            // One channel read back as white with that alpha: the same samples as RGBA.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, g.width, g.height, 0, GL_RED, GL_UNSIGNED_BYTE, px);
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.width, g.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        }
         if (mips) glGenerateMipmap(GL_TEXTURE_2D);
         setAnisotropy(g.tex, mips);
+        t.releasePixels(); // GL holds the picture now; a redrawable one is drawn again if read
     }
     return &g;
 }
@@ -602,10 +614,20 @@ void GlRenderer::Impl::setLitFrameUniforms(const Camera& cam, Light* sun) {
                     ground = toLinear(rs.skyGround) * rs.skyLightIntensity;
     glUniform3fv(lit.loc("uSkyTop"), 1, glm::value_ptr(top));
     glUniform3fv(lit.loc("uSkyGround"), 1, glm::value_ptr(ground));
-    glUniform1i(lit.loc("uFogMode"), rs.fog ? int(rs.fogMode) : -1);
-    // A shorter draw distance pulls linear fog in, so far things fade instead of popping.
-    const float fogEnd = std::min(rs.fogEnd, drawDistance);
-    glUniform3f(lit.loc("uFogParams"), std::min(rs.fogStart, fogEnd * 0.5f), fogEnd, rs.fogDensity);
+    glm::vec2 fogLinear(1.0f, 0.0f), fogCurve(0.0f);
+    if (rs.fog && rs.fogMode == FogMode::Linear) {
+        // A shorter draw distance pulls linear fog in, so far things fade instead of popping.
+        const float end = std::min(rs.fogEnd, drawDistance), start = std::min(rs.fogStart, end * 0.5f);
+        const float span = std::max(end - start, 0.001f);
+        fogLinear = {end / span, 1.0f / span};
+    } else if (rs.fog) {
+        // exp(-x) = 2^(-x log2 e)
+        const float k = rs.fogDensity * 1.4426950f;
+        fogCurve =
+            rs.fogMode == FogMode::Exponential ? glm::vec2(k, 0.0f) : glm::vec2(0.0f, k * rs.fogDensity);
+    }
+    glUniform2fv(lit.loc("uFogLinear"), 1, glm::value_ptr(fogLinear));
+    glUniform2fv(lit.loc("uFogCurve"), 1, glm::value_ptr(fogCurve));
     glUniform3fv(lit.loc("uFogColor"), 1, glm::value_ptr(rs.fogColor));
     glUniformMatrix4fv(lit.loc("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
     glUniform1f(lit.loc("uShadowNormalOffset"), shadowTexelWorld * 1.5f);
@@ -1036,7 +1058,7 @@ void GlRenderer::Impl::applyQuality(QualityState& state) {
     const RenderQuality& q = RenderQuality::get();
     const QualityLevel& level = q.current();
     const int wantedShadow = std::clamp(level.shadowMapSize, 256, 8192);
-    if (wantedShadow != shadowSize) {
+    if (wantedShadow != shadowSize || !shadowTex) {
         shadowSize = wantedShadow;
         createShadowMap();
     }

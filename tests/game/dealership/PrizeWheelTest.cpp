@@ -5,6 +5,8 @@
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/core/CarScripObj.h"
 #include "game/core/DataHandler.h"
 #include "game/dealership/PickerWheel.h"
@@ -126,4 +128,42 @@ TEST_F(Wheel, WonCarIsHighlightedOnEveryPieceShowingIt) {
     for (eng::Transform* piece : wheel->piecesParent->transform().children())
         EXPECT_EQ(piece->getChild(0)->getChild(0)->gameObject()->getComponent<eng::ui::Image>()->color(),
                   glm::vec4(0, 0, 0, 1));
+}
+
+// Eight pieces named like the game's longest models: each name stays inside its own slice.
+TEST(WheelLabels, LongNamesStayInsideTheirSlice) {
+    eng::Runtime::reset();
+    auto* go = eng::GameObject::create("Wheel");
+    auto* wheel = go->addComponent<PickerWheel>();
+    auto* circle = eng::GameObject::create("Circle");
+    circle->transform().setParent(&go->transform(), false);
+    wheel->wheelCircle = eng::Ref<eng::GameObject>(circle);
+    wheel->piecesParent = eng::Ref<eng::GameObject>(circle);
+    wheel->wheelSize = 640;
+    for (const char* name : {"Lucciola", "Passerotto", "Ruscello", "Faggio", "Mulattiera", "Aquilone",
+                             "Leone d'Oro", "Fulmine Rosso"}) {
+        WheelPiece p;
+        p.Label = name;
+        p.Chance = 1;
+        wheel->wheelPieces.push_back(p);
+    }
+    eng::Runtime::get().run(1, 1.0 / 60.0);
+    ASSERT_EQ(circle->transform().childCount(), 8);
+    const float half = glm::radians(wheel->PieceAngle() * 0.5f);
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(wheel->wheelPieces[static_cast<size_t>(i)].Label);
+        eng::GameObject* label = circle->transform().getChild(i)->find("Label")->gameObject();
+        auto* text = label->getComponent<eng::ui::Text>();
+        ASSERT_FALSE(text->quads().empty());
+        glm::vec2 lo(1e9f), hi(-1e9f);
+        for (const auto& q : text->quads()) {
+            lo = glm::min(lo, q.rect.min);
+            hi = glm::max(hi, q.rect.max);
+        }
+        // The label is centred on the slice's middle line; its inner corners are the tightest.
+        const float centre = label->getComponent<eng::ui::RectTransform>()->anchoredPosition().y;
+        const float inner = centre - (hi.y - lo.y) * 0.5f;
+        EXPECT_LE(std::atan2((hi.x - lo.x) * 0.5f, inner), half) << (hi.x - lo.x) << " px wide at " << inner;
+    }
+    eng::Runtime::reset();
 }

@@ -7,6 +7,7 @@
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
@@ -210,6 +211,29 @@ TEST_F(Scenes, TheStartupWindowOpensOnItsFirstPageWithNumberedPageButtons) {
                   ->getComponent<eng::ui::Text>()
                   ->text(),
               TutorialHandler::SINGLETON->messages.at(0).messageTraduction.at(0));
+}
+
+// The wheel's pointer sits above the disc, below the line that explains the prize.
+TEST_F(Scenes, ThePrizeWheelsPointerLeavesTheLineUnderTheTitleReadable) {
+    GameData saved;
+    saved.hasNeverSeenAnimation = false;
+    saved.hasToTutorial = false;
+    game.writeSave(saved);
+    GameConfig().Set("startup.window", "no");
+    GameConfig().Set("debug.specialDrop", "open");
+    eng::SceneManager::loadScene(0);
+    seconds(3);
+    ASSERT_EQ(eng::SceneManager::activeScene().buildIndex(), 2);
+    eng::GameObject* pointer = eng::GameObject::find("Indicatore");
+    eng::GameObject* line = eng::GameObject::find("Sottotitolo");
+    eng::GameObject* disc = eng::GameObject::find("Ruota");
+    ASSERT_TRUE(pointer && line && disc) << "the wheel is open";
+    const auto rectOf = [](eng::GameObject* go) {
+        return go->getComponent<eng::ui::RectTransform>()->rect();
+    };
+    const eng::ui::Rect overlap = rectOf(pointer).intersect(rectOf(line));
+    EXPECT_EQ(overlap.width() * overlap.height(), 0.0f) << "the pointer covers the line";
+    EXPECT_GE(rectOf(pointer).min.y, rectOf(disc).max.y - 40) << "and still points into the wheel";
 }
 
 TEST_F(Scenes, TheMarketScreenStaysOpenWhileTheMarketRefreshes) {
