@@ -614,10 +614,20 @@ void GlRenderer::Impl::setLitFrameUniforms(const Camera& cam, Light* sun) {
                     ground = toLinear(rs.skyGround) * rs.skyLightIntensity;
     glUniform3fv(lit.loc("uSkyTop"), 1, glm::value_ptr(top));
     glUniform3fv(lit.loc("uSkyGround"), 1, glm::value_ptr(ground));
-    glUniform1i(lit.loc("uFogMode"), rs.fog ? int(rs.fogMode) : -1);
-    // A shorter draw distance pulls linear fog in, so far things fade instead of popping.
-    const float fogEnd = std::min(rs.fogEnd, drawDistance);
-    glUniform3f(lit.loc("uFogParams"), std::min(rs.fogStart, fogEnd * 0.5f), fogEnd, rs.fogDensity);
+    glm::vec2 fogLinear(1.0f, 0.0f), fogCurve(0.0f);
+    if (rs.fog && rs.fogMode == FogMode::Linear) {
+        // A shorter draw distance pulls linear fog in, so far things fade instead of popping.
+        const float end = std::min(rs.fogEnd, drawDistance), start = std::min(rs.fogStart, end * 0.5f);
+        const float span = std::max(end - start, 0.001f);
+        fogLinear = {end / span, 1.0f / span};
+    } else if (rs.fog) {
+        // exp(-x) = 2^(-x log2 e)
+        const float k = rs.fogDensity * 1.4426950f;
+        fogCurve =
+            rs.fogMode == FogMode::Exponential ? glm::vec2(k, 0.0f) : glm::vec2(0.0f, k * rs.fogDensity);
+    }
+    glUniform2fv(lit.loc("uFogLinear"), 1, glm::value_ptr(fogLinear));
+    glUniform2fv(lit.loc("uFogCurve"), 1, glm::value_ptr(fogCurve));
     glUniform3fv(lit.loc("uFogColor"), 1, glm::value_ptr(rs.fogColor));
     glUniformMatrix4fv(lit.loc("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
     glUniform1f(lit.loc("uShadowNormalOffset"), shadowTexelWorld * 1.5f);
