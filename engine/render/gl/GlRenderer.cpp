@@ -151,6 +151,10 @@ struct GlRenderer::Impl {
     bool toSceneTarget = false, hdrOut = false;
     float drawDistance = 1e9f, shadowDistanceScale = 1.0f;
     float anisotropy = 1.0f, maxAnisotropySupported = 1.0f;
+    // An overlay seen square on (the screen's, a canvas faced head-on) gains nothing from
+    // anisotropy but pays for it on every text pixel; its mipmapped pictures go through
+    // these instead (by filter and wrap).
+    GLuint screenSamplers[4] = {};
     long long distanceCulled = 0;
 
     void applyQuality(QualityState& state);
@@ -158,6 +162,7 @@ struct GlRenderer::Impl {
     int litVariantFor(const MeshRenderer& r, bool env) const;
     void setLitFrameUniforms(const Camera& cam, Light* sun);
     void setAnisotropy(GLuint tex, bool mips);
+    GLuint screenSampler(const Texture& t);
 
     GpuMesh* upload(const Mesh& m);
     GpuTexture* upload(const Texture& t);
@@ -169,7 +174,7 @@ struct GlRenderer::Impl {
     void drawItem(const DrawItem& d, Stats& stats);
     void drawDepthPrepass(const Camera& cam, Stats& stats);
     void gatherOccluders(const Camera& cam, const FrustumPlanes& planes, bool withMasks);
-    void drawOverlay(const OverlayBatch& b, const glm::mat4& mvp);
+    void drawOverlay(const OverlayBatch& b, const glm::mat4& mvp, bool squareOn);
     void createParticleResources();
     void drawParticles(const Camera& cam, Light* sun, Stats& stats);
     void evict();
@@ -242,6 +247,8 @@ GlRenderer::~GlRenderer() {
         if (t.depth) glDeleteRenderbuffers(1, &t.depth);
     }
     glDeleteTextures(1, &d.whiteTex);
+    for (GLuint s : d.screenSamplers)
+        if (s) glDeleteSamplers(1, &s);
     glDeleteTextures(1, &d.puffTex);
     glDeleteVertexArrays(1, &d.particleVao);
     glDeleteBuffers(1, &d.particleVbo);
@@ -771,7 +778,27 @@ void GlRenderer::Impl::gatherOccluders(const Camera& cam, const FrustumPlanes& p
     }
 }
 
-void GlRenderer::Impl::drawOverlay(const OverlayBatch& b, const glm::mat4& mvp) {
+namespace {
+
+// Whether a world-space canvas meets the eye near square on (a footprint under 4:3 at its
+// middle), where a plain trilinear sample is as sharp as an anisotropic one.
+bool facesSquareOn(const OverlayBatch& b, const glm::vec3& eye) {
+    if (b.vertices.empty()) return false;
+    glm::vec2 lo = b.vertices.front().pos, hi = lo;
+    for (const OverlayVertex& v : b.vertices) {
+        lo = glm::min(lo, v.pos);
+        hi = glm::max(hi, v.pos);
+    }
+    const glm::vec3 centre = glm::vec3(b.model * glm::vec4(0.5f * (lo + hi), 0.0f, 1.0f));
+    const glm::vec3 normal = glm::cross(glm::vec3(b.model[0]), glm::vec3(b.model[1]));
+    const glm::vec3 toCentre = centre - eye;
+    const float lengths = glm::length(normal) * glm::length(toCentre);
+    return lengths > 0.0f && std::abs(glm::dot(normal, toCentre)) >= 0.75f * lengths;
+}
+
+} // namespace
+
+void GlRenderer::Impl::drawOverlay(const OverlayBatch& b, const glm::mat4& mvp, bool squareOn) {
     if (b.vertices.empty() || b.indices.empty()) return;
     glUseProgram(overlay.id);
     glUniformMatrix4fv(overlay.loc("uMVP"), 1, GL_FALSE, glm::value_ptr(mvp));
@@ -784,12 +811,14 @@ void GlRenderer::Impl::drawOverlay(const OverlayBatch& b, const glm::mat4& mvp) 
     for (const OverlayCommand& c : b.commands) {
         if (c.indexCount == 0 || size_t(c.firstIndex) + c.indexCount > count) continue;
         glBindTexture(GL_TEXTURE_2D, textureId(c.texture));
+        glBindSampler(0, squareOn && c.texture ? screenSampler(*c.texture) : 0);
         // Overlay uv (0,0) is the first row in memory; a render target's first row is its bottom.
         glUniform1i(overlay.loc("uFlipV"), c.texture && c.texture->isRenderTarget() ? 1 : 0);
         glUniform4fv(overlay.loc("uClip"), 1, glm::value_ptr(c.clip));
         glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(uintptr_t(c.firstIndex) * 4));
     }
+    glBindSampler(0, 0);
     glBindVertexArray(0);
 }
 
@@ -921,7 +950,9 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         for (const OverlayBatch* b : overlays)
-            if (b->worldSpace) drawOverlay(*b, cam.viewProjectionMatrix() * b->model);
+            if (b->worldSpace)
+                drawOverlay(*b, cam.viewProjectionMatrix() * b->model,
+                            facesSquareOn(*b, cam.transform().position()));
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -1010,7 +1041,7 @@ void GlRenderer::renderFrame() {
     const glm::mat4 pixels =
         glm::ortho(0.0f, float(Screen::width()), 0.0f, float(Screen::height()), -1.0f, 1.0f);
     for (const OverlayBatch* b : d.overlays)
-        if (!b->worldSpace) d.drawOverlay(*b, pixels);
+        if (!b->worldSpace) d.drawOverlay(*b, pixels, true);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
 
@@ -1025,6 +1056,24 @@ void GlRenderer::Impl::setAnisotropy(GLuint tex, bool mips) {
     glBindTexture(GL_TEXTURE_2D, tex);
     // Anisotropy only acts between mip levels; pictures without mips keep 1.
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, mips ? anisotropy : 1.0f);
+}
+
+GLuint GlRenderer::Impl::screenSampler(const Texture& t) {
+    if (!t.mipmaps || t.isRenderTarget() || anisotropy <= 1.0f) return 0;
+    const bool bilinear = t.filter == FilterMode::Bilinear;
+    const bool repeat = t.wrap == WrapMode::Repeat;
+    GLuint& s = screenSamplers[(bilinear ? 2 : 0) + (repeat ? 1 : 0)];
+    if (!s) {
+        glGenSamplers(1, &s);
+        glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER,
+                            bilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
+        glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, bilinear ? GL_LINEAR : GL_NEAREST);
+        const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glSamplerParameteri(s, GL_TEXTURE_WRAP_S, wrap);
+        glSamplerParameteri(s, GL_TEXTURE_WRAP_T, wrap);
+        glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
+    }
+    return s;
 }
 
 void GlRenderer::Impl::selectLit(int variant) {
