@@ -116,7 +116,12 @@ void BM_GameSceneFrame(benchmark::State& state) {
         else
             eng::Input::keyUp(eng::Key::D);
         rt.step(kFrame);
-        if (frame % 10 == 0) particleFrames += liveParticles() > 0;
+        if (frame % 10 == 0) {
+            // The dust check walks the whole scene: the benchmark's, not the game's, work.
+            state.PauseTiming();
+            particleFrames += liveParticles() > 0;
+            state.ResumeTiming();
+        }
     }
     travelled += glm::length(car->transform().position() - last);
     eng::Input::reset();

@@ -43,6 +43,7 @@ AudioClipPtr AudioClip::fromFloat(std::string name, std::vector<float> samples, 
         if (!std::isfinite(v)) v = 0.0f;
     auto clip = std::make_shared<AudioClip>(std::move(name), channels, frequency);
     clip->floats_ = std::move(samples);
+    clip->count_ = clip->floats_.size();
     return clip;
 }
 
@@ -51,6 +52,8 @@ AudioClipPtr AudioClip::fromInt16(std::string name, std::vector<std::int16_t> sa
     trimToFrames(name, samples, channels, frequency);
     auto clip = std::make_shared<AudioClip>(std::move(name), channels, frequency);
     clip->ints_ = std::move(samples);
+    clip->count_ = clip->ints_.size();
+    clip->float_ = false;
     return clip;
 }
 
@@ -63,14 +66,26 @@ float AudioClip::length() const {
 }
 
 float AudioClip::sample(std::size_t i) const {
-    return isFloat() ? floats_[i] : static_cast<float>(ints_[i]) / 32768.0f;
+    if (isFloat()) return i < floats_.size() ? floats_[i] : 0.0f;
+    return i < ints_.size() ? static_cast<float>(ints_[i]) / 32768.0f : 0.0f;
+}
+
+void AudioClip::releaseSamples() const {
+    std::vector<float>().swap(floats_);
+    std::vector<std::int16_t>().swap(ints_);
 }
 
 std::vector<std::int16_t> AudioClip::toInt16() const {
     if (!isFloat()) return ints_;
-    std::vector<std::int16_t> out(floats_.size());
-    for (size_t i = 0; i < floats_.size(); ++i)
-        out[i] = static_cast<std::int16_t>(std::lround(std::clamp(floats_[i], -1.0f, 1.0f) * 32767.0f));
+    return toInt16(floats_);
+}
+
+std::vector<std::int16_t> AudioClip::toInt16(const std::vector<float>& samples) {
+    std::vector<std::int16_t> out(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const float v = std::isfinite(samples[i]) ? samples[i] : 0.0f;
+        out[i] = static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+    }
     return out;
 }
 

@@ -28,14 +28,20 @@ class AudioClip {
     std::size_t frames() const;
     /// Duration in seconds at pitch 1.
     float length() const;
-    bool isFloat() const { return !floats_.empty() || ints_.empty(); }
+    bool isFloat() const { return float_; }
     const std::vector<float>& floatSamples() const { return floats_; }
     const std::vector<std::int16_t>& int16Samples() const { return ints_; }
     /// The samples as 16-bit, converting (with clamping) when stored as float.
     std::vector<std::int16_t> toInt16() const;
+    /// The same conversion for samples not yet in a clip: a sound that is only ever
+    /// played can be kept at half the size and still reach the device unchanged.
+    static std::vector<std::int16_t> toInt16(const std::vector<float>& samples);
     /// Sample i as a float in [-1, 1], whichever the storage.
     float sample(std::size_t i) const;
-    std::size_t sampleCount() const { return isFloat() ? floats_.size() : ints_.size(); }
+    std::size_t sampleCount() const { return count_; }
+    /// For a backend that has copied the samples into the sound device: frees them here.
+    /// Name, shape and length stay; the samples read as silence (and empty) from then on.
+    void releaseSamples() const;
     /// Unique per clip in the process; backends key their buffers by it.
     std::uint64_t id() const { return id_; }
 
@@ -45,8 +51,10 @@ class AudioClip {
     std::string name_;
     int channels_ = 1;
     int frequency_ = 44100;
-    std::vector<float> floats_;
-    std::vector<std::int16_t> ints_;
+    mutable std::vector<float> floats_;
+    mutable std::vector<std::int16_t> ints_;
+    std::size_t count_ = 0;
+    bool float_ = true;
     std::uint64_t id_ = 0;
 };
 

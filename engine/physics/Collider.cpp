@@ -152,6 +152,7 @@ void Collider::syncOwnObject() {
     shapePose(p, q);
     st.object->setWorldTransform(toBt(p, q));
     PhysicsWorld::get().bullet().updateSingleAabb(st.object.get());
+    if (st.link.kind == detail::BodyKind::Static) PhysicsWorld::get().staticMoved();
 }
 
 std::uint64_t Collider::syncOrder() const {

@@ -94,6 +94,15 @@ template <class F> void forEachReceiver(const Side& s, F&& fn) {
     }
 }
 
+// Bullet's default pools hold 4096 contact manifolds and pair algorithms (4 MB, all
+// touched at start); a town uses a few dozen. Past the pool Bullet allocates as needed.
+btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
+
 // Colliders are synced only when their transform or layer changed.
 void watchedTransformChanged(Transform& t) {
     for (const auto& c : t.gameObject()->components())
@@ -103,7 +112,7 @@ void watchedTransformChanged(Transform& t) {
 } // namespace
 
 struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -141,6 +150,7 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::ensureWorld() {
     if (impl_) return;
     impl_ = std::make_unique<Impl>();
+    ++layoutVersion_;
     ++generation_;
     impl_->filter.world = this;
     auto& w = impl_->world;
@@ -229,6 +239,7 @@ void PhysicsWorld::addObject(btCollisionObject* o, BodyLink& link) {
     ensureWorld();
     const int group = static_cast<int>(1u << link.layer);
     const int mask = static_cast<int>(collisionMask(link.layer));
+    ++layoutVersion_;
     if (btRigidBody* rb = btRigidBody::upcast(o))
         impl_->world.addRigidBody(rb, group, mask);
     else
@@ -239,6 +250,7 @@ void PhysicsWorld::removeObject(btCollisionObject* o, BodyLink& link) {
     ENG_FAIL_COND_MSG(stepping_, "PhysicsWorld: a body was removed inside the step (from a contact "
                                  "callback?); destroy it from an update instead");
     if (!impl_ || !o->getBroadphaseHandle()) return;
+    ++layoutVersion_;
     if (btRigidBody* rb = btRigidBody::upcast(o))
         impl_->world.removeRigidBody(rb);
     else

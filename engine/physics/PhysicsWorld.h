@@ -53,6 +53,9 @@ class PhysicsWorld final : public System {
     long long stepCount() const { return steps_; }
     /// Wall-clock seconds spent in those steps (diagnostics, for benchmarks).
     double stepSeconds() const { return stepSeconds_; }
+    /// Changes whenever an object comes or goes or a static one moves: what the batched
+    /// rays keep of the world's layout is stale then.
+    std::uint64_t layoutVersion() const { return layoutVersion_; }
 
     // --- internal: called by the components of engine/physics ---
     void addRigidbody(Rigidbody* rb);
@@ -70,6 +73,7 @@ class PhysicsWorld final : public System {
     void addObject(btCollisionObject* o, detail::BodyLink& link);
     void removeObject(btCollisionObject* o, detail::BodyLink& link);
     bool shouldPair(const detail::BodyLink& a, const detail::BodyLink& b) const;
+    void staticMoved() { ++layoutVersion_; }
 
   private:
     PhysicsWorld();
@@ -94,6 +98,7 @@ class PhysicsWorld final : public System {
     long long steps_ = 0;
     std::uint64_t generation_ = 0;
     double stepSeconds_ = 0;
+    std::uint64_t layoutVersion_ = 0;
     bool stepping_ = false;
 
     std::vector<Rigidbody*> rigidbodies_;

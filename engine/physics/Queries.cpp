@@ -134,15 +134,20 @@ bool rayClosest(btVector3 from, btVector3 to, const QueryFilter& f, RaycastHit& 
 
 namespace {
 
+// An object a batch of rays may hit, with its bounds at hand.
+struct Candidate {
+    btVector3 lo, hi;
+    const btCollisionObject* object;
+};
+
 // The filtered objects whose bounds overlap a box.
 struct Candidates final : btBroadphaseAabbCallback {
     const QueryFilter& f;
-    std::vector<const btCollisionObject*>& out;
-    Candidates(const QueryFilter& filter, std::vector<const btCollisionObject*>& list)
-        : f(filter), out(list) {}
+    std::vector<Candidate>& out;
+    Candidates(const QueryFilter& filter, std::vector<Candidate>& list) : f(filter), out(list) {}
     bool process(const btBroadphaseProxy* p) override {
         const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
-        if (f.objectOk(o)) out.push_back(o);
+        if (f.objectOk(o)) out.push_back({p->m_aabbMin, p->m_aabbMax, o});
         return true;
     }
 };
@@ -251,11 +256,34 @@ bool raySmallMesh(const btVector3& from, const btVector3& to, const btCollisionO
     btVector3 lo = ray.m_from, hi = ray.m_from;
     lo.setMin(ray.m_to);
     hi.setMax(ray.m_to);
+    // Rounding in the plane distances below stays far under this (metres).
+    btVector3 far = lo.absolute();
+    far.setMax(hi.absolute());
+    const btScalar slack = btScalar(1e-3f) + btScalar(1e-5f) * std::max(far.x(), std::max(far.y(), far.z()));
+    const bool frontOnly = (cb.m_flags & btTriangleRaycastCallback::kF_FilterBackfaces) != 0;
     for (const MeshTriangles::Triangle& t : mesh.triangles) {
         // Out of the widened bounds, Bullet's test cannot hit the triangle.
         if (lo.x() > t.hi.x() || hi.x() < t.lo.x() || lo.y() > t.hi.y() || hi.y() < t.lo.y() ||
             lo.z() > t.hi.z() || hi.z() < t.lo.z())
             continue;
+        // Nor when the segment stays on one side of its plane, or starts behind a face that
+        // is hit only from the front: the box's sides and bottom under a wheel's ray.
+        const btScalar a = t.normal.dot(ray.m_from) - t.offset, b = t.normal.dot(ray.m_to) - t.offset;
+        if ((a > slack && b > slack) || (a < -slack && (frontOnly || b < -slack))) continue;
+        // Nor when it crosses the plane well outside an edge: of the two triangles of a face,
+        // only the one the ray comes down on. Bullet allows 1e-4 of the triangle's size past
+        // an edge; this allows a hundred times that, and the rounding of coordinates.
+        if (a - b != 0) {
+            const btVector3 p = ray.m_from.lerp(ray.m_to, a / (a - b));
+            bool outside = false;
+            for (int e = 0; e < 3 && !outside; ++e) {
+                const btVector3& u = t.corner[e];
+                const btVector3& v = t.corner[(e + 1) % 3];
+                const btScalar side = (u - p).cross(v - p).dot(t.normal);
+                outside = side < -(t.edgeSlack + slack * (v - u).length());
+            }
+            if (outside) continue;
+        }
         btVector3 corner[3] = {t.corner[0], t.corner[1], t.corner[2]};
         ray.processTriangle(corner, t.part, t.index);
     }
@@ -291,6 +319,11 @@ std::unique_ptr<MeshTriangles> MeshTriangles::of(const btStridingMeshInterface& 
                     reinterpret_cast<const float*>(vertices + index * static_cast<size_t>(vertexStride));
                 t.corner[v] = btVector3(xyz[0] * scale.x(), xyz[1] * scale.y(), xyz[2] * scale.z());
             }
+            const btVector3 n = (t.corner[1] - t.corner[0]).cross(t.corner[2] - t.corner[0]);
+            // A degenerate triangle gets no plane to cull by: a zero normal culls nothing.
+            t.normal = n.length2() > 0 ? n.normalized() : btVector3(0, 0, 0);
+            t.edgeSlack = btScalar(0.01f) * n.length();
+            t.offset = t.normal.dot(t.corner[0]);
             t.lo = t.corner[0];
             t.hi = t.corner[0];
             for (int v = 1; v < 3; ++v) {
@@ -321,6 +354,151 @@ std::unique_ptr<MeshTriangles> MeshTriangles::of(const btStridingMeshInterface& 
     return out;
 }
 
+namespace {
+
+// The world's objects as batched rays look them up. Static colliders never move unless
+// the world says so (its layout version), so they are kept, with their bounds, in a grid
+// over the ground plane: a lookup reads a few cells instead of walking the broadphase's
+// trees from the top. Everything else (bodies, characters) is looked at one by one, at
+// its bounds of the moment.
+class RayIndex {
+  public:
+    /// The filtered objects whose bounds overlap lo..hi, statics first, each group in the
+    /// world's order. False when the index cannot be trusted now (the caller asks the
+    /// broadphase instead).
+    bool collect(const btCollisionWorld& world, const btVector3& lo, const btVector3& hi,
+                 const QueryFilter& f, std::vector<Candidate>& out) {
+        const PhysicsWorld& pw = PhysicsWorld::get();
+        const std::uint64_t version = pw.layoutVersion();
+        if (version != seenVersion_) {
+            seenVersion_ = version;
+            seenAtStep_ = pw.stepCount();
+        }
+        if (!built_ || version_ != version || objectCount_ != world.getNumCollisionObjects()) {
+            // A layout that changes every step (something static being carried about)
+            // would be rebuilt for nothing: wait until it has held for a step.
+            if (pw.stepCount() - seenAtStep_ < 1) return false;
+            build(world, version);
+        }
+        if (++query_ == 0) { // wrapped: no stamp may look current
+            std::fill(stamp_.begin(), stamp_.end(), 0u);
+            query_ = 1;
+        }
+        found_.clear();
+        if (!fixed_.empty() && hi.x() >= x0_ && hi.z() >= z0_ && lo.x() <= x1_ && lo.z() <= z1_) {
+            const int ix0 = cellOf(lo.x(), x0_, nx_), ix1 = cellOf(hi.x(), x0_, nx_);
+            const int iz0 = cellOf(lo.z(), z0_, nz_), iz1 = cellOf(hi.z(), z0_, nz_);
+            for (int iz = iz0; iz <= iz1; ++iz)
+                for (int ix = ix0; ix <= ix1; ++ix) {
+                    const auto cell = static_cast<size_t>(iz * nx_ + ix);
+                    for (std::uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
+                        const std::uint32_t i = cellItems_[k];
+                        if (stamp_[i] == query_) continue;
+                        stamp_[i] = query_;
+                        const Fixed& e = fixed_[i];
+                        if (overlaps(lo, hi, e.lo, e.hi) && f.objectOk(e.object)) found_.push_back(i);
+                    }
+                }
+            std::sort(found_.begin(), found_.end());
+        }
+        for (std::uint32_t i : found_)
+            out.push_back({fixed_[i].lo, fixed_[i].hi, fixed_[i].object});
+        for (const btBroadphaseProxy* p : moving_) {
+            const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+            if (overlaps(lo, hi, p->m_aabbMin, p->m_aabbMax) && f.objectOk(o))
+                out.push_back({p->m_aabbMin, p->m_aabbMax, o});
+        }
+        return true;
+    }
+
+  private:
+    struct Fixed {
+        btVector3 lo, hi;
+        const btCollisionObject* object;
+    };
+
+    static bool overlaps(const btVector3& aLo, const btVector3& aHi, const btVector3& bLo,
+                         const btVector3& bHi) {
+        return aLo.x() <= bHi.x() && aHi.x() >= bLo.x() && aLo.y() <= bHi.y() && aHi.y() >= bLo.y() &&
+               aLo.z() <= bHi.z() && aHi.z() >= bLo.z();
+    }
+    int cellOf(btScalar v, btScalar origin, int count) const {
+        const btScalar c = (v - origin) * inv_;
+        if (!(c >= 0)) return 0; // NaN too
+        return c >= static_cast<btScalar>(count) ? count - 1 : static_cast<int>(c);
+    }
+
+    void build(const btCollisionWorld& world, std::uint64_t version) {
+        built_ = true;
+        version_ = version;
+        objectCount_ = world.getNumCollisionObjects();
+        fixed_.clear();
+        moving_.clear();
+        const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+        btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+        for (int i = 0; i < objects.size(); ++i) {
+            const btCollisionObject* o = objects[i];
+            const BodyLink* l = linkOf(o);
+            const btBroadphaseProxy* p = o->getBroadphaseHandle();
+            if (!l || !p) continue; // nothing a query can hit
+            if (l->kind != BodyKind::Static) {
+                moving_.push_back(p);
+                continue;
+            }
+            fixed_.push_back({p->m_aabbMin, p->m_aabbMax, o});
+            lo.setMin(p->m_aabbMin);
+            hi.setMax(p->m_aabbMax);
+        }
+        stamp_.assign(fixed_.size(), 0u);
+        query_ = 0;
+        cellStart_.clear();
+        cellItems_.clear();
+        if (fixed_.empty()) return;
+        x0_ = lo.x();
+        z0_ = lo.z();
+        x1_ = hi.x();
+        z1_ = hi.z();
+        // Cells of 8 m (a car and its look ahead span a few), fewer for a huge world.
+        const btScalar extent = std::max(x1_ - x0_, z1_ - z0_);
+        const btScalar cell = std::max(btScalar(8), extent / btScalar(256));
+        inv_ = 1 / cell;
+        nx_ = std::max(1, static_cast<int>((x1_ - x0_) * inv_) + 1);
+        nz_ = std::max(1, static_cast<int>((z1_ - z0_) * inv_) + 1);
+        const auto cells = static_cast<size_t>(nx_) * static_cast<size_t>(nz_);
+        cellStart_.assign(cells + 1, 0u);
+        auto eachCell = [&](const Fixed& e, auto&& fn) {
+            const int ix0 = cellOf(e.lo.x(), x0_, nx_), ix1 = cellOf(e.hi.x(), x0_, nx_);
+            const int iz0 = cellOf(e.lo.z(), z0_, nz_), iz1 = cellOf(e.hi.z(), z0_, nz_);
+            for (int iz = iz0; iz <= iz1; ++iz)
+                for (int ix = ix0; ix <= ix1; ++ix)
+                    fn(static_cast<size_t>(iz * nx_ + ix));
+        };
+        for (const Fixed& e : fixed_)
+            eachCell(e, [&](size_t c) { ++cellStart_[c + 1]; });
+        for (size_t c = 0; c < cells; ++c)
+            cellStart_[c + 1] += cellStart_[c];
+        cellItems_.resize(cellStart_[cells]);
+        std::vector<std::uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
+        for (size_t i = 0; i < fixed_.size(); ++i)
+            eachCell(fixed_[i], [&](size_t c) { cellItems_[fill[c]++] = static_cast<std::uint32_t>(i); });
+    }
+
+    bool built_ = false;
+    std::uint64_t version_ = 0, seenVersion_ = 0;
+    long long seenAtStep_ = 0;
+    int objectCount_ = -1;
+    std::vector<Fixed> fixed_;
+    std::vector<const btBroadphaseProxy*> moving_; // live bounds: read at each lookup
+    std::vector<std::uint32_t> stamp_;
+    std::uint32_t query_ = 0;
+    btScalar x0_ = 0, z0_ = 0, x1_ = 0, z1_ = 0, inv_ = 1;
+    int nx_ = 0, nz_ = 0;
+    std::vector<std::uint32_t> cellStart_, cellItems_;
+    std::vector<std::uint32_t> found_;
+};
+
+} // namespace
+
 void rayClosestBatch(const btVector3* from, const btVector3* to, int count, const QueryFilter& f,
                      RaycastHit* hits) {
     if (count <= 0) return;
@@ -332,11 +510,18 @@ void rayClosestBatch(const btVector3* from, const btVector3* to, int count, cons
         hi.setMax(from[i]);
         hi.setMax(to[i]);
     }
+    // A hair wider, as each ray's own bounds below: the index may then find more, never less.
+    const btVector3 margin(btScalar(1e-4), btScalar(1e-4), btScalar(1e-4));
+    lo -= margin;
+    hi += margin;
     // Reused across calls: a step of many cars allocates nothing once it has grown.
-    static thread_local std::vector<const btCollisionObject*> near;
+    static thread_local std::vector<Candidate> near;
+    static thread_local RayIndex index;
     near.clear();
-    Candidates collect(f, near);
-    world.getBroadphase()->aabbTest(lo, hi, collect);
+    if (!index.collect(world, lo, hi, f, near)) {
+        Candidates collect(f, near);
+        world.getBroadphase()->aabbTest(lo, hi, collect);
+    }
     for (int i = 0; i < count; ++i) {
         ClosestRay cb(f);
         btTransform a, b;
@@ -352,14 +537,13 @@ void rayClosestBatch(const btVector3* from, const btVector3* to, int count, cons
         rayHi.setMax(to[i]);
         rayLo -= hair;
         rayHi += hair;
-        for (const btCollisionObject* o : near) {
+        for (const Candidate& c : near) {
             // The broadphase's test of each ray: its segment against the object's bounds.
-            const btBroadphaseProxy* p = o->getBroadphaseHandle();
-            if (!TestAabbAgainstAabb2(rayLo, rayHi, p->m_aabbMin, p->m_aabbMax)) continue;
+            if (!TestAabbAgainstAabb2(rayLo, rayHi, c.lo, c.hi)) continue;
+            const btCollisionObject* o = c.object;
             btScalar param = 1;
             btVector3 normal;
-            if (!btRayAabb(from[i], to[i], p->m_aabbMin, p->m_aabbMax, param, normal) ||
-                param > cb.m_closestHitFraction)
+            if (!btRayAabb(from[i], to[i], c.lo, c.hi, param, normal) || param > cb.m_closestHitFraction)
                 continue;
             if (!rayBoxes(from[i], to[i], *o, cb) && !raySmallMesh(from[i], to[i], *o, cb))
                 btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(o),

@@ -33,6 +33,9 @@ struct MeshTriangles {
     struct Triangle {
         btVector3 corner[3];
         btVector3 lo, hi;
+        btVector3 normal;   ///< unit, the front face's (Bullet's winding)
+        btScalar offset;    ///< normal · corner[0]
+        btScalar edgeSlack; ///< how far (as twice an area) a hit may lie past an edge and still be looked at
         int part, index;
     };
     std::vector<Triangle> triangles;

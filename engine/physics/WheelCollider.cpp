@@ -35,6 +35,9 @@ struct Contact {
     float gFwd, gSide; // velocity gravity will add along each direction this step
     // The car's response to a unit impulse along fwd and side at the point.
     btVector3 rel, linFwd, angFwd, linSide, angSide;
+    // The wheel's inertia, radius, spin (kept here while the passes run) and the tread's
+    // impulse denominator.
+    float I, r, omega, kTread;
 };
 
 btVector3 groundVelocity(const btRigidBody* g, const btVector3& p) {
@@ -251,6 +254,10 @@ void WheelCollider::solveWheels(Rigidbody& rb, btCollisionWorld&, float dt) {
         c.rel = c.point - origin;
         response(*body, c.rel, c.fwd, c.linFwd, c.angFwd);
         response(*body, c.rel, c.side, c.linSide, c.angSide);
+        c.I = c.wheel->inertia();
+        c.r = c.wheel->radius_;
+        c.omega = c.wheel->omega_;
+        c.kTread = c.kFwd + c.r * c.r / c.I;
     }
     btVector3 lin = body->getLinearVelocity(), ang = body->getAngularVelocity();
     // A sequential pass favours the wheels it visits last, which pulls a car off a straight
@@ -264,22 +271,22 @@ void WheelCollider::solveWheels(Rigidbody& rb, btCollisionWorld&, float dt) {
     for (int iter = 0; iter < kSolverIterations; ++iter) {
         for (size_t k = 0; k < n; ++k) {
             Contact& c = contacts[reverse ? n - 1 - k : k];
-            WheelCollider& w = *c.wheel;
-            const float I = w.inertia(), r = w.radius_;
+            const float I = c.I, r = c.r;
             if (c.brakeBudget > 0) {
-                const float next = std::clamp(c.accBrake - w.omega_ * I, -c.brakeBudget, c.brakeBudget);
-                w.omega_ += (next - c.accBrake) / I;
+                const float next = std::clamp(c.accBrake - c.omega * I, -c.brakeBudget, c.brakeBudget);
+                c.omega += (next - c.accBrake) / I;
                 c.accBrake = next;
             }
-            const btVector3 v = lin + ang.cross(c.rel) - groundVelocity(c.ground, c.point);
-            const float slip = w.omega_ * r - (v.dot(c.fwd) + c.gFwd);
-            float next = std::clamp(c.accFwd + slip / (c.kFwd + r * r / I), -c.maxFwd, c.maxFwd);
+            btVector3 v = lin + ang.cross(c.rel);
+            if (c.ground) v -= groundVelocity(c.ground, c.point);
+            const float slip = c.omega * r - (v.dot(c.fwd) + c.gFwd);
+            float next = std::clamp(c.accFwd + slip / c.kTread, -c.maxFwd, c.maxFwd);
             float delta = next - c.accFwd;
             c.accFwd = next;
             lin += c.linFwd * delta;
             ang += c.angFwd * delta;
             if (c.ground) push(*c.ground, nullptr, -c.fwd * delta, c.point);
-            w.omega_ -= delta * r / I;
+            c.omega -= delta * r / I;
 
             const float lat = v.dot(c.side) + c.gSide;
             next = std::clamp(c.accSide - lat / c.kSide, -c.maxSide, c.maxSide);
@@ -292,6 +299,8 @@ void WheelCollider::solveWheels(Rigidbody& rb, btCollisionWorld&, float dt) {
     }
     body->setLinearVelocity(lin);
     body->setAngularVelocity(ang);
+    for (const Contact& c : contacts)
+        c.wheel->omega_ = c.omega;
     for (WheelCollider* w : rb.wheels()) {
         if (!std::isfinite(w->omega_)) w->omega_ = 0;
         w->spinAngle_ = std::fmod(w->spinAngle_ + w->omega_ * dt, kTwoPi);

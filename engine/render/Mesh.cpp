@@ -172,8 +172,20 @@ std::shared_ptr<Mesh> Mesh::sphere(float radius, int segments, int rings) {
 std::shared_ptr<Mesh> Mesh::combine(const std::vector<Instance>& parts, bool mergeSubMeshes) {
     auto out = std::make_shared<Mesh>();
     bool anyUv = false;
+    size_t vertices = 0, indices = 0;
     for (const Instance& p : parts)
-        if (p.mesh && !p.mesh->uvs.empty()) anyUv = true;
+        if (p.mesh) {
+            anyUv = anyUv || !p.mesh->uvs.empty();
+            vertices += p.mesh->positions.size();
+            indices += p.mesh->indices.size() / 3 * 3;
+        }
+    // Batched meshes stay for the whole scene: sized exactly, not with the slack of growth.
+    out->positions.reserve(vertices);
+    out->normals.reserve(vertices);
+    if (anyUv) out->uvs.reserve(vertices);
+    out->colors.reserve(vertices);
+    out->indices.reserve(indices);
+    if (!mergeSubMeshes) out->subMeshes.reserve(parts.size());
     for (const Instance& p : parts) {
         if (!p.mesh) continue;
         const Mesh& src = *p.mesh;

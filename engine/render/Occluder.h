@@ -1,8 +1,9 @@
 #pragma once
 // A solid rectangle that hides what lies wholly behind it from a camera, so the renderer
 // need not draw it: a screen, a wall panel. The rectangle is `size` in the object's local
-// x/y plane, centred on it and scaled with it. Put it only inside something that is really
-// opaque wherever it spans, seen from any side the cameras may look from.
+// x/y plane, centred on it and scaled with it. Put it only inside (or flush against the face
+// of) something that is really opaque wherever it spans, seen from any side the cameras may
+// look from.
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 

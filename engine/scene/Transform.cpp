@@ -34,6 +34,11 @@ void Transform::setLocalRotation(glm::quat q) {
     localRotation_ = glm::normalize(q);
     markDirty();
 }
+void Transform::setLocalPositionAndRotation(glm::vec3 p, glm::quat q) {
+    localPosition_ = p;
+    localRotation_ = glm::normalize(q);
+    markDirty();
+}
 void Transform::setLocalScale(glm::vec3 s) {
     localScale_ = s;
     markDirty();

@@ -24,6 +24,8 @@ class Transform {
     void setLocalPosition(glm::vec3 p);
     void setLocalRotation(glm::quat q);
     void setLocalScale(glm::vec3 s);
+    /// Both at once: children are told of the change once.
+    void setLocalPositionAndRotation(glm::vec3 p, glm::quat q);
     /// Euler angles in degrees, applied z, then x, then y; read back in [0, 360).
     glm::vec3 localEulerAngles() const;
     void setLocalEulerAngles(glm::vec3 degrees);

@@ -9,13 +9,12 @@
 
 #include <array>
 #include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace eng::ui {
 namespace {
 
-// Both faces at both sizes fill about 2048x1000 with their padding; 8 MB of RGBA in all.
+// Both faces at both sizes fill about 2048x1000 with their padding; 2.2 MB of coverage in all.
 constexpr int kAtlasW = 2048, kAtlasH = 1088;
 constexpr int kWhiteRows = 4; // bottom rows kept free for the white block
 // Texels between glyphs: each quad's margin on both sides, so neither a quad nor the first
@@ -27,20 +26,28 @@ constexpr const char* kPaths[2] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.
 constexpr std::array<int, 12> kExtra = {0x20AC, 0x2013, 0x2014, 0x2018, 0x2019, 0x201A,
                                         0x201C, 0x201D, 0x201E, 0x2022, 0x2026, 0xFFFD};
 
+// Read at its exact size: the faces stay in memory for kerning, and a vector grown
+// byte by byte would keep up to twice that.
 std::vector<unsigned char> readFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return {};
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return {};
+    std::vector<unsigned char> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return {};
+    return bytes;
 }
 
 } // namespace
 
 struct FontAtlasBuilder {
     Font faces[2];
-    Texture texture{kAtlasW, kAtlasH};
+    // Glyphs are white with coverage in alpha, so one byte a pixel says it all.
+    Texture texture{kAtlasW, kAtlasH, TextureFormat::Alpha8};
 
     FontAtlasBuilder() {
-        std::vector<unsigned char> alpha(static_cast<size_t>(kAtlasW) * kAtlasH, 0);
+        std::vector<uint8_t>& alpha = texture.pixels();
         stbtt_pack_context pc;
         // Pack into the upper rows only; the last rows hold the white block.
         if (!stbtt_PackBegin(&pc, alpha.data(), kAtlasW, kAtlasH - kWhiteRows, kAtlasW, kPadding, nullptr)) {
@@ -58,11 +65,6 @@ struct FontAtlasBuilder {
         for (int y = kAtlasH - kWhiteRows; y < kAtlasH; ++y)
             for (int x = 0; x < kWhiteRows; ++x)
                 alpha[static_cast<size_t>(y) * kAtlasW + static_cast<size_t>(x)] = 255;
-        auto& px = texture.pixels();
-        for (size_t i = 0; i < alpha.size(); ++i) {
-            px[i * 4 + 0] = px[i * 4 + 1] = px[i * 4 + 2] = 255;
-            px[i * 4 + 3] = alpha[i];
-        }
         // Without mip levels a thin stroke minified on a board in the town ("-", the dot of
         // an "i") falls between the screen's samples and vanishes.
         texture.mipmaps = true;

@@ -35,12 +35,16 @@ Image2D gradient(glm::vec3 top, glm::vec3 bottom) {
 
 } // namespace
 
-std::shared_ptr<eng::Texture> ToTextureWhenShown(int width, int height, std::function<Image2D()> draw) {
-    return eng::Texture::deferred(width, height, [width, height, draw = std::move(draw)] {
-        Image2D image = draw();
-        if (image.width != width || image.height != height) return std::vector<uint8_t>{};
-        return std::move(image.rgba);
-    });
+std::shared_ptr<eng::Texture> ToTextureWhenShown(int width, int height, std::function<Image2D()> draw,
+                                                 bool redrawable) {
+    return eng::Texture::deferred(
+        width, height,
+        [width, height, draw = std::move(draw)] {
+            Image2D image = draw();
+            if (image.width != width || image.height != height) return std::vector<uint8_t>{};
+            return std::move(image.rgba);
+        },
+        redrawable);
 }
 
 std::shared_ptr<eng::Texture> ToTexture(const Image2D& image) {

@@ -16,7 +16,9 @@ namespace GameArt {
 std::shared_ptr<eng::Texture> ToTexture(const Image2D& image);
 /// A texture whose picture is drawn the first time it is shown, for screens that
 /// may never open; `draw` must make a width x height picture (else it shows blank).
-std::shared_ptr<eng::Texture> ToTextureWhenShown(int width, int height, std::function<Image2D()> draw);
+/// A `redrawable` one keeps no pixels once the renderer has it and draws again if needed.
+std::shared_ptr<eng::Texture> ToTextureWhenShown(int width, int height, std::function<Image2D()> draw,
+                                                 bool redrawable = false);
 
 const eng::ui::Sprite& SenderIcon(int sender);
 const std::vector<eng::ui::Sprite>& SenderIcons();

@@ -678,7 +678,7 @@ const std::vector<std::string>& CarThumbnailStyles() {
 }
 
 Image2D CarThumbnail(const std::string& style, eng::Color color) {
-    Canvas2D c(256, 128);
+    Canvas2D c(kCarThumbnailWidth, kCarThumbnailHeight);
     drawCar(c, {0, 0}, 1.0f, style, withAlpha(color, 1.0f), false);
     return c.toImage();
 }

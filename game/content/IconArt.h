@@ -65,8 +65,10 @@ Image2D JoystickKnob(int size = 128);
 /// Car silhouette emblem for the loading screen.
 Image2D CarEmblem(int size = 256);
 
-/// Side view of a car (256x128), nose to the right, for a body style: "city", "hatch", "sedan", "wagon",
-/// "suv", "coupe", "sport", "supercar", "pickup", "van". An unknown style draws a sedan.
+/// Side view of a car (kCarThumbnailWidth x kCarThumbnailHeight), nose to the right, for a body
+/// style: "city", "hatch", "sedan", "wagon", "suv", "coupe", "sport", "supercar", "pickup", "van".
+/// An unknown style draws a sedan.
+constexpr int kCarThumbnailWidth = 256, kCarThumbnailHeight = 128;
 Image2D CarThumbnail(const std::string& style, eng::Color color);
 /// The body styles CarThumbnail knows.
 const std::vector<std::string>& CarThumbnailStyles();

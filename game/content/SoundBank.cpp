@@ -176,8 +176,9 @@ void foldLoop(Buffer& b, double overlap) {
     b.resize(n);
 }
 
-eng::AudioClipPtr clip(const char* name, Buffer b) {
-    return eng::AudioClip::fromFloat(name, std::move(b), 1, kRate);
+// Kept as the 16-bit samples the sound device is given anyway: half the memory, the same sound.
+eng::AudioClipPtr clip(const char* name, const Buffer& b) {
+    return eng::AudioClip::fromInt16(name, eng::AudioClip::toInt16(b), 1, kRate);
 }
 
 // Bell: a few inharmonic partials, as small struck metal rings.

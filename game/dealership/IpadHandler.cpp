@@ -30,15 +30,20 @@
 
 namespace {
 
-// One white side view per body style, shared by every grid cell: the cells tint it.
+// One white side view per body style, shared by every grid cell: the cells tint it. Drawn when
+// the tablet first shows it, and not kept beside the renderer's copy.
 std::optional<eng::ui::Sprite> StylePicture(const std::string& style) {
     static std::map<std::string, eng::ui::Sprite> cache;
     auto it = cache.find(style);
-    if (it == cache.end())
-        it =
-            cache
-                .emplace(style, eng::ui::Sprite::whole(GameArt::ToTexture(CarThumbnail(style, {1, 1, 1, 1}))))
-                .first;
+    if (it == cache.end()) {
+        auto texture = GameArt::ToTextureWhenShown(
+            kCarThumbnailWidth, kCarThumbnailHeight,
+            [style] {
+                return CarThumbnail(style, {1, 1, 1, 1});
+            },
+            true);
+        it = cache.emplace(style, eng::ui::Sprite::whole(texture)).first;
+    }
     return it->second;
 }
 

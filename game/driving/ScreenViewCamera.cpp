@@ -27,12 +27,17 @@ void ScreenViewCamera::lateUpdate() {
     const float tanHalf = std::tan(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 170.0f)) * 0.5f);
     const float fill = std::clamp(screenFill, 0.05f, 1.0f);
     const float aspect = std::max(cam->aspect(), 0.05f);
-    const float distance =
-        std::max(size.y / (2.0f * tanHalf * fill), size.x / (2.0f * tanHalf * aspect * fill));
+    const float clear = std::clamp(bottomClear, 0.0f, 0.9f);
+    const float distance = std::max(size.y / (2.0f * tanHalf * fill * (1.0f - clear)),
+                                    size.x / (2.0f * tanHalf * aspect * fill));
     const float spare = std::max(0.0f, 2.0f * distance * tanHalf * aspect - size.x) * 0.5f;
-    const glm::vec3 eye =
-        t.position() - along * distance - t.right() * (spare * std::clamp(slideRight, 0.0f, 1.0f));
+    const glm::quat look = eng::math::lookRotation(along);
+    // Lowering the eye lifts the screen to the middle of the band above the clear strip.
+    const float lift = distance * tanHalf * clear;
+    const glm::vec3 eye = t.position() - along * distance -
+                          t.right() * (spare * std::clamp(slideRight, 0.0f, 1.0f)) -
+                          look * glm::vec3(0, 1, 0) * lift;
     eng::Transform& view = cam->transform();
     view.setPosition(glm::mix(view.position(), eye, blend_));
-    view.setRotation(glm::slerp(view.rotation(), eng::math::lookRotation(along), blend_));
+    view.setRotation(glm::slerp(view.rotation(), look, blend_));
 }

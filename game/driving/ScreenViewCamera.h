@@ -21,6 +21,9 @@ class ScreenViewCamera : public eng::Component {
     /// Share of the spare width beside the screen that it moves to the right, so the
     /// joystick at the bottom left does not cover its buttons.
     float slideRight = 0.9f;
+    /// Share of the view's height at the bottom kept clear of the screen (the subtitle
+    /// strip lies there); the screen is framed in the band above it.
+    float bottomClear = 0.0f;
     /// Seconds for most of the glide.
     float glideTime = 0.35f;
 

@@ -390,7 +390,6 @@ void VehicleControl::UpdateWheelVisuals() {
         eng::WheelCollider* col = w.collider.get();
         if (!visual || !col) continue;
         eng::Transform& vt = visual->transform();
-        vt.setLocalRotation(eng::math::quatFromEuler({w.rotation, w.rotation2, 0}));
         glm::vec3 lp = vt.localPosition();
         if (wheelGrounded_[i]) {
             // The wheel's world position through its parent's matrix, which stays valid while
@@ -402,7 +401,7 @@ void VehicleControl::UpdateWheelVisuals() {
         } else {
             lp.y = w.startPos.y - carWheels.setting.Distance;
         }
-        vt.setLocalPosition(lp);
+        vt.setLocalPositionAndRotation(lp, eng::math::quatFromEuler({w.rotation, w.rotation2, 0}));
     }
 }
 

@@ -158,6 +158,10 @@ CarSpawnerHandler* BuildPersonalCarShop(const TownScene& town,
     // The screen is small and the player stands before it: at the kiosk the view frames it.
     auto* view = shopObject->addComponent<ScreenViewCamera>();
     view->screen = canvas;
+    // The subtitle strip (the bottom 190 of 1080) shows tutorial lines; the kiosk's
+    // bottom buttons stay above it.
+    view->bottomClear = 0.19f;
+    view->screenFill = 0.94f;
     eng::Ref<eng::ui::Canvas> canvasRef(canvas);
     view->inUse = [canvasRef, at = screen->transform().position()] {
         const PlayerController* player = PlayerController::SINGLETON.get();

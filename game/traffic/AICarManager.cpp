@@ -132,19 +132,30 @@ void AICarManager::CheckForObstacles() {
     const bool fast = v > 10;
     // Looking far ahead, the car need not look as far to its sides.
     const float S = carFrontPoint && fast ? L * 0.25f : L;
+    // Each ray point's pose, read once: its rays share it.
+    struct Pose {
+        bool valid = false;
+        glm::vec3 at{0.0f}, forward{0.0f}, right{0.0f};
+    };
+    auto poseOf = [](const eng::Ref<eng::GameObject>& point) {
+        Pose p;
+        if (!point) return p;
+        const eng::Transform& t = point->transform();
+        const glm::quat r = t.rotation();
+        p = {true, t.position(), r * glm::vec3(0, 0, 1), r * glm::vec3(1, 0, 0)};
+        return p;
+    };
+    const Pose left = poseOf(carLeftPoint), right = poseOf(carRightPoint);
     struct SideRay {
-        const eng::Ref<eng::GameObject>* origin;
+        const Pose* origin;
         float side;
         ObstacleDirection direction;
         float priority;
     };
     const SideRay rays[] = {
-        {&carLeftPoint, -0.25f, ObstacleDirection::Left, 0.1f},
-        {&carLeftPoint, -0.5f, ObstacleDirection::Left, 0.2f},
-        {&carLeftPoint, 0.0f, ObstacleDirection::Left, 1.0f},
-        {&carRightPoint, 0.25f, ObstacleDirection::Right, 0.1f},
-        {&carRightPoint, 0.5f, ObstacleDirection::Right, 0.2f},
-        {&carRightPoint, 0.0f, ObstacleDirection::Right, 1.0f},
+        {&left, -0.25f, ObstacleDirection::Left, 0.1f}, {&left, -0.5f, ObstacleDirection::Left, 0.2f},
+        {&left, 0.0f, ObstacleDirection::Left, 1.0f},   {&right, 0.25f, ObstacleDirection::Right, 0.1f},
+        {&right, 0.5f, ObstacleDirection::Right, 0.2f}, {&right, 0.0f, ObstacleDirection::Right, 1.0f},
     };
     // The forward ray and the side rays start together: one broadphase query serves them all.
     // Each ray's nearest hit is its own, so the side rays' answers are simply unused when
@@ -154,19 +165,17 @@ void AICarManager::CheckForObstacles() {
     const SideRay* cast[kRays];
     int n = 0;
     bool front = false;
-    if (carFrontPoint) {
-        const eng::Transform& f = carFrontPoint->transform();
+    if (const Pose f = poseOf(carFrontPoint); f.valid) {
         const float reach = fast ? L : 2 * safeDistance;
-        if (glm::length(f.forward()) > 0 && reach > 0) {
-            queries[n] = {f.position(), f.forward(), reach};
+        if (glm::length(f.forward) > 0 && reach > 0) {
+            queries[n] = {f.at, f.forward, reach};
             cast[n++] = nullptr;
             front = true;
         }
     }
     for (const SideRay& r : rays) {
-        if (!*r.origin) continue;
-        const eng::Transform& t = (*r.origin)->transform();
-        queries[n] = {t.position(), t.forward() + r.side * t.right(), S};
+        if (!r.origin->valid) continue;
+        queries[n] = {r.origin->at, r.origin->forward + r.side * r.origin->right, S};
         cast[n++] = &r;
     }
     eng::RaycastHit hits[kRays];

@@ -65,7 +65,7 @@ eng::GameObject* BuildShopRow() {
 // A desktop shortcut: the area's badge on the left and its name beside it.
 eng::ui::Button* DesktopButton(eng::GameObject* parent, const std::string& label, float y, UIHandler* ui,
                                std::string anim, int icon) {
-    auto* r = Rect(parent, label, {0, 1}, {0, 1}, {0, 1}, {30, y}, {250, 70});
+    auto* r = Rect(parent, label, {0, 1}, {0, 1}, {0, 1}, {30, y - kMessageStripHeight}, {250, 70});
     auto* b = AddButton(r, "", 26, glm::vec4(1, 1, 1, 0.92f), colors::textDark, GameArt::Button());
     auto* badge = Rect(r->gameObject(), "Icon", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {8, 1}, {54, 54});
     AddImage(badge, glm::vec4(1), GameArt::SenderIcon(icon))->setRaycastTarget(false);
@@ -78,7 +78,7 @@ eng::ui::Button* DesktopButton(eng::GameObject* parent, const std::string& label
 }
 
 eng::GameObject* Panel(eng::GameObject* canvas, const std::string& name) {
-    auto* p = Fill(canvas, name);
+    auto* p = ScreenArea(canvas, name);
     AddImage(p, glm::vec4(0.10f, 0.12f, 0.17f, 1.0f));
     return p->gameObject();
 }
@@ -223,6 +223,12 @@ void BuildSettings(eng::GameObject* canvas, UIHandler* ui) {
 
 } // namespace
 
+eng::ui::RectTransform* ScreenArea(eng::GameObject* canvas, const std::string& name) {
+    auto* r = Fill(canvas, name);
+    r->setOffsetMax({0, -kMessageStripHeight});
+    return r;
+}
+
 UIHandler* BuildComputer(glm::vec3 position, const std::vector<std::shared_ptr<eng::Texture>>& pictures) {
     eng::GameObject* laptop = eng::GameObject::create("Laptop");
     laptop->transform().setPosition(position);
@@ -275,25 +281,28 @@ UIHandler* BuildComputer(glm::vec3 position, const std::vector<std::shared_ptr<e
     BuildInventory(root, ui);
     BuildSettings(root, ui);
 
-    // The computer's own message bar drops in over the top of the screen while a
-    // message shows and fades away after it, like the screen-space panel.
-    auto* msg = Rect(root, "Messages", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -8}, {700, 64});
+    // The computer's own message bar drops into its strip at the top of the screen while
+    // a message shows and fades away after it, like the screen-space panel.
+    AddImage(Rect(root, "MessageStrip", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kMessageStripHeight}),
+             glm::vec4(0, 0, 0, 0.6f))
+        ->setRaycastTarget(false);
+    auto* msg = Rect(root, "Messages", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -3}, {700, 40});
     auto* group = msg->gameObject()->addComponent<eng::ui::CanvasGroup>();
     group->alpha = 0;
     AddImage(msg, glm::vec4(1, 1, 1, 0.96f), GameArt::Panel(), true)->setRaycastTarget(false);
-    auto* icon = Rect(msg->gameObject(), "Icon", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {10, 0}, {48, 48});
+    auto* icon = Rect(msg->gameObject(), "Icon", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {8, 0}, {34, 34});
     auto* iconImage = AddImage(icon, glm::vec4(1), GameArt::SenderIcon(1));
     iconImage->setRaycastTarget(false);
     auto* textRect = Rect(msg->gameObject(), "Text", {0, 0}, {1, 1}, {0, 0.5f}, {0, 0}, {0, 0});
-    textRect->setOffsetMin({68, 6});
-    textRect->setOffsetMax({-12, -6});
+    textRect->setOffsetMin({52, 3});
+    textRect->setOffsetMax({-12, -3});
     auto* anim = msg->gameObject()->addComponent<eng::Animator>();
     auto* look = msg->gameObject()->addComponent<MessagePanelAnimator>();
     look->animator = anim;
     look->group = group;
     look->panel = msg;
-    look->shownPosition = {0, -8};
-    look->dropDistance = 20;
+    look->shownPosition = {0, -3};
+    look->dropDistance = 3;
     auto* handler = msg->gameObject()->addComponent<MessageHandler>();
     handler->hold = PlayerController::LookAtDealershipHold();
     handler->panelAnimator = anim;

@@ -38,7 +38,7 @@ eng::GameObject* BuildEntry() {
 } // namespace
 
 void BuildInventory(eng::GameObject* canvas, UIHandler* ui) {
-    auto* panel = Fill(canvas, "InventoryPanel");
+    auto* panel = ScreenArea(canvas, "InventoryPanel");
     AddImage(panel, glm::vec4(0.10f, 0.12f, 0.17f, 1.0f));
     eng::GameObject* inv = panel->gameObject();
     ui->inventoryPanel = inv;

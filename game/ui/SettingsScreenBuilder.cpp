@@ -71,8 +71,7 @@ eng::ui::Dropdown* RowDropdown(eng::GameObject* page, const std::string& label, 
     return d;
 }
 
-// The page buttons sit in a row of their own under the title, clear of the
-// computer's message bar, which drops over the title row.
+// The page buttons sit in a row of their own under the title.
 eng::ui::Button* PageButton(eng::GameObject* panel, const std::string& label, float x, float titleHeight) {
     return AddButton(Rect(panel, label, {0, 1}, {0, 1}, {0, 1}, {x, -titleHeight}, {200, 52}), label, 26,
                      glm::vec4(1), colors::textDark);

@@ -186,6 +186,8 @@ class OpenALBackend final : public AudioBackend {
             return 0;
         }
         buffers_[clip->id()] = {b, clip};
+        // The device holds the sound now, and a clip is uploaded once for its whole life.
+        clip->releaseSamples();
         return b;
     }
 

@@ -151,6 +151,10 @@ struct GlRenderer::Impl {
     bool toSceneTarget = false, hdrOut = false;
     float drawDistance = 1e9f, shadowDistanceScale = 1.0f;
     float anisotropy = 1.0f, maxAnisotropySupported = 1.0f;
+    // An overlay seen square on (the screen's, a canvas faced head-on) gains nothing from
+    // anisotropy but pays for it on every text pixel; its mipmapped pictures go through
+    // these instead (by filter and wrap).
+    GLuint screenSamplers[4] = {};
     long long distanceCulled = 0;
 
     void applyQuality(QualityState& state);
@@ -158,6 +162,7 @@ struct GlRenderer::Impl {
     int litVariantFor(const MeshRenderer& r, bool env) const;
     void setLitFrameUniforms(const Camera& cam, Light* sun);
     void setAnisotropy(GLuint tex, bool mips);
+    GLuint screenSampler(const Texture& t);
 
     GpuMesh* upload(const Mesh& m);
     GpuTexture* upload(const Texture& t);
@@ -169,7 +174,7 @@ struct GlRenderer::Impl {
     void drawItem(const DrawItem& d, Stats& stats);
     void drawDepthPrepass(const Camera& cam, Stats& stats);
     void gatherOccluders(const Camera& cam, const FrustumPlanes& planes, bool withMasks);
-    void drawOverlay(const OverlayBatch& b, const glm::mat4& mvp);
+    void drawOverlay(const OverlayBatch& b, const glm::mat4& mvp, bool squareOn);
     void createParticleResources();
     void drawParticles(const Camera& cam, Light* sun, Stats& stats);
     void evict();
@@ -213,7 +218,8 @@ GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    d.createShadowMap();
+    // The shadow map waits for the first frame's quality level, so no map of another size
+    // is made and thrown away (a freed big block also makes malloc keep later ones).
     d.createParticleResources();
     d.post = std::make_unique<gl::PostProcess>(d.es);
     if (!d.es) glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
@@ -241,6 +247,8 @@ GlRenderer::~GlRenderer() {
         if (t.depth) glDeleteRenderbuffers(1, &t.depth);
     }
     glDeleteTextures(1, &d.whiteTex);
+    for (GLuint s : d.screenSamplers)
+        if (s) glDeleteSamplers(1, &s);
     glDeleteTextures(1, &d.puffTex);
     glDeleteVertexArrays(1, &d.particleVao);
     glDeleteBuffers(1, &d.particleVbo);
@@ -475,11 +483,22 @@ GpuTexture* GlRenderer::Impl::upload(const Texture& t) {
             logWarning("render: render texture ", g.width, "x", g.height, " incomplete");
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     } else {
-        const bool fits = t.pixels().size() == size_t(g.width) * size_t(g.height) * 4;
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.width, g.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     fits ? t.pixels().data() : nullptr);
+        const bool alpha = t.format() == TextureFormat::Alpha8;
+        const bool fits = t.pixels().size() == size_t(g.width) * size_t(g.height) * size_t(t.bytesPerPixel());
+        const void* px = fits ? t.pixels().data() : nullptr;
+        if (alpha) {
+            // One channel read back as white with that alpha: the same samples as RGBA.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, g.width, g.height, 0, GL_RED, GL_UNSIGNED_BYTE, px);
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.width, g.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        }
         if (mips) glGenerateMipmap(GL_TEXTURE_2D);
         setAnisotropy(g.tex, mips);
+        t.releasePixels(); // GL holds the picture now; a redrawable one is drawn again if read
     }
     return &g;
 }
@@ -602,10 +621,20 @@ void GlRenderer::Impl::setLitFrameUniforms(const Camera& cam, Light* sun) {
                     ground = toLinear(rs.skyGround) * rs.skyLightIntensity;
     glUniform3fv(lit.loc("uSkyTop"), 1, glm::value_ptr(top));
     glUniform3fv(lit.loc("uSkyGround"), 1, glm::value_ptr(ground));
-    glUniform1i(lit.loc("uFogMode"), rs.fog ? int(rs.fogMode) : -1);
-    // A shorter draw distance pulls linear fog in, so far things fade instead of popping.
-    const float fogEnd = std::min(rs.fogEnd, drawDistance);
-    glUniform3f(lit.loc("uFogParams"), std::min(rs.fogStart, fogEnd * 0.5f), fogEnd, rs.fogDensity);
+    glm::vec2 fogLinear(1.0f, 0.0f), fogCurve(0.0f);
+    if (rs.fog && rs.fogMode == FogMode::Linear) {
+        // A shorter draw distance pulls linear fog in, so far things fade instead of popping.
+        const float end = std::min(rs.fogEnd, drawDistance), start = std::min(rs.fogStart, end * 0.5f);
+        const float span = std::max(end - start, 0.001f);
+        fogLinear = {end / span, 1.0f / span};
+    } else if (rs.fog) {
+        // exp(-x) = 2^(-x log2 e)
+        const float k = rs.fogDensity * 1.4426950f;
+        fogCurve =
+            rs.fogMode == FogMode::Exponential ? glm::vec2(k, 0.0f) : glm::vec2(0.0f, k * rs.fogDensity);
+    }
+    glUniform2fv(lit.loc("uFogLinear"), 1, glm::value_ptr(fogLinear));
+    glUniform2fv(lit.loc("uFogCurve"), 1, glm::value_ptr(fogCurve));
     glUniform3fv(lit.loc("uFogColor"), 1, glm::value_ptr(rs.fogColor));
     glUniformMatrix4fv(lit.loc("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
     glUniform1f(lit.loc("uShadowNormalOffset"), shadowTexelWorld * 1.5f);
@@ -749,7 +778,27 @@ void GlRenderer::Impl::gatherOccluders(const Camera& cam, const FrustumPlanes& p
     }
 }
 
-void GlRenderer::Impl::drawOverlay(const OverlayBatch& b, const glm::mat4& mvp) {
+namespace {
+
+// Whether a world-space canvas meets the eye near square on (a footprint under 4:3 at its
+// middle), where a plain trilinear sample is as sharp as an anisotropic one.
+bool facesSquareOn(const OverlayBatch& b, const glm::vec3& eye) {
+    if (b.vertices.empty()) return false;
+    glm::vec2 lo = b.vertices.front().pos, hi = lo;
+    for (const OverlayVertex& v : b.vertices) {
+        lo = glm::min(lo, v.pos);
+        hi = glm::max(hi, v.pos);
+    }
+    const glm::vec3 centre = glm::vec3(b.model * glm::vec4(0.5f * (lo + hi), 0.0f, 1.0f));
+    const glm::vec3 normal = glm::cross(glm::vec3(b.model[0]), glm::vec3(b.model[1]));
+    const glm::vec3 toCentre = centre - eye;
+    const float lengths = glm::length(normal) * glm::length(toCentre);
+    return lengths > 0.0f && std::abs(glm::dot(normal, toCentre)) >= 0.75f * lengths;
+}
+
+} // namespace
+
+void GlRenderer::Impl::drawOverlay(const OverlayBatch& b, const glm::mat4& mvp, bool squareOn) {
     if (b.vertices.empty() || b.indices.empty()) return;
     glUseProgram(overlay.id);
     glUniformMatrix4fv(overlay.loc("uMVP"), 1, GL_FALSE, glm::value_ptr(mvp));
@@ -762,12 +811,14 @@ void GlRenderer::Impl::drawOverlay(const OverlayBatch& b, const glm::mat4& mvp) 
     for (const OverlayCommand& c : b.commands) {
         if (c.indexCount == 0 || size_t(c.firstIndex) + c.indexCount > count) continue;
         glBindTexture(GL_TEXTURE_2D, textureId(c.texture));
+        glBindSampler(0, squareOn && c.texture ? screenSampler(*c.texture) : 0);
         // Overlay uv (0,0) is the first row in memory; a render target's first row is its bottom.
         glUniform1i(overlay.loc("uFlipV"), c.texture && c.texture->isRenderTarget() ? 1 : 0);
         glUniform4fv(overlay.loc("uClip"), 1, glm::value_ptr(c.clip));
         glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(uintptr_t(c.firstIndex) * 4));
     }
+    glBindSampler(0, 0);
     glBindVertexArray(0);
 }
 
@@ -899,7 +950,9 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         for (const OverlayBatch* b : overlays)
-            if (b->worldSpace) drawOverlay(*b, cam.viewProjectionMatrix() * b->model);
+            if (b->worldSpace)
+                drawOverlay(*b, cam.viewProjectionMatrix() * b->model,
+                            facesSquareOn(*b, cam.transform().position()));
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -988,7 +1041,7 @@ void GlRenderer::renderFrame() {
     const glm::mat4 pixels =
         glm::ortho(0.0f, float(Screen::width()), 0.0f, float(Screen::height()), -1.0f, 1.0f);
     for (const OverlayBatch* b : d.overlays)
-        if (!b->worldSpace) d.drawOverlay(*b, pixels);
+        if (!b->worldSpace) d.drawOverlay(*b, pixels, true);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
 
@@ -1003,6 +1056,24 @@ void GlRenderer::Impl::setAnisotropy(GLuint tex, bool mips) {
     glBindTexture(GL_TEXTURE_2D, tex);
     // Anisotropy only acts between mip levels; pictures without mips keep 1.
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, mips ? anisotropy : 1.0f);
+}
+
+GLuint GlRenderer::Impl::screenSampler(const Texture& t) {
+    if (!t.mipmaps || t.isRenderTarget() || anisotropy <= 1.0f) return 0;
+    const bool bilinear = t.filter == FilterMode::Bilinear;
+    const bool repeat = t.wrap == WrapMode::Repeat;
+    GLuint& s = screenSamplers[(bilinear ? 2 : 0) + (repeat ? 1 : 0)];
+    if (!s) {
+        glGenSamplers(1, &s);
+        glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER,
+                            bilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
+        glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, bilinear ? GL_LINEAR : GL_NEAREST);
+        const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glSamplerParameteri(s, GL_TEXTURE_WRAP_S, wrap);
+        glSamplerParameteri(s, GL_TEXTURE_WRAP_T, wrap);
+        glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
+    }
+    return s;
 }
 
 void GlRenderer::Impl::selectLit(int variant) {
@@ -1036,7 +1107,7 @@ void GlRenderer::Impl::applyQuality(QualityState& state) {
     const RenderQuality& q = RenderQuality::get();
     const QualityLevel& level = q.current();
     const int wantedShadow = std::clamp(level.shadowMapSize, 256, 8192);
-    if (wantedShadow != shadowSize) {
+    if (wantedShadow != shadowSize || !shadowTex) {
         shadowSize = wantedShadow;
         createShadowMap();
     }

@@ -48,6 +48,10 @@ GLuint BuildProgram(const char* vertexBody, const char* fragmentBody, bool es) {
     glAttachShader(p, v);
     glAttachShader(p, f);
     glLinkProgram(p);
+    // Detached, the stages are freed now; attached, the driver keeps their compiled
+    // form as long as the program lives.
+    glDetachShader(p, v);
+    glDetachShader(p, f);
     glDeleteShader(v);
     glDeleteShader(f);
     GLint ok = 0;

@@ -76,8 +76,10 @@ uniform vec3 uAmbient;       // linear
 uniform vec3 uSkyTop;        // linear, already scaled by the sky light intensity
 uniform vec3 uSkyGround;
 uniform vec3 uCamPos;
-uniform int uFogMode;        // -1 off, 0 linear, 1 exp, 2 exp2
-uniform vec3 uFogParams;     // start, end, density
+// Every fog mode as clamp(a - b d) * 2^-(c d + e d^2) of the distance d, set per frame, so a
+// pixel pays for one exp2 instead of every mode's branch (llvmpipe runs them all).
+uniform vec2 uFogLinear;     // a, b: (1, 0) when the fog is not linear
+uniform vec2 uFogCurve;      // c, e: (0, 0) when it is not exponential
 uniform vec3 uFogColor;      // display space
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowStrength;
@@ -131,14 +133,8 @@ vec3 toDisplay(vec3 col, float dist) {
     col = col / (1.0 + max(col - 0.8, vec3(0.0)));
 #endif
     vec3 display = sceneToGamma(col);
-    if (uFogMode >= 0) {
-        float f;
-        if (uFogMode == 0) f = clamp((uFogParams.y - dist) / max(uFogParams.y - uFogParams.x, 0.001), 0.0, 1.0);
-        else if (uFogMode == 1) f = exp(-uFogParams.z * dist);
-        else f = exp(-(uFogParams.z * dist) * (uFogParams.z * dist));
-        display = mix(uFogColor, display, f);
-    }
-    return display;
+    float f = clamp(uFogLinear.x - uFogLinear.y * dist, 0.0, 1.0) * exp2(-(uFogCurve.x + uFogCurve.y * dist) * dist);
+    return mix(uFogColor, display, f);
 }
 
 void main() {

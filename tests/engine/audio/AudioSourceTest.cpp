@@ -3,6 +3,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace eng;
@@ -140,6 +141,18 @@ TEST(AudioClipTest, LengthAndConversion) {
     EXPECT_EQ(bad->frames(), 1u);
     auto none = AudioClip::fromFloat("n", {1.0f}, 0, 100);
     EXPECT_EQ(none->frames(), 0u);
+    // Samples kept as 16-bit from the start reach the device exactly as a float clip's would,
+    // broken values included.
+    const std::vector<float> raw = {0.25f, -1.5f, std::nanf(""), INFINITY, -0.001f};
+    const auto direct = AudioClip::toInt16(raw);
+    EXPECT_EQ(direct, AudioClip::fromFloat("f", raw, 1, 100)->toInt16());
+    EXPECT_EQ(direct, (std::vector<std::int16_t>{8192, -32767, 0, 0, -33}));
+    // Once the device has the samples the clip keeps only its shape: sources still time it.
+    stereo->releaseSamples();
+    EXPECT_EQ(stereo->frames(), 2u);
+    EXPECT_FLOAT_EQ(stereo->length(), 1.0f);
+    EXPECT_EQ(stereo->sample(3), 0.0f);
+    EXPECT_TRUE(stereo->floatSamples().empty());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <btBulletDynamicsCommon.h>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 using namespace eng;
@@ -298,4 +299,48 @@ TEST_F(PhysicsTest, RaycastBatchAnswersEachRayAsRaycastDoes) {
     }
     RaycastHit none[1];
     Physics::raycastBatch(rays, 0, none); // nothing asked, nothing touched
+}
+
+// Batched rays keep what they know of the static colliders between steps: a collider that
+// moves, comes or goes must be seen from the next step on (when the world takes up moves).
+TEST_F(PhysicsTest, BatchedRaysFollowStaticCollidersThatMoveComeAndGo) {
+    GameObject* wall = box({20, 0, 5}, {4, 4, 1}, 0, "wall"); // beside the ray
+    GameObject* near = nullptr;
+    const RayQuery ray{{0, 0, 0}, {0, 0, 1}, 50};
+    auto distance = [&] {
+        RaycastHit hit;
+        Physics::raycastBatch(&ray, 1, &hit);
+        return hit.collider ? hit.distance : -1.0f;
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        float expected; // -1: nothing in the way
+    } changes[] = {
+        {"nothing yet", [] {}, -1},
+        {"the wall moves onto the ray",
+         [&] {
+             wall->transform().setPosition({0, 0, 5});
+         },
+         4.5f},
+        {"a nearer box comes",
+         [&] {
+             near = box({0, 0, 3}, {1, 1, 1}, 0, "near");
+         },
+         2.5f},
+        {"the nearer box goes", [&] { eng::destroy(near); }, 4.5f},
+        {"the wall moves away",
+         [&] {
+             wall->transform().setPosition({-20, 0, 5});
+         },
+         -1},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply();
+        for (int i = 0; i < 4; ++i) { // the index is rebuilt once the layout has held a step
+            steps(1);
+            EXPECT_NEAR(distance(), c.expected, 1e-4f) << "step " << i;
+        }
+    }
 }

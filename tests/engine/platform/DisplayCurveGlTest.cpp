@@ -21,6 +21,7 @@
 #include "engine/scene/Runtime.h"
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -134,6 +135,36 @@ TEST_F(DisplayCurveGl, FlatColoursAndTexturesShowTheSameWithAndWithoutPostProces
         EXPECT_EQ(renderer->qualityState().hdr, s.level == 2 && s.post);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(DisplayCurveGl, FogOfEachModeBlendsByTheDistance) {
+    // The wall's face is 5.5 m ahead, right under the centre pixel.
+    constexpr float d = 5.5f, start = 2.0f, end = 12.0f, density = 0.15f;
+    struct Case {
+        const char* name;
+        eng::FogMode mode;
+        float visible; // how much of the wall shows through the fog
+    } cases[] = {
+        {"linear", eng::FogMode::Linear, (end - d) / (end - start)},
+        {"exponential", eng::FogMode::Exponential, std::exp(-density * d)},
+        {"exponential squared", eng::FogMode::ExponentialSquared, std::exp(-(density * d) * (density * d))}};
+    eng::RenderSettings& rs = eng::RenderSettings::get();
+    rs.fog = true;
+    rs.fogStart = start;
+    rs.fogEnd = end;
+    rs.fogDensity = density;
+    rs.fogColor = {0.9f, 0.5f, 0.1f};
+    const glm::vec3 wallColour(0.1f, 0.3f, 0.7f);
+    wall->setMaterial(eng::Material::unlit(glm::vec4(wallColour, 1)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rs.fogMode = c.mode;
+        const std::array<int, 3> px = centre();
+        for (int i = 0; i < 3; ++i) {
+            const float want = rs.fogColor[i] + (wallColour[i] - rs.fogColor[i]) * c.visible;
+            EXPECT_NEAR(px[size_t(i)], want * 255.0f, 2.0f) << "channel " << i;
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// Pictures drawn when first shown: nothing is drawn before the pixels are read,
-// the drawing runs once, and a drawing of the wrong size shows blank, not garbage.
+// Pictures drawn when first shown (nothing is drawn before the pixels are read, the drawing
+// runs once, a wrong size shows blank, a released one is drawn again) and coverage pictures.
 #include "engine/render/Texture.h"
 
 #include <gtest/gtest.h>
@@ -45,4 +45,48 @@ TEST(Texture, DeferredPictureEditsAndWrongSizes) {
     t->resize(1, 1);
     EXPECT_EQ(t->pixels(), (std::vector<uint8_t>{0, 0, 0, 0}));
     EXPECT_FALSE(drawn);
+}
+
+TEST(Texture, CoveragePictureKeepsOneBytePerPixel) {
+    eng::Texture t(3, 2, eng::TextureFormat::Alpha8);
+    EXPECT_EQ(t.bytesPerPixel(), 1);
+    EXPECT_EQ(t.pixels().size(), 6u);
+    t.setPixel(2, 1, 10, 20, 30, 200); // only the alpha is kept
+    t.setPixel(3, 0, 1, 1, 1, 1);      // outside: ignored
+    EXPECT_EQ(t.pixels(), (std::vector<uint8_t>{0, 0, 0, 0, 0, 200}));
+    t.resize(2, 2);
+    EXPECT_EQ(t.format(), eng::TextureFormat::Alpha8);
+    EXPECT_EQ(t.pixels().size(), 4u);
+}
+
+// A backend's copy lets a redrawable picture give its pixels back; they are drawn again
+// when read, but never dropped once they may have been edited or cannot be redrawn.
+TEST(Texture, ReleasedPixelsAreDrawnAgainButEditsAreKept) {
+    int draws = 0;
+    auto draw = [&draws] {
+        ++draws;
+        return std::vector<uint8_t>{1, 2, 3, 4};
+    };
+    auto t = eng::Texture::deferred(1, 1, draw, true);
+    const eng::Texture& shown = *t;
+    t->releasePixels(); // nothing drawn yet: nothing to give back
+    EXPECT_EQ(draws, 0);
+    EXPECT_EQ(shown.pixels(), (std::vector<uint8_t>{1, 2, 3, 4}));
+    shown.releasePixels();
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(shown.pixels(), (std::vector<uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(draws, 2);
+
+    t->setPixel(0, 0, 9, 9, 9, 9);
+    t->releasePixels();
+    EXPECT_EQ(shown.pixels(), (std::vector<uint8_t>{9, 9, 9, 9}));
+    auto written = eng::Texture::deferred(1, 1, draw, true);
+    written->pixels()[0] = 7;
+    written->releasePixels();
+    EXPECT_EQ(written->pixels()[0], 7);
+    auto once = eng::Texture::deferred(1, 1, draw);
+    (void)static_cast<const eng::Texture&>(*once).pixels();
+    once->releasePixels();
+    EXPECT_EQ(static_cast<const eng::Texture&>(*once).pixels(), (std::vector<uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(draws, 4) << "only the redrawable picture was drawn twice";
 }

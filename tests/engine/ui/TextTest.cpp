@@ -74,10 +74,11 @@ TEST(FontTest, ItalianLettersAndPunctuationHaveGlyphs) {
     const glm::vec2 w = Font::whiteUv();
     const int x = static_cast<int>(w.x * static_cast<float>(atlas->width())),
               y = static_cast<int>(w.y * static_cast<float>(atlas->height()));
-    EXPECT_EQ(
-        atlas->pixels()
-            [(static_cast<size_t>(y) * static_cast<size_t>(atlas->width()) + static_cast<size_t>(x)) * 4 + 3],
-        255);
+    // The atlas is white with coverage: its white texel is fully covered.
+    ASSERT_EQ(atlas->format(), eng::TextureFormat::Alpha8);
+    EXPECT_EQ(atlas->pixels()[static_cast<size_t>(y) * static_cast<size_t>(atlas->width()) +
+                              static_cast<size_t>(x)],
+              255);
 }
 
 TEST_F(UiTest, SizeTagHalvesGlyphsAndSpriteTagMakesAQuadWithTheSpriteUv) {

@@ -68,7 +68,8 @@ TEST(SoundBankTest, SameSamplesEveryTime) {
     const auto x = a.all(), y = b.all();
     for (size_t i = 0; i < x.size(); ++i) {
         SCOPED_TRACE(x[i]->name());
-        EXPECT_EQ(x[i]->floatSamples(), y[i]->floatSamples());
+        ASSERT_FALSE(x[i]->int16Samples().empty());
+        EXPECT_EQ(x[i]->int16Samples(), y[i]->int16Samples());
     }
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ struct Building {
     std::int32_t stands;
     bool carsOnDisplay;
 };
+
+void PrintTo(const Building& b, std::ostream* os) {
+    *os << "dealership " << b.number << ", " << b.stands << " stands"
+        << (b.carsOnDisplay ? ", cars on display" : "");
+}
 
 std::string Name(const ::testing::TestParamInfo<Building>& info) {
     return "Dealership" + std::to_string(info.param.number) +

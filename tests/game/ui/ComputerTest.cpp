@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/render/Screen.h"
 #include "engine/scene/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/ui/ComputerViewCamera.h"
 
@@ -180,6 +184,47 @@ TEST_F(ComputerTest, SavedBackgroundPathIsAskedForAtStart) {
 namespace {
 
 // Used, the computer's screen fills most of the window along its tighter side, and never spills over.
+// The message bar shows for seconds after a market refresh, when the player is reading a
+// screen: nothing of the desktop or of any screen (titles, tabs, close buttons, dialogs)
+// may lie under it.
+TEST_F(ComputerTest, TheMessageBarCoversNothingOfAnyScreen) {
+    eng::Transform& root = ui->CanvasRenderer->transform();
+    eng::Transform* bar = root.find("Messages");
+    ASSERT_NE(bar, nullptr);
+    const eng::ui::Rect barRect = bar->gameObject()->getComponent<eng::ui::RectTransform>()->rect();
+    ASSERT_GT(barRect.width(), 300.0f);
+    std::vector<std::string> checked;
+    std::function<void(eng::Transform&, const std::string&)> walk = [&](eng::Transform& t,
+                                                                        const std::string& path) {
+        for (eng::Transform* c : t.children()) {
+            const std::string name = path + "/" + c->gameObject()->name();
+            auto* r = c->gameObject()->getComponent<eng::ui::RectTransform>();
+            if (r) {
+                const eng::ui::Rect over = r->rect().intersect(barRect);
+                EXPECT_FALSE(over.width() > 0 && over.height() > 0) << name << " lies under the bar";
+                checked.push_back(name);
+            }
+            walk(*c, name);
+        }
+    };
+    for (eng::Transform* c : root.children()) {
+        const std::string name = c->gameObject()->name();
+        // The desktop picture, the bar's own strip and the bar itself lie behind or are it.
+        if (name == "Background" || name == "MessageStrip" || name == "Messages") continue;
+        auto* r = c->gameObject()->getComponent<eng::ui::RectTransform>();
+        if (r) {
+            const eng::ui::Rect over = r->rect().intersect(barRect);
+            EXPECT_FALSE(over.width() > 0 && over.height() > 0) << name << " lies under the bar";
+            checked.push_back(name);
+        }
+        walk(*c, name);
+    }
+    for (const char* must : {"ShopPanel/Title", "ShopPanel/Usate", "ShopPanel/Nuove", "ShopPanel/Chiudi",
+                             "BankPanel/Title", "InventoryPanel/Title", "InventoryPanel/Hint",
+                             "SettingsPanel/Title", "SettingsPanel/Gioco", "Mercato"})
+        EXPECT_NE(std::find(checked.begin(), checked.end(), must), checked.end()) << must << " was checked";
+}
+
 TEST_F(ComputerTest, ScreenInUseFillsTheWindowWhateverItsShape) {
     auto* view = eng::GameObject::create("ComputerView")->addComponent<ComputerViewCamera>();
     view->computer = ui;
