@@ -19,15 +19,12 @@
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
+#include "tests/testsupport/OffscreenGl.h"
 
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
@@ -35,33 +32,15 @@ constexpr int kW = 160, kH = 100;
 
 class DisplayCurveGl : public ::testing::Test {
   protected:
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    std::unique_ptr<eng::GlRenderer> renderer;
+    testsupport::OffscreenGl gl;
+    eng::GlRenderer* renderer = nullptr;
     eng::MeshRenderer* wall = nullptr;
 
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_disable(); // Mesa keeps allocations it never frees
-#endif
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video: " << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window = SDL_CreateWindow("test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window) context = SDL_GL_CreateContext(window);
-        if (!context) GTEST_SKIP() << "no GL context: " << SDL_GetError();
-        SDL_GL_MakeCurrent(window, context);
-        eng::Runtime::reset();
-        eng::RenderSystem::install();
-        eng::RenderSettings::reset();
+        std::string why;
+        if (!gl.open(kW, kH, why)) GTEST_SKIP() << why;
+        renderer = &gl.renderer();
         eng::RenderSettings::get().fog = false;
-        eng::RenderQuality::reset();
-        eng::Screen::set(kW, kH, 96);
-        renderer = std::make_unique<eng::GlRenderer>();
-        eng::RenderSystem::get().setBackend(renderer.get());
         auto* cam = eng::GameObject::create("Main Camera");
         cam->setTag("MainCamera");
         cam->addComponent<eng::Camera>();
@@ -70,19 +49,7 @@ class DisplayCurveGl : public ::testing::Test {
         wall->transform().setPosition({0, 0, 6});
     }
 
-    void TearDown() override {
-        eng::RenderSystem::get().setBackend(nullptr);
-        eng::Runtime::reset();
-        renderer.reset();
-        eng::RenderQuality::reset();
-        eng::RenderSettings::reset();
-        if (context) SDL_GL_DeleteContext(context);
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_enable();
-#endif
-    }
+    void TearDown() override { gl.close(); }
 
     std::array<int, 3> centre() {
         eng::Runtime::get().step(1.0 / 60.0);

@@ -20,56 +20,23 @@
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
+#include "tests/testsupport/OffscreenGl.h"
 
 #include <memory>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace {
-
-// Mesa's software driver keeps allocations it never frees (the program's own
-// screenshot test runs without leak checks for the same reason); what these
-// tests allocate while a GL context lives is left out of the leak report.
-void IgnoreDriverLeaks(bool on) {
-#if defined(__SANITIZE_ADDRESS__)
-    if (on)
-        __lsan_disable();
-    else
-        __lsan_enable();
-#else
-    (void)on;
-#endif
-}
 
 class RenderQualityGl : public ::testing::Test {
   protected:
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    std::unique_ptr<eng::GlRenderer> renderer;
+    testsupport::OffscreenGl gl;
+    eng::GlRenderer* renderer = nullptr;
     std::shared_ptr<eng::Texture> picture;
     eng::MeshRenderer* farBox = nullptr;
 
     void SetUp() override {
-        IgnoreDriverLeaks(true);
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video: " << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window = SDL_CreateWindow("test", 0, 0, 320, 200, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window) context = SDL_GL_CreateContext(window);
-        if (!context) GTEST_SKIP() << "no GL context: " << SDL_GetError();
-        SDL_GL_MakeCurrent(window, context);
-        eng::Runtime::reset();
-        eng::RenderSystem::install();
-        eng::RenderSettings::reset();
-        eng::RenderQuality::reset();
-        eng::Screen::set(320, 200, 96);
-        renderer = std::make_unique<eng::GlRenderer>();
-        eng::RenderSystem::get().setBackend(renderer.get());
+        std::string why;
+        if (!gl.open(320, 200, why)) GTEST_SKIP() << why;
+        renderer = &gl.renderer();
 
         auto* cam = eng::GameObject::create("Main Camera");
         cam->setTag("MainCamera");
@@ -94,16 +61,7 @@ class RenderQualityGl : public ::testing::Test {
         farBox->transform().setPosition({0, 5, 600});
     }
 
-    void TearDown() override {
-        eng::RenderSystem::get().setBackend(nullptr);
-        eng::Runtime::reset();
-        renderer.reset();
-        eng::RenderQuality::reset();
-        if (context) SDL_GL_DeleteContext(context);
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
-        IgnoreDriverLeaks(false);
-    }
+    void TearDown() override { gl.close(); }
 
     void frame() { eng::Runtime::get().step(1.0 / 60.0); }
 };

@@ -17,15 +17,12 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "tests/testsupport/OffscreenGl.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
@@ -57,25 +54,9 @@ void dashes(int column, float screenPixel) {
 } // namespace
 
 TEST(WorldTextGl, DashesSeenFromAfarAllShow) {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_disable();
-#endif
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video: " << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_Window* window = SDL_CreateWindow("test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context) GTEST_SKIP() << "no GL context: " << SDL_GetError();
-    SDL_GL_MakeCurrent(window, context);
-    eng::Runtime::reset();
-    eng::RenderSystem::install();
-    eng::RenderSettings::reset();
-    eng::Screen::set(kW, kH, 96);
-    auto renderer = std::make_unique<eng::GlRenderer>();
-    eng::RenderSystem::get().setBackend(renderer.get());
+    testsupport::OffscreenGl gl;
+    std::string why;
+    if (!gl.open(kW, kH, why)) GTEST_SKIP() << why;
     eng::RenderSystem::get().setOverlaySource(eng::ui::Canvas::collectBatches);
 
     // 1.73 m off, a canvas pixel is a quarter of a screen pixel: a dash is under one pixel tall.
@@ -126,14 +107,5 @@ TEST(WorldTextGl, DashesSeenFromAfarAllShow) {
     const auto [dimmest, brightest] = std::minmax_element(peaks.begin(), peaks.end());
     EXPECT_GE(*dimmest * 2, *brightest) << "dashes from " << *dimmest << " to " << *brightest << " bright";
 
-    eng::RenderSystem::get().setBackend(nullptr);
     eng::RenderSystem::get().setOverlaySource(nullptr);
-    eng::Runtime::reset();
-    renderer.reset();
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_enable();
-#endif
 }
