@@ -151,7 +151,7 @@ void Collider::syncOwnObject() {
     glm::quat q;
     shapePose(p, q);
     st.object->setWorldTransform(toBt(p, q));
-    PhysicsWorld::get().bullet().updateSingleAabb(st.object.get());
+    PhysicsWorld::get().updateBounds(st.object.get());
     if (st.link.kind == detail::BodyKind::Static) PhysicsWorld::get().staticMoved();
 }
 

@@ -183,7 +183,7 @@ void PhysicsWorld::ensureWorld() {
     auto& w = impl_->world;
     w.getPairCache()->setOverlapFilterCallback(&impl_->filter);
     w.setGravity(toBt(gravity_));
-    // Static objects are moved by hand (updateSingleAabb), so skip them each step.
+    // Static objects are moved by hand (updateBounds), so skip them each step.
     w.setForceUpdateAllAabbs(false);
     w.setInternalTickCallback(&PhysicsWorld::preTick, this, true);
     w.setInternalTickCallback(&PhysicsWorld::postTick, this, false);
@@ -364,6 +364,12 @@ void PhysicsWorld::colliderMoved(Collider* c) {
     movedColliders_.push_back(c);
 }
 
+void PhysicsWorld::updateBounds(btCollisionObject* o) {
+    ensureWorld();
+    ++boundsVersion_;
+    if (impl_->world.getBroadphase()) impl_->world.updateSingleAabb(o);
+}
+
 void PhysicsWorld::addWheelAction(btActionInterface* a) {
     ensureWorld();
     impl_->world.addWheels(a);
@@ -500,6 +506,7 @@ void PhysicsWorld::physicsStep(float dt) {
 
 void PhysicsWorld::preTick(btDynamicsWorld* w, float) {
     auto* self = static_cast<PhysicsWorld*>(w->getWorldUserInfo());
+    ++self->boundsVersion_; // Bullet moves the bounds of what is awake next
     auto& bodies = self->impl_->world.getNonStaticRigidBodies();
     for (int i = 0; i < bodies.size(); ++i) {
         btRigidBody* b = bodies[i];
