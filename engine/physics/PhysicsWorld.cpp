@@ -333,7 +333,6 @@ void PhysicsWorld::addCollider(Collider* c) {
     registered();
     colliders_.push_back(c);
     c->setSyncOrder(nextSyncOrder_++);
-    c->transform().watch(true);
     colliderChanged(c);
 }
 
@@ -347,7 +346,6 @@ void PhysicsWorld::removeCollider(Collider* c) {
         std::erase(syncing_, c);
         c->setSyncQueued(false);
     }
-    c->transform().watch(false);
     c->detach();
     unregistered();
 }
