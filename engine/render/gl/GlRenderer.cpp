@@ -94,15 +94,16 @@ struct ParticleVertex {
 };
 
 // The lit program's variants: float targets keep values above white, which the fitted
-// display curves do not cover; the shadow lookups and the environment reflection are left
-// out of the draws that need neither.
-constexpr int kLitShadow = 1, kLitEnv = 2, kLitHdr = 4, kLitVariants = 8;
+// display curves do not cover; the shadow lookups, the environment reflection and the
+// texture fetch are left out of the draws that need none of them.
+constexpr int kLitShadow = 1, kLitEnv = 2, kLitTex = 4, kLitHdr = 8, kLitVariants = 16;
 
 std::string litFragmentSource(int variant) {
     std::string defines;
     if (variant & kLitHdr) defines += "#define HDR_TARGET\n";
     if (variant & kLitShadow) defines += "#define SUN_SHADOW\n";
     if (variant & kLitEnv) defines += "#define ENV_REFLECTION\n";
+    if (variant & kLitTex) defines += "#define ALBEDO_TEXTURE\n";
     return defines + glsl::kGammaCurves + glsl::kLitExtras + glsl::kLitFragment;
 }
 
@@ -183,7 +184,7 @@ struct GlRenderer::Impl {
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
     d.es = !epoxy_is_desktop_gl();
-    for (int v : {0, kLitShadow, kLitEnv, kLitShadow | kLitEnv})
+    for (int v = 0; v < kLitHdr; ++v)
         d.selectLit(v);
     d.selectLit(kLitShadow);
     d.depth.build(glsl::kDepthVertex, glsl::kDepthFragment, d.es);
@@ -374,7 +375,7 @@ void GlRenderer::Impl::drawParticles(const Camera& cam, Light* sun, Stats& stats
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
             setFrameUniforms(cam, sun);
-            selectLit(litHdr ? kLitHdr : 0); // puffs take no shadow
+            selectLit((litHdr ? kLitHdr : 0) | kLitTex); // puffs take no shadow
             const glm::mat4 id(1.0f);
             const glm::mat3 id3(1.0f);
             glUniformMatrix4fv(lit.loc("uModel"), 1, GL_FALSE, glm::value_ptr(id));
@@ -383,7 +384,6 @@ void GlRenderer::Impl::drawParticles(const Camera& cam, Light* sun, Stats& stats
             glUniform1f(lit.loc("uSmooth"), 0.0f);
             glUniform2fv(lit.loc("uSpecular"), 1, glm::value_ptr(specularOf(0.0f)));
             glUniform1f(lit.loc("uMetal"), 0.0f);
-            glUniform1i(lit.loc("uUseTex"), 1);
             glUniform4f(lit.loc("uUvST"), 1, 1, 0, 0);
             glBindTexture(GL_TEXTURE_2D, puffTex);
             glBindVertexArray(particleVao);
@@ -652,7 +652,7 @@ void GlRenderer::Impl::drawItem(const DrawItem& it, Stats& stats) {
     MeshRenderer& r = *it.renderer;
     float envStrength = 0.0f;
     const GLuint env = m.reflectsEnvironment ? probes.cubeAt(r.transform().position(), envStrength) : 0;
-    selectLit(litVariantFor(r, env != 0));
+    selectLit(litVariantFor(r, env != 0) | (m.texture ? kLitTex : 0));
     const glm::mat4& model = r.transform().localToWorldMatrix();
     glUniformMatrix4fv(lit.loc("uModel"), 1, GL_FALSE, glm::value_ptr(model));
     const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
@@ -686,7 +686,6 @@ void GlRenderer::Impl::drawItem(const DrawItem& it, Stats& stats) {
     else
         glUniform4f(lit.loc("uUvST"), m.textureScale.x, m.textureScale.y, m.textureOffset.x,
                     m.textureOffset.y);
-    glUniform1i(lit.loc("uUseTex"), m.texture ? 1 : 0);
     if (env) {
         glUniform1f(lit.loc("uEnvStrength"), envStrength);
         glActiveTexture(GL_TEXTURE2);
