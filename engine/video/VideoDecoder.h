@@ -43,6 +43,10 @@ class VideoDecoder {
     /// none or it cannot be decoded (logged). Reads the file again from the start.
     AudioClipPtr decodeAudio() const;
 
+    /// Opens the decoding libraries on a helper thread (once), so the first open()
+    /// finds them loaded instead of stalling a frame for them.
+    static void loadLibrariesAhead();
+
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

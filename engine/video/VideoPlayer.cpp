@@ -16,6 +16,11 @@ void VideoPlayer::fail(const std::string& why) {
     decoder_.close();
 }
 
+void VideoPlayer::awake() {
+    // A player is made ahead of its video (the intro's starts seconds later).
+    VideoDecoder::loadLibrariesAhead();
+}
+
 void VideoPlayer::prepare() {
     prepared_ = failed_ = playing_ = hasPending_ = false;
     time_ = 0;

@@ -44,6 +44,7 @@ class VideoPlayer : public Component {
     /// The last picture has been shown.
     Event<> loopPointReached;
 
+    void awake() override;
     void update() override;
 
   private:
