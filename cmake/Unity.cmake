@@ -1,11 +1,9 @@
-# Unity builds (-DCMAKE_UNITY_BUILD=ON, used by CI's sanitizer build) compile
+# Unity builds (-DCMAKE_UNITY_BUILD=ON, used by CI's builds) compile
 # each target's files in batches of eight. Files that keep a helper under the
 # same name as another file of their folder (both in anonymous namespaces) are
-# compiled on their own, and so is PngWrite.cpp: it compiles the PNG writer,
-# which the GL renderer compiles too, and must stay out of programs that do
-# not call it.
+# compiled on their own.
 set(AUTOSALONE_UNITY_ALONE
-  game/content/PlayerFigure.cpp game/content/PngWrite.cpp game/dealership/CarSpawnerHandler.cpp
+  game/content/PlayerFigure.cpp game/dealership/CarSpawnerHandler.cpp
   game/dealership/IpadHandler.cpp game/driving/VehicleControl.cpp game/online/FilePicker.cpp
   game/online/InternetHandler.cpp game/ui/SettingsManager.cpp game/ui/UIHandler.cpp
   tests/engine/math/RotationTest.cpp tests/engine/platform/WorldTextGlTest.cpp

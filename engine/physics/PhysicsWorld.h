@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class btActionInterface;
 class btDiscreteDynamicsWorld;
 class btCollisionObject;
 class btDynamicsWorld;
@@ -68,6 +69,11 @@ class PhysicsWorld final : public System {
     void colliderMoved(Collider* c);
     void addWheel(WheelCollider* w);
     void removeWheel(WheelCollider* w);
+    /// A body's wheel action, the only kind of Bullet action the world expects.
+    void addWheelAction(btActionInterface* a);
+    void removeWheelAction(btActionInterface* a);
+    /// From a wheel action inside the step: the body's wheels are solved with the others'.
+    void wheelsDue(Rigidbody& rb, float dt);
     std::uint32_t newLinkId() { return nextLinkId_++; }
     /// Adds a Bullet object with group 1 << layer and the layer's mask.
     void addObject(btCollisionObject* o, detail::BodyLink& link);

@@ -2,9 +2,12 @@
 
 #include "engine/scene/Log.h"
 
-// The one place in the program that compiles the PNG writer.
+// A private copy of the PNG writer: the GL renderer compiles one too, and
+// programs link both.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
 #pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #pragma GCC diagnostic ignored "-Wsign-compare"

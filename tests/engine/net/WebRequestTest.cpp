@@ -55,6 +55,9 @@ class WebRequestTest : public ::testing::Test {
         });
         server->set_error_handler(
             [](const httplib::Request&, httplib::Response& res) { res.set_content("niente", "text/plain"); });
+        // curl keeps an idle link open after each reply; one reply per link lets
+        // stop() return at once instead of waiting out the keep-alive.
+        server->set_keep_alive_max_count(1);
         port = server->bind_to_any_port("127.0.0.1");
         thread = new std::thread([] { server->listen_after_bind(); });
         for (int i = 0; i < 500 && !server->is_running(); ++i)
