@@ -7,20 +7,17 @@
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/scene/Log.h"
-#include "engine/scene/Paths.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
-#include "game/core/DataHandler.h"
 #include "game/core/GameConfig.h"
 #include "game/core/GameData.h"
 #include "game/scenes/GameScenes.h"
+#include "tests/testsupport/HeadlessGame.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
-#include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -47,20 +44,27 @@ void BM_GameSceneFrameGl(benchmark::State& state) {
         return;
     }
     SDL_GL_MakeCurrent(window, context);
-    const auto root =
-        std::filesystem::temp_directory_path() / ("autosalone-bench-gl-" + std::to_string(::getpid()));
-    eng::Runtime::reset();
+    // Entered as a start enters it: the loading screen reads the save and makes the game
+    // manager, which hands the market its catalogue.
+    auto game = std::make_unique<testsupport::HeadlessGame>(testsupport::TempFolder("bench-gl"));
     eng::RenderSystem::install();
     eng::Screen::set(1280, 720, 96);
-    eng::Paths::setPersistentDataPath(root);
-    eng::Paths::setDataPath(std::filesystem::path(AUTOSALONE_SOURCE_DIR) / "data");
-    GameConfig().LoadFile(eng::Paths::dataPath() / "config.json");
-    GameConfig().Set("net.reachable", "no");
     GameConfig().Set("startup.window", "no");
-    DataHandler::data = std::make_unique<GameData>();
-    DataHandler::data->hasToTutorial = false;
-    RegisterGameScenes();
-    eng::SceneManager::loadScene(2);
+    GameData record;
+    record.hasNeverSeenAnimation = false;
+    record.hasToTutorial = false;
+    game->writeSave(record);
+    eng::SceneManager::loadScene(0);
+    for (int i = 0; i < 600 && eng::SceneManager::activeScene().buildIndex() != 2; ++i)
+        eng::Runtime::get().step(1.0 / 60.0);
+    if (eng::SceneManager::activeScene().buildIndex() != 2) {
+        state.SkipWithError("the loading screen never entered the game");
+        game.reset();
+        SDL_GL_DeleteContext(context);
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return;
+    }
     auto renderer = std::make_unique<eng::GlRenderer>();
     for (int i = 0; i < 30; ++i)
         eng::Runtime::get().step(1.0 / 60.0); // the dealership fills, the probe renders
@@ -86,14 +90,12 @@ void BM_GameSceneFrameGl(benchmark::State& state) {
     state.counters["sceneW"] = s.sceneWidth;
     state.counters["draws"] = renderer->stats().drawCalls;
     state.counters["tris"] = static_cast<double>(renderer->stats().triangles);
-    eng::Runtime::reset();
-    DataHandler::ForgetRecord();
+    game.reset();
     renderer.reset();
     eng::RenderQuality::reset();
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();
-    std::filesystem::remove_all(root);
 }
 // The default is level 1 at 85% with post-processing; 100% without it is the plain path.
 // The machine is shared, so each case runs three times and the median counts.

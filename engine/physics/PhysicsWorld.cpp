@@ -109,6 +109,33 @@ void watchedTransformChanged(Transform& t) {
         if (auto* col = c->as<Collider>()) PhysicsWorld::get().colliderMoved(col);
 }
 
+// The wheel actions only queue their bodies; the queue is solved at once when the actions
+// are done, just before Bullet looks at who may sleep. That holds only while every
+// action is a wheel action: with any other among them each is solved in its turn.
+struct StepWorld final : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    int wheelActions = 0;
+    std::vector<Rigidbody*> due;
+    bool queueWheels() const { return m_actions.size() == wheelActions; }
+    void addWheels(btActionInterface* a) {
+        const int before = m_actions.size();
+        addAction(a);
+        wheelActions += m_actions.size() - before;
+    }
+    void removeWheels(btActionInterface* a) {
+        const int before = m_actions.size();
+        removeAction(a);
+        wheelActions -= before - m_actions.size();
+    }
+    void updateActivationState(btScalar dt) override {
+        if (!due.empty()) {
+            WheelCollider::solveWheels(due.data(), due.size(), static_cast<float>(dt));
+            due.clear();
+        }
+        btDiscreteDynamicsWorld::updateActivationState(dt);
+    }
+};
+
 } // namespace
 
 struct PhysicsWorld::Impl {
@@ -116,7 +143,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    StepWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
     std::map<PairKey, Touch> touching;
     std::vector<PhysicsEvent> queue;
@@ -156,7 +183,7 @@ void PhysicsWorld::ensureWorld() {
     auto& w = impl_->world;
     w.getPairCache()->setOverlapFilterCallback(&impl_->filter);
     w.setGravity(toBt(gravity_));
-    // Static objects are moved by hand (updateSingleAabb), so skip them each step.
+    // Static objects are moved by hand (updateBounds), so skip them each step.
     w.setForceUpdateAllAabbs(false);
     w.setInternalTickCallback(&PhysicsWorld::preTick, this, true);
     w.setInternalTickCallback(&PhysicsWorld::postTick, this, false);
@@ -306,7 +333,6 @@ void PhysicsWorld::addCollider(Collider* c) {
     registered();
     colliders_.push_back(c);
     c->setSyncOrder(nextSyncOrder_++);
-    c->transform().watch(true);
     colliderChanged(c);
 }
 
@@ -320,7 +346,6 @@ void PhysicsWorld::removeCollider(Collider* c) {
         std::erase(syncing_, c);
         c->setSyncQueued(false);
     }
-    c->transform().watch(false);
     c->detach();
     unregistered();
 }
@@ -335,6 +360,30 @@ void PhysicsWorld::colliderMoved(Collider* c) {
     if (c->syncQueued() || !c->object()) return;
     c->setSyncQueued(true);
     movedColliders_.push_back(c);
+}
+
+void PhysicsWorld::updateBounds(btCollisionObject* o) {
+    ensureWorld();
+    ++boundsVersion_;
+    if (impl_->world.getBroadphase()) impl_->world.updateSingleAabb(o);
+}
+
+void PhysicsWorld::addWheelAction(btActionInterface* a) {
+    ensureWorld();
+    impl_->world.addWheels(a);
+}
+
+void PhysicsWorld::removeWheelAction(btActionInterface* a) {
+    ensureWorld();
+    impl_->world.removeWheels(a);
+}
+
+void PhysicsWorld::wheelsDue(Rigidbody& rb, float dt) {
+    StepWorld& w = impl_->world;
+    if (w.queueWheels())
+        w.due.push_back(&rb);
+    else
+        WheelCollider::solveWheels(rb, w, dt);
 }
 
 void PhysicsWorld::addWheel(WheelCollider* w) {
@@ -455,6 +504,7 @@ void PhysicsWorld::physicsStep(float dt) {
 
 void PhysicsWorld::preTick(btDynamicsWorld* w, float) {
     auto* self = static_cast<PhysicsWorld*>(w->getWorldUserInfo());
+    ++self->boundsVersion_; // Bullet moves the bounds of what is awake next
     auto& bodies = self->impl_->world.getNonStaticRigidBodies();
     for (int i = 0; i < bodies.size(); ++i) {
         btRigidBody* b = bodies[i];

@@ -27,11 +27,11 @@ struct PoseState final : btMotionState {
     void setWorldTransform(const btTransform&) override {}
 };
 
-// Runs the wheels of one body after the step's integration, once per step.
+// Hands the wheels of one body to the world after the step's integration, once per step.
 struct WheelAction final : btActionInterface {
     Rigidbody* owner = nullptr;
-    void updateAction(btCollisionWorld* world, btScalar dt) override {
-        WheelCollider::solveWheels(*owner, *world, static_cast<float>(dt));
+    void updateAction(btCollisionWorld*, btScalar dt) override {
+        PhysicsWorld::get().wheelsDue(*owner, static_cast<float>(dt));
     }
     void debugDraw(btIDebugDraw*) override {}
 };
@@ -102,7 +102,7 @@ void Rigidbody::destroyBody() {
     auto& im = *impl_;
     auto& world = PhysicsWorld::get();
     if (im.actionAdded) {
-        world.bullet().removeAction(&im.action);
+        world.removeWheelAction(&im.action);
         im.actionAdded = false;
     }
     if (im.body) {
@@ -126,14 +126,14 @@ void Rigidbody::detachCollider(Collider* c) {
 void Rigidbody::attachWheel(WheelCollider* w) {
     impl_->wheels.push_back(w);
     if (impl_->inWorld && !impl_->actionAdded) {
-        PhysicsWorld::get().bullet().addAction(&impl_->action);
+        PhysicsWorld::get().addWheelAction(&impl_->action);
         impl_->actionAdded = true;
     }
 }
 void Rigidbody::detachWheel(WheelCollider* w) {
     std::erase(impl_->wheels, w);
     if (impl_->wheels.empty() && impl_->actionAdded) {
-        PhysicsWorld::get().bullet().removeAction(&impl_->action);
+        PhysicsWorld::get().removeWheelAction(&impl_->action);
         impl_->actionAdded = false;
     }
 }
@@ -195,7 +195,7 @@ void Rigidbody::rebuild() {
     im.link.kind = isKinematic_ ? detail::BodyKind::Kinematic : detail::BodyKind::Dynamic;
     world.addObject(im.body.get(), im.link);
     if (!im.wheels.empty() && !im.actionAdded) {
-        world.bullet().addAction(&im.action);
+        world.addWheelAction(&im.action);
         im.actionAdded = true;
     }
 }
@@ -256,7 +256,7 @@ void Rigidbody::syncFromTransform() {
             im.body->setInterpolationWorldTransform(pose);
             im.body->activate(true);
         }
-        PhysicsWorld::get().bullet().updateSingleAabb(im.body.get());
+        PhysicsWorld::get().updateBounds(im.body.get());
         im.lastVersion = t.version();
     }
 }

@@ -126,185 +126,259 @@ void WheelCollider::getWorldPose(glm::vec3& pos, glm::quat& rot) const {
           glm::angleAxis(spinAngle_, glm::vec3(1, 0, 0));
 }
 
-void WheelCollider::solveWheels(Rigidbody& rb, btCollisionWorld&, float dt) {
-    btRigidBody* body = rb.body();
-    if (!body || dt <= 0) return;
-    bool driven = false;
-    for (WheelCollider* w : rb.wheels())
-        driven |= w->motorTorque_ != 0;
-    if (driven) body->activate(true);
-    const bool simulate = !rb.isKinematic() && body->isActive();
-    if (!body->isActive() && !rb.isKinematic()) return; // asleep: nothing changes
+namespace {
 
-    const btTransform& pose = body->getWorldTransform();
-    const glm::quat q = glm::normalize(toGlm(pose.getRotation()));
-    const glm::vec3 objectPos = toGlm(pose.getOrigin()) - q * rb.centerOfMass();
-    const glm::vec3 up = q * glm::vec3(0, 1, 0);
-    const Transform& rt = rb.transform();
-    const glm::quat rtInv = glm::inverse(rt.rotation());
-    const btVector3 gravity = rb.useGravity() ? toBt(PhysicsWorld::get().gravity()) : btVector3(0, 0, 0);
+// One car's share of the step while its friction passes wait: its contacts (a range of
+// the shared list) and its velocity, kept here and written back once.
+struct CarSolve {
+    Rigidbody* rb;
+    btRigidBody* body;
+    size_t first, count;
+    btVector3 lin, ang;
+    bool reverse;
+};
 
-    detail::QueryFilter filter;
-    filter.mask = PhysicsWorld::get().collisionMask(rb.gameObject()->layer());
-    filter.ignoreBody = &rb;
+// One pass over one contact. Without a dynamic ground the ground terms drop out, which
+// is what the bodies solved side by side have in common.
+template <bool kGround> inline void frictionPass(Contact& c, btVector3& lin, btVector3& ang) {
+    const float I = c.I, r = c.r;
+    if (c.brakeBudget > 0) {
+        const float next = std::clamp(c.accBrake - c.omega * I, -c.brakeBudget, c.brakeBudget);
+        c.omega += (next - c.accBrake) / I;
+        c.accBrake = next;
+    }
+    btVector3 v = lin + ang.cross(c.rel);
+    if (kGround && c.ground) v -= groundVelocity(c.ground, c.point);
+    const float slip = c.omega * r - (v.dot(c.fwd) + c.gFwd);
+    float next = std::clamp(c.accFwd + slip / c.kTread, -c.maxFwd, c.maxFwd);
+    float delta = next - c.accFwd;
+    c.accFwd = next;
+    lin += c.linFwd * delta;
+    ang += c.angFwd * delta;
+    if (kGround && c.ground) push(*c.ground, nullptr, -c.fwd * delta, c.point);
+    c.omega -= delta * r / I;
 
-    // Reused across steps and cars: the step allocates nothing once it has grown.
+    const float lat = v.dot(c.side) + c.gSide;
+    next = std::clamp(c.accSide - lat / c.kSide, -c.maxSide, c.maxSide);
+    delta = next - c.accSide;
+    c.accSide = next;
+    lin += c.linSide * delta;
+    ang += c.angSide * delta;
+    if (kGround && c.ground) push(*c.ground, nullptr, -c.side * delta, c.point);
+}
+
+// Friction as bounded velocity constraints: each pass drives the tread speed to the
+// ground speed and the sideways speed to zero, never beyond, so impulses cannot reverse
+// the contact's velocity within the step. Each car's passes run in its own order; cars
+// on static ground share nothing, so several are worked side by side, which keeps the
+// processor busy while one car's pass waits on the last.
+template <bool kGround> void solveFriction(std::vector<Contact>& contacts, CarSolve* cars, size_t n) {
+    size_t most = 0;
+    for (size_t g = 0; g < n; ++g)
+        most = std::max(most, cars[g].count);
+    for (int iter = 0; iter < kSolverIterations; ++iter)
+        for (size_t k = 0; k < most; ++k)
+            for (size_t g = 0; g < n; ++g) {
+                CarSolve& car = cars[g];
+                if (k >= car.count) continue;
+                frictionPass<kGround>(contacts[car.first + (car.reverse ? car.count - 1 - k : k)], car.lin,
+                                      car.ang);
+            }
+}
+
+} // namespace
+
+// The step's wheel work, in the bodies' order. A car's rays see only poses, which no
+// wheel changes, so each car's rays and contacts are set up in turn while its friction
+// passes wait for a few more cars. A car standing on a dynamic body reads and pushes
+// that body, so what waits is solved first and that car alone.
+void WheelCollider::solveWheels(Rigidbody* const* bodies, size_t count, float dt) {
+    if (dt <= 0) return;
+    constexpr size_t kSideBySide = 4;
+    // Reused across steps: the step allocates nothing once it has grown.
     static thread_local std::vector<Contact> contacts;
     static thread_local std::vector<btVector3> rayFrom, rayTo;
     static thread_local std::vector<RaycastHit> rayHits;
-    const std::vector<WheelCollider*>& wheels = rb.wheels();
-    const size_t count = wheels.size();
-    rayFrom.resize(count);
-    rayTo.resize(count);
-    rayHits.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        WheelCollider* w = wheels[i];
-        // The mount relative to the body, from the Transforms (both still at the pre-step pose).
-        w->localMount_ = rtInv * (mountInWorld(w->transform(), w->center_) - rt.position());
-        const glm::vec3 mount = objectPos + q * w->localMount_;
-        rayFrom[i] = toBt(mount);
-        rayTo[i] = toBt(mount - up * (w->suspensionDistance_ + w->radius_));
-    }
-    // The wheels of a car are close together: one broadphase query serves them all.
-    detail::rayClosestBatch(rayFrom.data(), rayTo.data(), static_cast<int>(count), filter, rayHits.data());
-
+    CarSolve waiting[kSideBySide];
+    size_t nWaiting = 0;
     contacts.clear();
-    for (size_t i = 0; i < count; ++i) {
-        WheelCollider* w = wheels[i];
-        const glm::vec3 mount = toGlm(rayFrom[i]);
-        const float reach = w->suspensionDistance_ + w->radius_;
-        const RaycastHit& hit = rayHits[i];
-        const bool grounded = hit.collider != nullptr;
-        const float I = w->inertia();
-        if (simulate) w->omega_ += w->motorTorque_ / I * dt;
-        if (!grounded) {
-            w->grounded_ = false;
-            w->compression_ = 0;
-            w->hit_ = WheelHit{};
-            if (simulate) { // free spin: the brake and bearings slow it
-                const float slow = (w->brakeTorque_ + w->dampingRate_ * std::fabs(w->omega_)) / I * dt;
-                w->omega_ = std::fabs(w->omega_) <= slow ? 0.0f : w->omega_ - std::copysign(slow, w->omega_);
-            }
-            continue;
+    auto finish = [&](const CarSolve& car) {
+        car.body->setLinearVelocity(car.lin);
+        car.body->setAngularVelocity(car.ang);
+        for (size_t k = car.first; k < car.first + car.count; ++k)
+            contacts[k].wheel->omega_ = contacts[k].omega;
+        for (WheelCollider* w : car.rb->wheels()) {
+            if (!std::isfinite(w->omega_)) w->omega_ = 0;
+            w->spinAngle_ = std::fmod(w->spinAngle_ + w->omega_ * dt, kTwoPi);
         }
-        const float compression = std::clamp(reach - hit.distance, 0.0f, w->suspensionDistance_);
-        w->compression_ = compression;
-        w->grounded_ = true;
-        const btVector3 p = toBt(hit.point + up * w->forceAppPointDistance_);
-        btRigidBody* ground = nullptr;
-        if (hit.rigidbody && !hit.rigidbody->isKinematic()) ground = hit.rigidbody->body();
-        const btVector3 upB = toBt(up);
-        const btVector3 n = toBt(hit.normal);
-        // Wheel axes on the ground plane.
-        const glm::vec3 steerFwd =
-            q * (glm::angleAxis(glm::radians(w->steerAngle_), glm::vec3(0, 1, 0)) * glm::vec3(0, 0, 1));
-        btVector3 fwd = toBt(steerFwd);
-        fwd = fwd - n * fwd.dot(n);
-        if (fwd.length2() < 1e-8f) fwd = toBt(q * glm::vec3(0, 0, 1));
-        fwd.normalize();
-        const btVector3 side = n.cross(fwd).normalized();
+    };
+    auto flush = [&] {
+        solveFriction<false>(contacts, waiting, nWaiting);
+        for (size_t g = 0; g < nWaiting; ++g)
+            finish(waiting[g]);
+        nWaiting = 0;
+        contacts.clear();
+    };
+    for (size_t b = 0; b < count; ++b) {
+        Rigidbody& rb = *bodies[b];
+        btRigidBody* body = rb.body();
+        if (!body) continue;
+        bool driven = false;
+        for (WheelCollider* w : rb.wheels())
+            driven |= w->motorTorque_ != 0;
+        if (driven) body->activate(true);
+        const bool simulate = !rb.isKinematic() && body->isActive();
+        if (!body->isActive() && !rb.isKinematic()) continue; // asleep: nothing changes
 
-        const btVector3 rel = body->getVelocityInLocalPoint(toBt(mount) - pose.getOrigin()) -
-                              groundVelocity(ground, toBt(mount));
-        const float compressionSpeed = -rel.dot(upB);
-        const float load =
-            std::max(0.0f, w->spring_.spring * compression + w->spring_.damper * compressionSpeed);
+        const btTransform& pose = body->getWorldTransform();
+        const glm::quat q = glm::normalize(toGlm(pose.getRotation()));
+        const glm::vec3 objectPos = toGlm(pose.getOrigin()) - q * rb.centerOfMass();
+        const glm::vec3 up = q * glm::vec3(0, 1, 0);
+        const Transform& rt = rb.transform();
+        const glm::quat rtInv = glm::inverse(rt.rotation());
+        const glm::vec3 rtPos = rt.position();
+        const btVector3 gravity = rb.useGravity() ? toBt(PhysicsWorld::get().gravity()) : btVector3(0, 0, 0);
 
-        const btVector3 vPoint =
-            body->getVelocityInLocalPoint(p - pose.getOrigin()) - groundVelocity(ground, p);
-        const float vLong = vPoint.dot(fwd), vLat = vPoint.dot(side);
-        WheelHit& h = w->hit_;
-        h.point = hit.point;
-        h.normal = hit.normal;
-        h.forwardDir = toGlm(fwd);
-        h.sidewaysDir = toGlm(side);
-        h.force = load;
-        h.forwardSlip = vLong - w->omega_ * w->radius_;
-        h.sidewaysSlip = vLat;
-        h.collider = hit.collider;
-        if (!simulate) continue;
-        push(*body, ground, upB * (load * dt), p);
+        detail::QueryFilter filter;
+        filter.mask = PhysicsWorld::get().collisionMask(rb.gameObject()->layer());
+        filter.ignoreBody = &rb;
 
-        Contact c;
-        c.wheel = w;
-        c.point = p;
-        c.fwd = fwd;
-        c.side = side;
-        c.ground = ground;
-        c.kFwd = body->computeImpulseDenominator(p, fwd);
-        c.kSide = body->computeImpulseDenominator(p, side);
-        // Gravity acts on the next step's velocity before anything moves: cancel it
-        // here too, or a braked car on a slope creeps by g·sinθ·dt² every step.
-        c.gFwd = gravity.dot(fwd) * dt;
-        c.gSide = gravity.dot(side) * dt;
-        // Curve forces are the friction limits, from the slip the tyre has now.
-        const float slipNow = w->omega_ * w->radius_ - (vLong + c.gFwd);
-        c.maxFwd = std::fabs(w->forward_.evaluate(slipNow)) * dt;
-        c.maxSide = std::fabs(w->sideways_.evaluate(vLat + c.gSide)) * dt;
-        c.brakeBudget = (w->brakeTorque_ + w->dampingRate_ * std::fabs(w->omega_)) * dt;
-        contacts.push_back(c);
-    }
+        const std::vector<WheelCollider*>& wheels = rb.wheels();
+        const size_t n = wheels.size();
+        rayFrom.resize(n);
+        rayTo.resize(n);
+        rayHits.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            WheelCollider* w = wheels[i];
+            // The mount relative to the body, from the Transforms (both still at the pre-step pose).
+            w->localMount_ = rtInv * (mountInWorld(w->transform(), w->center_) - rtPos);
+            const glm::vec3 mount = objectPos + q * w->localMount_;
+            rayFrom[i] = toBt(mount);
+            rayTo[i] = toBt(mount - up * (w->suspensionDistance_ + w->radius_));
+        }
+        // The wheels of a car are close together: one broadphase query serves them all.
+        detail::rayClosestBatch(rayFrom.data(), rayTo.data(), static_cast<int>(n), filter, rayHits.data());
 
-    // Friction as bounded velocity constraints: each pass drives the tread speed to
-    // the ground speed and the sideways speed to zero, never beyond, so impulses
-    // cannot reverse the contact's velocity within the step. The car's velocity is
-    // kept here and written back once; a dynamic ground is pushed back at once.
-    const btVector3 origin = body->getWorldTransform().getOrigin();
-    for (Contact& c : contacts) {
-        c.rel = c.point - origin;
-        response(*body, c.rel, c.fwd, c.linFwd, c.angFwd);
-        response(*body, c.rel, c.side, c.linSide, c.angSide);
-        c.I = c.wheel->inertia();
-        c.r = c.wheel->radius_;
-        c.omega = c.wheel->omega_;
-        c.kTread = c.kFwd + c.r * c.r / c.I;
-    }
-    btVector3 lin = body->getLinearVelocity(), ang = body->getAngularVelocity();
-    // A sequential pass favours the wheels it visits last, which pulls a car off a straight
-    // line; every other step visits them the other way round.
-    bool reverse = false;
-    if (!contacts.empty()) {
-        WheelCollider& first = *contacts.front().wheel;
-        reverse = first.reverseSolve_ = !first.reverseSolve_;
-    }
-    const size_t n = contacts.size();
-    for (int iter = 0; iter < kSolverIterations; ++iter) {
-        for (size_t k = 0; k < n; ++k) {
-            Contact& c = contacts[reverse ? n - 1 - k : k];
-            const float I = c.I, r = c.r;
-            if (c.brakeBudget > 0) {
-                const float next = std::clamp(c.accBrake - c.omega * I, -c.brakeBudget, c.brakeBudget);
-                c.omega += (next - c.accBrake) / I;
-                c.accBrake = next;
+        bool onBody = false;
+        for (size_t i = 0; i < n; ++i)
+            onBody |= rayHits[i].collider && rayHits[i].rigidbody && !rayHits[i].rigidbody->isKinematic();
+        if (onBody || nWaiting == kSideBySide) flush();
+
+        CarSolve car;
+        car.rb = &rb;
+        car.body = body;
+        car.first = contacts.size();
+        for (size_t i = 0; i < n; ++i) {
+            WheelCollider* w = wheels[i];
+            const glm::vec3 mount = toGlm(rayFrom[i]);
+            const float reach = w->suspensionDistance_ + w->radius_;
+            const RaycastHit& hit = rayHits[i];
+            const bool grounded = hit.collider != nullptr;
+            const float I = w->inertia();
+            if (simulate) w->omega_ += w->motorTorque_ / I * dt;
+            if (!grounded) {
+                w->grounded_ = false;
+                w->compression_ = 0;
+                w->hit_ = WheelHit{};
+                if (simulate) { // free spin: the brake and bearings slow it
+                    const float slow = (w->brakeTorque_ + w->dampingRate_ * std::fabs(w->omega_)) / I * dt;
+                    w->omega_ =
+                        std::fabs(w->omega_) <= slow ? 0.0f : w->omega_ - std::copysign(slow, w->omega_);
+                }
+                continue;
             }
-            btVector3 v = lin + ang.cross(c.rel);
-            if (c.ground) v -= groundVelocity(c.ground, c.point);
-            const float slip = c.omega * r - (v.dot(c.fwd) + c.gFwd);
-            float next = std::clamp(c.accFwd + slip / c.kTread, -c.maxFwd, c.maxFwd);
-            float delta = next - c.accFwd;
-            c.accFwd = next;
-            lin += c.linFwd * delta;
-            ang += c.angFwd * delta;
-            if (c.ground) push(*c.ground, nullptr, -c.fwd * delta, c.point);
-            c.omega -= delta * r / I;
+            const float compression = std::clamp(reach - hit.distance, 0.0f, w->suspensionDistance_);
+            w->compression_ = compression;
+            w->grounded_ = true;
+            const btVector3 p = toBt(hit.point + up * w->forceAppPointDistance_);
+            btRigidBody* ground = nullptr;
+            if (hit.rigidbody && !hit.rigidbody->isKinematic()) ground = hit.rigidbody->body();
+            const btVector3 upB = toBt(up);
+            const btVector3 nrm = toBt(hit.normal);
+            // Wheel axes on the ground plane.
+            const glm::vec3 steerFwd =
+                q * (glm::angleAxis(glm::radians(w->steerAngle_), glm::vec3(0, 1, 0)) * glm::vec3(0, 0, 1));
+            btVector3 fwd = toBt(steerFwd);
+            fwd = fwd - nrm * fwd.dot(nrm);
+            if (fwd.length2() < 1e-8f) fwd = toBt(q * glm::vec3(0, 0, 1));
+            fwd.normalize();
+            const btVector3 side = nrm.cross(fwd).normalized();
 
-            const float lat = v.dot(c.side) + c.gSide;
-            next = std::clamp(c.accSide - lat / c.kSide, -c.maxSide, c.maxSide);
-            delta = next - c.accSide;
-            c.accSide = next;
-            lin += c.linSide * delta;
-            ang += c.angSide * delta;
-            if (c.ground) push(*c.ground, nullptr, -c.side * delta, c.point);
+            const btVector3 rel = body->getVelocityInLocalPoint(toBt(mount) - pose.getOrigin()) -
+                                  groundVelocity(ground, toBt(mount));
+            const float compressionSpeed = -rel.dot(upB);
+            const float load =
+                std::max(0.0f, w->spring_.spring * compression + w->spring_.damper * compressionSpeed);
+
+            const btVector3 vPoint =
+                body->getVelocityInLocalPoint(p - pose.getOrigin()) - groundVelocity(ground, p);
+            const float vLong = vPoint.dot(fwd), vLat = vPoint.dot(side);
+            WheelHit& h = w->hit_;
+            h.point = hit.point;
+            h.normal = hit.normal;
+            h.forwardDir = toGlm(fwd);
+            h.sidewaysDir = toGlm(side);
+            h.force = load;
+            h.forwardSlip = vLong - w->omega_ * w->radius_;
+            h.sidewaysSlip = vLat;
+            h.collider = hit.collider;
+            if (!simulate) continue;
+            push(*body, ground, upB * (load * dt), p);
+
+            Contact& c = contacts.emplace_back();
+            c.wheel = w;
+            c.point = p;
+            c.fwd = fwd;
+            c.side = side;
+            c.ground = ground;
+            c.kFwd = body->computeImpulseDenominator(p, fwd);
+            c.kSide = body->computeImpulseDenominator(p, side);
+            // Gravity acts on the next step's velocity before anything moves: cancel it
+            // here too, or a braked car on a slope creeps by g·sinθ·dt² every step.
+            c.gFwd = gravity.dot(fwd) * dt;
+            c.gSide = gravity.dot(side) * dt;
+            // Curve forces are the friction limits, from the slip the tyre has now.
+            const float slipNow = w->omega_ * w->radius_ - (vLong + c.gFwd);
+            c.maxFwd = std::fabs(w->forward_.evaluate(slipNow)) * dt;
+            c.maxSide = std::fabs(w->sideways_.evaluate(vLat + c.gSide)) * dt;
+            c.brakeBudget = (w->brakeTorque_ + w->dampingRate_ * std::fabs(w->omega_)) * dt;
+        }
+        car.count = contacts.size() - car.first;
+
+        const btVector3 origin = body->getWorldTransform().getOrigin();
+        for (size_t k = car.first; k < contacts.size(); ++k) {
+            Contact& c = contacts[k];
+            c.rel = c.point - origin;
+            response(*body, c.rel, c.fwd, c.linFwd, c.angFwd);
+            response(*body, c.rel, c.side, c.linSide, c.angSide);
+            c.I = c.wheel->inertia();
+            c.r = c.wheel->radius_;
+            c.omega = c.wheel->omega_;
+            c.kTread = c.kFwd + c.r * c.r / c.I;
+        }
+        car.lin = body->getLinearVelocity();
+        car.ang = body->getAngularVelocity();
+        // A sequential pass favours the wheels it visits last, which pulls a car off a straight
+        // line; every other step visits them the other way round.
+        car.reverse = false;
+        if (car.count > 0) {
+            WheelCollider& first = *contacts[car.first].wheel;
+            car.reverse = first.reverseSolve_ = !first.reverseSolve_;
+        }
+        if (onBody) {
+            solveFriction<true>(contacts, &car, 1);
+            finish(car);
+            contacts.clear();
+        } else {
+            waiting[nWaiting++] = car;
         }
     }
-    body->setLinearVelocity(lin);
-    body->setAngularVelocity(ang);
-    for (const Contact& c : contacts)
-        c.wheel->omega_ = c.omega;
-    for (WheelCollider* w : rb.wheels()) {
-        if (!std::isfinite(w->omega_)) w->omega_ = 0;
-        w->spinAngle_ = std::fmod(w->spinAngle_ + w->omega_ * dt, kTwoPi);
-    }
+    flush();
+}
+
+void WheelCollider::solveWheels(Rigidbody& rb, btCollisionWorld&, float dt) {
+    Rigidbody* one = &rb;
+    solveWheels(&one, 1, dt);
 }
 
 } // namespace eng

@@ -8,6 +8,7 @@
 #include "engine/scene/Component.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -91,8 +92,11 @@ class WheelCollider : public Component {
 
     // --- internal ---
     void setAttached(Rigidbody* rb) { attached_ = rb; }
-    /// One step of every wheel of the body, called by the body's Bullet action.
+    /// One step of every wheel of the body.
     static void solveWheels(Rigidbody& rb, btCollisionWorld& world, float dt);
+    /// One step of the wheels of these bodies, with the same result as one body after the
+    /// other in this order.
+    static void solveWheels(Rigidbody* const* bodies, size_t count, float dt);
 
   private:
     float inertia() const { return std::max(1e-4f, mass_ * radius_ * radius_ * 0.5f); }

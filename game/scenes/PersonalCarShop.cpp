@@ -123,9 +123,10 @@ CarSpawnerHandler* BuildPersonalCarShop(const TownScene& town,
     auto* test = Rect(root, "TestDrive", {0, 0}, {0, 0}, {0, 0}, {360, 24}, {210, 90});
     shop->testDriveCarBtn =
         AddButton(test, "Prova 5 min", 30, colors::accent, colors::textDark, GameArt::Button());
-    auto* mark = Rect(test->gameObject(), "AdsImage", {1, 1}, {1, 1}, {0.5f, 0.5f}, {-6, -6}, {54, 34});
-    AddImage(mark, colors::bad)->setRaycastTarget(false);
-    AddText(Fill(mark->gameObject(), "Label"), "AD", 22, colors::text, TextAnchor::MiddleCenter, true);
+    // The same mark as on the prize wheel's spin button: a video to watch first.
+    auto* mark = Rect(test->gameObject(), "AdsImage", {1, 1}, {1, 1}, {0.5f, 0.5f}, {-10, -6}, {90, 34});
+    AddImage(mark, colors::bad, GameArt::Button(), true)->setRaycastTarget(false);
+    AddText(Fill(mark->gameObject(), "Label"), "Video", 22, colors::text, TextAnchor::MiddleCenter, true);
     shop->adsImage = mark->gameObject();
 
     auto* paint = Rect(root, "Colore", {0, 1}, {0, 1}, {0, 1}, {330, -314}, {340, 60});

@@ -199,7 +199,7 @@ void BuildAds() {
     auto* skipRect = Rect(adRoot->gameObject(), "Salta", {1, 1}, {1, 1}, {1, 1}, {-30, -30}, {90, 90});
     auto* skip = AddButton(skipRect, "X", 44, {0, 0, 0, 0.45f}, colors::text);
     auto* closeRect =
-        Rect(adRoot->gameObject(), "Chiudi", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 40}, {420, 100});
+        Rect(adRoot->gameObject(), "Chiudi", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 40}, {560, 100});
     auto* close = AddButton(closeRect, "Chiudi e ritira il premio", 36, colors::accent, colors::textDark,
                             GameArt::Button());
 

@@ -5,6 +5,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Time.h"
 #include "engine/ui/Canvas.h"
+#include "game/customers/SubtitlesHandler.h"
 #include "game/ui/UIHandler.h"
 
 #include <algorithm>
@@ -16,6 +17,10 @@ void ComputerViewCamera::lateUpdate() {
     const bool inUse = computer->IsInUse();
     const float k = 1.0f - std::exp(-eng::Time::deltaTime() * 3.0f / std::max(glideTime, 0.01f));
     blend_ += ((inUse ? 1.0f : 0.0f) - blend_) * k;
+    const SubtitlesHandler* subtitles = SubtitlesHandler::SINGLETON.get();
+    const bool lineShows =
+        subtitles && subtitles->subtitlesObject && subtitles->subtitlesObject->activeInHierarchy();
+    clear_ += ((lineShows ? std::clamp(subtitleClear, 0.0f, 0.9f) : 0.0f) - clear_) * k;
     if (blend_ < 0.001f) return;
     // The player's camera has been placed for this frame; lean from it toward the screen.
     eng::Transform& screen = computer->transform();
@@ -27,18 +32,22 @@ void ComputerViewCamera::lateUpdate() {
         const glm::vec3 scale = screen.lossyScale();
         size = canvas->worldSize / canvas->pixelsPerUnit * glm::vec2(std::abs(scale.x), std::abs(scale.y));
     }
-    const float distance = FillDistance(size, cam->fieldOfView, cam->aspect(), screenFill);
-    const glm::vec3 eye = centre - along * distance;
+    const float distance = FillDistance(size, cam->fieldOfView, cam->aspect(), screenFill, clear_);
     const glm::quat look = eng::math::lookRotation(along);
+    // Lowering the eye lifts the screen to the middle of the band above the strip.
+    const float tanHalf = std::tan(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 170.0f)) * 0.5f);
+    const glm::vec3 eye =
+        centre - along * distance - look * glm::vec3(0, 1, 0) * (distance * tanHalf * clear_);
     eng::Transform& t = cam->transform();
     t.setPosition(glm::mix(t.position(), eye, blend_));
     t.setRotation(glm::slerp(t.rotation(), look, blend_));
 }
 
-float ComputerViewCamera::FillDistance(glm::vec2 size, float verticalFov, float aspect, float fill) {
+float ComputerViewCamera::FillDistance(glm::vec2 size, float verticalFov, float aspect, float fill,
+                                       float clear) {
     const float tanHalf = std::tan(glm::radians(std::clamp(verticalFov, 1.0f, 170.0f)) * 0.5f);
     const float share = std::clamp(fill, 0.05f, 1.0f);
-    const float forHeight = size.y / (2.0f * tanHalf * share);
+    const float forHeight = size.y / (2.0f * tanHalf * share * (1.0f - std::clamp(clear, 0.0f, 0.9f)));
     const float forWidth = size.x / (2.0f * tanHalf * std::max(aspect, 0.05f) * share);
     return std::max(forHeight, forWidth);
 }

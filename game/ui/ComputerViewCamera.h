@@ -15,15 +15,22 @@ class ComputerViewCamera : public eng::Component {
     eng::Ref<UIHandler> computer;
     /// Share of the view the screen fills along its tighter side (the window's shape decides which).
     float screenFill = 0.92f;
+    /// Share of the view's height at the bottom the screen keeps clear of while the subtitle
+    /// strip shows (the tutorial talks there while the player works at the computer).
+    float subtitleClear = 0.19f;
     /// Seconds for most of the glide.
     float glideTime = 0.35f;
 
     void lateUpdate() override;
     float Blend() const { return blend_; }
+    /// Share of the view's height kept clear at the bottom now (glides with the strip).
+    float BottomClear() const { return clear_; }
     /// Metres in front of a screen of `size` metres at which it fills `fill` of a view with this
-    /// vertical field (degrees) and aspect, without spilling over either side.
-    static float FillDistance(glm::vec2 size, float verticalFov, float aspect, float fill);
+    /// vertical field (degrees) and aspect, without spilling over either side, in the band
+    /// above a bottom share `clear` of the view's height.
+    static float FillDistance(glm::vec2 size, float verticalFov, float aspect, float fill, float clear = 0);
 
   private:
     float blend_ = 0;
+    float clear_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 using namespace eng;
 
@@ -129,6 +130,72 @@ TEST_F(PhysicsTest, MotorTorqueAcceleratesAndRpmFollowsSpin) {
     glm::quat rot;
     car.wheels[0]->getWorldPose(pos, rot);
     EXPECT_NEAR(pos.y, 0.4f, 0.05f) << "wheel centre one radius above the ground";
+}
+
+namespace {
+
+// Does nothing; while it is in the world the wheels are solved body by body.
+struct IdleAction final : btActionInterface {
+    void updateAction(btCollisionWorld*, btScalar) override {}
+    void debugDraw(btIDebugDraw*) override {}
+};
+
+// Seven cars with different keys, one of them parked on the roof of another and one
+// on a loose crate, driven for 1.5 s; every pose, velocity and spin, bit for bit.
+std::vector<float> driveSevenCars(bool bodyByBody) {
+    Runtime::reset();
+    PhysicsWorld::get().resetSettings();
+    GameObject* ground = GameObject::create("ground");
+    ground->transform().setPosition({0, -0.5f, 0});
+    ground->addComponent<BoxCollider>()->setSize({200, 1, 200});
+    GameObject* crate = GameObject::create("crate");
+    crate->transform().setPosition({-12, 0.25f, 0});
+    crate->addComponent<BoxCollider>()->setSize({3, 0.5f, 6});
+    crate->addComponent<Rigidbody>()->setMass(400);
+    std::vector<Car> cars;
+    for (int i = 0; i < 5; ++i)
+        cars.push_back(makeCar({static_cast<float>(i) * 4, 0.6f, 0}, glm::quat(1, 0, 0, 0)));
+    cars.push_back(makeCar({4, 1.9f, 0}, glm::quat(1, 0, 0, 0)));   // on the roof of car 1
+    cars.push_back(makeCar({-12, 1.1f, 0}, glm::quat(1, 0, 0, 0))); // on the crate
+    const float torque[7] = {0, 300, 600, 0, 900, 0, 100};
+    for (size_t i = 0; i < cars.size(); ++i)
+        for (int k = 0; k < 4; ++k) {
+            WheelCollider* w = cars[i].wheels[k];
+            w->setMotorTorque(torque[i]);
+            w->setBrakeTorque(i == 3 ? 900.0f : 0.0f);
+            w->setSteerAngle(k < 2 ? 6.0f * static_cast<float>(i) - 10 : 0.0f);
+        }
+    IdleAction idle;
+    if (bodyByBody) PhysicsWorld::get().bullet().addAction(&idle);
+    for (int i = 0; i < 75; ++i)
+        Runtime::get().step(0.02);
+    if (bodyByBody) PhysicsWorld::get().bullet().removeAction(&idle);
+    std::vector<float> out;
+    for (const Car& car : cars) {
+        const glm::vec3 p = car.root->transform().position(), v = car.body->velocity();
+        const glm::vec3 w = car.body->angularVelocity();
+        const glm::quat q = car.root->transform().rotation();
+        out.insert(out.end(), {p.x, p.y, p.z, q.w, q.x, q.y, q.z, v.x, v.y, v.z, w.x, w.y, w.z});
+        for (WheelCollider* wheel : car.wheels)
+            out.push_back(wheel->rpm());
+    }
+    const glm::vec3 c = crate->transform().position();
+    out.insert(out.end(), {c.x, c.y, c.z});
+    return out;
+}
+
+} // namespace
+
+// The step solves the wheels of many cars side by side; it must come to exactly what
+// solving them one after the other gives, also where a car stands on another body.
+TEST_F(PhysicsTest, CarsSolvedTogetherMatchCarsSolvedOneByOne) {
+    const std::vector<float> together = driveSevenCars(false);
+    const std::vector<float> oneByOne = driveSevenCars(true);
+    ASSERT_EQ(together.size(), oneByOne.size());
+    for (size_t i = 0; i < together.size(); ++i)
+        EXPECT_EQ(together[i], oneByOne[i]) << "value " << i << " (car " << i / 17 << ")";
+    EXPECT_GT(together[5 * 17 + 1], 1.0f) << "the car on the roof is still up there";
+    EXPECT_GT(together[6 * 17 + 1], 0.7f) << "the car on the crate is still on it";
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 using namespace eng;
 
@@ -193,27 +194,39 @@ TEST_F(DrivingTest, CarAtRestHoldsOnASlope) {
         EXPECT_EQ(w.collider->brakeTorque(), 0) << "throttle releases the hold";
 }
 
-// Every personal car of the catalogue, full throttle for 10 s on a flat road.
-TEST_F(DrivingTest, EveryPersonalCarDrivesStraightToASaneTopSpeedAndBrakesToAStop) {
-    auto cars =
-        LoadPersonalCarCatalogue(std::filesystem::path(AUTOSALONE_SOURCE_DIR) / "data/personal_cars.json");
-    ASSERT_TRUE(cars.ok()) << cars.error;
-    for (const PersCarScripObj& e : cars.value) {
-        SCOPED_TRACE(e.carName);
-        Runtime::reset();
-        ground();
-        VehicleControl* car = spawn(e, {0, 0.3f, -900});
-        steps(50);
-        car->EnterInCar();
+// Each personal car of the shipped catalogue alone on a flat road, settled on its wheels
+// with the player at the wheel.
+class EveryPersonalCar : public DrivingTest {
+  protected:
+    void forEachCar(float startZ, const std::function<void(VehicleControl&)>& drive) {
+        auto cars = LoadPersonalCarCatalogue(std::filesystem::path(AUTOSALONE_SOURCE_DIR) /
+                                             "data/personal_cars.json");
+        ASSERT_TRUE(cars.ok()) << cars.error;
+        ASSERT_FALSE(cars.value.empty());
+        for (const PersCarScripObj& e : cars.value) {
+            SCOPED_TRACE(e.carName);
+            Runtime::reset();
+            ground();
+            VehicleControl* car = spawn(e, {0, 0.3f, startZ});
+            steps(50);
+            car->EnterInCar();
+            drive(*car);
+        }
+    }
+};
+
+// Full throttle for 10 s on a flat road.
+TEST_F(EveryPersonalCar, DrivesStraightToASaneTopSpeedAndBrakesToAStop) {
+    forEachCar(-900, [](VehicleControl& car) {
         float maxKmh = 0;
         for (int i = 0; i < 500; ++i) {
-            car->SetAccelleration(1);
+            car.SetAccelleration(1);
             steps(1);
-            maxKmh = std::max(maxKmh, car->speed_KM_H);
+            maxKmh = std::max(maxKmh, car.speed_KM_H);
         }
-        const glm::vec3 p = car->transform().position();
+        const glm::vec3 p = car.transform().position();
         EXPECT_LT(std::fabs(p.x), 2.5f) << "stays on its line over " << p.z + 900 << " m";
-        EXPECT_LT(std::fabs(math::deltaAngle(0, car->transform().eulerAngles().y)), 3.0f);
+        EXPECT_LT(std::fabs(math::deltaAngle(0, car.transform().eulerAngles().y)), 3.0f);
         EXPECT_NEAR(p.y, 0, 0.5f) << "wheels on the road";
         EXPECT_GT(maxKmh, 80) << "a city car makes about 90 km/h in 10 s";
         EXPECT_LT(maxKmh, 320);
@@ -221,50 +234,41 @@ TEST_F(DrivingTest, EveryPersonalCarDrivesStraightToASaneTopSpeedAndBrakesToASto
         // Until the gearbox would engage reverse (speed below 5, about 7 km/h).
         float stopTime = -1;
         for (int i = 0; i < 600; ++i) {
-            car->SetAccelleration(-1);
+            car.SetAccelleration(-1);
             steps(1);
-            if (car->speed < 5) {
+            if (car.speed < 5) {
                 stopTime = static_cast<float>(i) * 0.02f;
                 break;
             }
         }
         EXPECT_GE(stopTime, 0) << "stopped";
         EXPECT_LT(stopTime, maxKmh / 3.6f / (0.8f * 9.81f)) << "at no less than 0.8 g on average";
-        car->SetAccelleration(0);
+        car.SetAccelleration(0);
         steps(50);
-        const glm::vec3 held = car->transform().position();
+        const glm::vec3 held = car.transform().position();
         steps(50);
-        EXPECT_LT(glm::length(car->transform().position() - held), 0.05f) << "stays put once released";
-        EXPECT_LE(car->speed_KM_H, 1);
-    }
+        EXPECT_LT(glm::length(car.transform().position() - held), 0.05f) << "stays put once released";
+        EXPECT_LE(car.speed_KM_H, 1);
+    });
 }
 
 // Full throttle for 30 s with the wheel held straight: the car keeps its heading and lane.
 // The wheels of a car are solved one after another, and a fixed order pulled every car
 // sideways by up to 0.36 m a kilometre.
-TEST_F(DrivingTest, EveryPersonalCarHoldsAStraightLine) {
-    auto cars =
-        LoadPersonalCarCatalogue(std::filesystem::path(AUTOSALONE_SOURCE_DIR) / "data/personal_cars.json");
-    ASSERT_TRUE(cars.ok()) << cars.error;
-    for (const PersCarScripObj& e : cars.value) {
-        SCOPED_TRACE(e.carName);
-        Runtime::reset();
-        ground();
-        VehicleControl* car = spawn(e, {0, 0.3f, -950});
-        steps(50);
-        car->EnterInCar();
+TEST_F(EveryPersonalCar, HoldsAStraightLine) {
+    forEachCar(-950, [](VehicleControl& car) {
         for (int i = 0; i < 1500; ++i) {
-            car->SetAccelleration(1);
-            car->SetSteer(0);
+            car.SetAccelleration(1);
+            car.SetSteer(0);
             steps(1);
         }
-        const glm::vec3 p = car->transform().position();
+        const glm::vec3 p = car.transform().position();
         const float km = (p.z + 950) / 1000;
         ASSERT_GT(km, 0.5f);
         EXPECT_LT(std::fabs(p.x) / km, 0.15f) << "metres off the line per km, after " << km << " km";
-        EXPECT_LT(std::fabs(math::deltaAngle(0, car->transform().eulerAngles().y)), 0.01f)
+        EXPECT_LT(std::fabs(math::deltaAngle(0, car.transform().eulerAngles().y)), 0.01f)
             << "degrees of heading";
-    }
+    });
 }
 
 // The flip check looks for ground at the roof: people and props beside the car are no ground.

@@ -6,6 +6,7 @@
 #include "engine/scene/Paths.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -312,4 +313,22 @@ TEST_F(Scenes, TheTownReadsTheNavMeshTheBuildBaked) {
     EXPECT_TRUE(WalkableWorld::SINGLETON->Mesh()->loadedFromPrebuilt())
         << "no mesh for this town in " << eng::Paths::prebuiltPath();
     EXPECT_FALSE(fs::exists(game.root() / "navcache")) << "a shipped mesh needs no cache";
+}
+
+// A button's label that wraps reads as two broken words on a phone; every label the
+// game builds, on the screens and on the screens in the town, stays on one line.
+TEST_F(Scenes, EveryButtonsLabelFitsOnOneLine) {
+    DataHandler::data = std::make_unique<GameData>();
+    DataHandler::data->hasNeverSeenAnimation = false;
+    eng::Screen::set(1280, 720, 96);
+    eng::SceneManager::loadScene(2);
+    seconds(0.5);
+    int checked = 0;
+    for (eng::ui::Button* button : eng::Runtime::get().findObjectsOfType<eng::ui::Button>(true)) {
+        eng::ui::Text* label = button->gameObject()->getComponentInChildren<eng::ui::Text>(true);
+        if (!label || label->text().empty()) continue;
+        ++checked;
+        EXPECT_EQ(label->lineCount(), 1) << button->gameObject()->name() << ": \"" << label->text() << "\"";
+    }
+    EXPECT_GT(checked, 20) << "the labels were found";
 }

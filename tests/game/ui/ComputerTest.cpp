@@ -13,6 +13,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/customers/SubtitlesHandler.h"
 #include "game/ui/ComputerViewCamera.h"
 
 TEST(FormatNumberWithDotsEveryTousand, GroupsDigitsByThree) {
@@ -225,30 +226,44 @@ TEST_F(ComputerTest, TheMessageBarCoversNothingOfAnyScreen) {
         EXPECT_NE(std::find(checked.begin(), checked.end(), must), checked.end()) << must << " was checked";
 }
 
-TEST_F(ComputerTest, ScreenInUseFillsTheWindowWhateverItsShape) {
+// While a tutorial line shows, the screen is framed above the subtitle strip, so the line
+// covers none of its buttons; without one it takes the whole height again.
+TEST_F(ComputerTest, ScreenInUseFillsTheWindowWhateverItsShapeAboveATutorialLine) {
     auto* view = eng::GameObject::create("ComputerView")->addComponent<ComputerViewCamera>();
     view->computer = ui;
+    auto* subtitles = eng::GameObject::create("Sottotitoli")->addComponent<SubtitlesHandler>();
+    subtitles->subtitlesObject = eng::GameObject::create("SubtitlePanel");
     const glm::ivec2 windows[] = {{1280, 720}, {800, 800}, {1600, 700}, {720, 1280}};
-    for (glm::ivec2 w : windows) {
-        SCOPED_TRACE(testing::Message() << w.x << "x" << w.y);
-        eng::Screen::set(w.x, w.y, 96);
-        seconds(2);
-        ASSERT_GT(view->Blend(), 0.99f);
-        const glm::mat4 m = ui->CanvasRenderer->modelMatrix();
-        const glm::vec2 size = ui->CanvasRenderer->worldSize;
-        glm::vec2 lo(1e9f), hi(-1e9f);
-        for (glm::vec2 corner : {glm::vec2(0, 0), glm::vec2(size.x, 0), glm::vec2(0, size.y), size}) {
-            const glm::vec3 v = camera->worldToViewportPoint(glm::vec3(m * glm::vec4(corner, 0, 1)));
-            lo = glm::min(lo, glm::vec2(v));
-            hi = glm::max(hi, glm::vec2(v));
+    for (const bool line : {false, true, false}) {
+        if (line) {
+            subtitles->SendSubtitleWithoutLeaving("Apri la banca.");
+        } else {
+            subtitles->CloseSubtitlePanel();
         }
-        const glm::vec2 covered = hi - lo;
-        EXPECT_NEAR(std::max(covered.x, covered.y), view->screenFill, 0.02f);
-        EXPECT_GE(lo.x, 0.0f);
-        EXPECT_GE(lo.y, 0.0f);
-        EXPECT_LE(hi.x, 1.0f);
-        EXPECT_LE(hi.y, 1.0f);
-        EXPECT_NEAR((lo.x + hi.x) / 2, 0.5f, 0.01f) << "centred";
+        const float clear = line ? view->subtitleClear : 0.0f;
+        for (glm::ivec2 w : windows) {
+            SCOPED_TRACE(testing::Message() << w.x << "x" << w.y << (line ? " with a line" : ""));
+            eng::Screen::set(w.x, w.y, 96);
+            seconds(2);
+            ASSERT_GT(view->Blend(), 0.99f);
+            ASSERT_NEAR(view->BottomClear(), clear, 0.005f);
+            const glm::mat4 m = ui->CanvasRenderer->modelMatrix();
+            const glm::vec2 size = ui->CanvasRenderer->worldSize;
+            glm::vec2 lo(1e9f), hi(-1e9f);
+            for (glm::vec2 corner : {glm::vec2(0, 0), glm::vec2(size.x, 0), glm::vec2(0, size.y), size}) {
+                const glm::vec3 v = camera->worldToViewportPoint(glm::vec3(m * glm::vec4(corner, 0, 1)));
+                lo = glm::min(lo, glm::vec2(v));
+                hi = glm::max(hi, glm::vec2(v));
+            }
+            const float band = 1.0f - clear;
+            EXPECT_NEAR(std::max((hi.x - lo.x) * band, hi.y - lo.y), view->screenFill * band, 0.02f);
+            EXPECT_GE(lo.x, 0.0f);
+            EXPECT_GE(lo.y, clear - 0.005f) << "the subtitle strip stays clear";
+            EXPECT_LE(hi.x, 1.0f);
+            EXPECT_LE(hi.y, 1.0f);
+            EXPECT_NEAR((lo.x + hi.x) / 2, 0.5f, 0.01f) << "centred";
+            EXPECT_NEAR((lo.y + hi.y) / 2, clear + band / 2, 0.01f) << "centred in the band";
+        }
     }
     eng::Screen::set(1280, 720, 96);
 }
