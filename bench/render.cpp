@@ -13,6 +13,7 @@
 // flat draw through the screen camera: submitted_flat_ms, submitted_ratio,
 // submitted_cpu_ratio, submitted_triangles. It shrinks as the renderer draws less, so it
 // shows the cost per submitted triangle, while the first one shows the whole frame's.
+// cached_casters: still shadow casters whose kept depth the last frame reused.
 // AUTOSALONE_BENCH_SHOTS=DIR writes the last frame of each view to DIR/<view>.png.
 #include "engine/math/Random.h"
 #include "engine/render/Camera.h"
@@ -348,6 +349,7 @@ void BM_Frame(benchmark::State& state, View view, const char* name) {
     state.counters["texture_cameras"] = static_cast<double>(textureCameras) / n;
     state.counters["shadow_triangles"] = static_cast<double>(renderer->stats().shadowTriangles);
     state.counters["casters"] = renderer->stats().shadowCasters;
+    state.counters["cached_casters"] = renderer->stats().cachedShadowCasters;
     eng::Runtime::reset();
     DataHandler::ForgetRecord();
     eng::RenderSystem::get().setOverlaySource(nullptr);

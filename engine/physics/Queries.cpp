@@ -10,6 +10,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <vector>
 
@@ -403,10 +404,18 @@ class RayIndex {
         }
         for (std::uint32_t i : found_)
             out.push_back({fixed_[i].lo, fixed_[i].hi, fixed_[i].object});
-        for (const btBroadphaseProxy* p : moving_) {
-            const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
-            if (overlaps(lo, hi, p->m_aabbMin, p->m_aabbMax) && f.objectOk(o))
-                out.push_back({p->m_aabbMin, p->m_aabbMax, o});
+        // Bodies' bounds change only at a step or an explicit update: read from their
+        // scattered proxies once for all the lookups until then.
+        if (boundsVersion_ != pw.boundsVersion()) {
+            boundsVersion_ = pw.boundsVersion();
+            for (size_t k = 0; k < moving_.size(); ++k)
+                movingNow_[k] = {moving_[k]->m_aabbMin, moving_[k]->m_aabbMax,
+                                 static_cast<const btCollisionObject*>(moving_[k]->m_clientObject)};
+        }
+        for (size_t k = 0; k < movingNow_.size(); ++k) {
+            const Fixed& e = movingNow_[k];
+            assert(e.lo == moving_[k]->m_aabbMin && e.hi == moving_[k]->m_aabbMax); // no move unannounced
+            if (overlaps(lo, hi, e.lo, e.hi) && f.objectOk(e.object)) out.push_back({e.lo, e.hi, e.object});
         }
         return true;
     }
@@ -449,6 +458,8 @@ class RayIndex {
             lo.setMin(p->m_aabbMin);
             hi.setMax(p->m_aabbMax);
         }
+        movingNow_.resize(moving_.size());
+        boundsVersion_ = ~std::uint64_t(0);
         stamp_.assign(fixed_.size(), 0u);
         query_ = 0;
         cellStart_.clear();
@@ -488,7 +499,9 @@ class RayIndex {
     long long seenAtStep_ = 0;
     int objectCount_ = -1;
     std::vector<Fixed> fixed_;
-    std::vector<const btBroadphaseProxy*> moving_; // live bounds: read at each lookup
+    std::vector<const btBroadphaseProxy*> moving_;
+    std::vector<Fixed> movingNow_; // their bounds as of boundsVersion_
+    std::uint64_t boundsVersion_ = 0;
     std::vector<std::uint32_t> stamp_;
     std::uint32_t query_ = 0;
     btScalar x0_ = 0, z0_ = 0, x1_ = 0, z1_ = 0, inv_ = 1;

@@ -47,6 +47,9 @@ constexpr long long kEvictAfterFrames = 300;
 constexpr float kCasterReach = 150.0f;
 // Casters narrower than this (radians, as the camera sees them) cast no shadow worth a draw.
 constexpr float kMinCasterAngle = 0.006f;
+// A caster whose place and mesh have not changed for this many frames counts as still: its
+// depth is kept from frame to frame while the shadow map stays put.
+constexpr long long kStillAfterFrames = 30;
 
 struct Program {
     GLuint id = 0;
@@ -94,17 +97,27 @@ struct ParticleVertex {
 };
 
 // The lit program's variants: float targets keep values above white, which the fitted
-// display curves do not cover; the shadow lookups and the environment reflection are left
-// out of the draws that need neither.
-constexpr int kLitShadow = 1, kLitEnv = 2, kLitHdr = 4, kLitVariants = 8;
+// display curves do not cover; the shadow lookups, the environment reflection and the
+// texture fetch are left out of the draws that need none of them.
+constexpr int kLitShadow = 1, kLitEnv = 2, kLitTex = 4, kLitHdr = 8, kLitVariants = 16;
 
 std::string litFragmentSource(int variant) {
     std::string defines;
     if (variant & kLitHdr) defines += "#define HDR_TARGET\n";
     if (variant & kLitShadow) defines += "#define SUN_SHADOW\n";
     if (variant & kLitEnv) defines += "#define ENV_REFLECTION\n";
+    if (variant & kLitTex) defines += "#define ALBEDO_TEXTURE\n";
     return defines + glsl::kGammaCurves + glsl::kLitExtras + glsl::kLitFragment;
 }
+
+// What a shadow caster looked like when last seen, to tell still casters from moving ones.
+struct CasterTrack {
+    glm::mat4 model{1.0f};
+    const Mesh* mesh = nullptr;
+    uint64_t meshVersion = 0;
+    long long changed = 0; // frame its place or mesh last changed
+    long long seen = 0;
+};
 
 struct DrawItem {
     MeshRenderer* renderer;
@@ -131,6 +144,16 @@ struct GlRenderer::Impl {
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 2048;
     bool shadowValid = false;
+    // The still casters' depth alone, kept while the map's place and those casters stay as
+    // they were; a frame then copies it and draws only what moves (or reads it as it is).
+    GLuint stillFbo = 0, stillTex = 0;
+    bool stillValid = false;
+    uint64_t stillKey = 0;
+    glm::mat4 stillProjection{1.0f}, lastProjection{1.0f};
+    glm::vec4 stillRegion{0.0f}, lastRegion{0.0f};
+    std::unordered_map<const MeshRenderer*, CasterTrack> casterTracks;
+    std::vector<std::pair<MeshRenderer*, GpuMesh*>> stillCasters, movingCasters;
+    GLuint frameShadowTex = 0; // the map the lit pass reads this frame
     glm::mat4 shadowMatrix{1.0f};
     float shadowTexelWorld = 0.05f;
     glm::vec4 shadowRegion{0, 0, 1, 1};
@@ -168,7 +191,10 @@ struct GlRenderer::Impl {
     GpuTexture* upload(const Texture& t);
     GLuint textureId(const Texture* t);
     void createShadowMap();
+    bool makeDepthMap(GLuint& tex, GLuint& fbo) const;
     void renderShadows(Camera* view, Light* sun, Stats& stats);
+    void drawCasters(const std::vector<std::pair<MeshRenderer*, GpuMesh*>>& casters, const glm::mat4& lightVP,
+                     Stats& stats);
     void renderCamera(Camera& cam, Light* sun, Stats& stats, bool drawWorldOverlays);
     void setFrameUniforms(const Camera& cam, Light* sun);
     void drawItem(const DrawItem& d, Stats& stats);
@@ -183,7 +209,7 @@ struct GlRenderer::Impl {
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
     d.es = !epoxy_is_desktop_gl();
-    for (int v : {0, kLitShadow, kLitEnv, kLitShadow | kLitEnv})
+    for (int v = 0; v < kLitHdr; ++v)
         d.selectLit(v);
     d.selectLit(kLitShadow);
     d.depth.build(glsl::kDepthVertex, glsl::kDepthFragment, d.es);
@@ -255,6 +281,8 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &d.particleEbo);
     glDeleteTextures(1, &d.shadowTex);
     glDeleteFramebuffers(1, &d.shadowFbo);
+    if (d.stillTex) glDeleteTextures(1, &d.stillTex);
+    if (d.stillFbo) glDeleteFramebuffers(1, &d.stillFbo);
     glDeleteVertexArrays(1, &d.emptyVao);
     if (d.maskVao) glDeleteVertexArrays(1, &d.maskVao);
     if (d.maskVbo) glDeleteBuffers(1, &d.maskVbo);
@@ -277,10 +305,19 @@ void GlRenderer::setShadowMapSize(int size) {
 }
 
 void GlRenderer::Impl::createShadowMap() {
-    if (shadowTex) glDeleteTextures(1, &shadowTex);
-    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
-    glGenTextures(1, &shadowTex);
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    makeDepthMap(shadowTex, shadowFbo);
+    // The kept map is made again at the new size the first time it is wanted.
+    if (stillTex) glDeleteTextures(1, &stillTex);
+    if (stillFbo) glDeleteFramebuffers(1, &stillFbo);
+    stillTex = stillFbo = 0;
+    stillValid = false;
+}
+
+bool GlRenderer::Impl::makeDepthMap(GLuint& tex, GLuint& fbo) const {
+    if (tex) glDeleteTextures(1, &tex);
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -289,15 +326,16 @@ void GlRenderer::Impl::createShadowMap() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
     const GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        logWarning("render: shadow framebuffer incomplete; shadows off");
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!complete) logWarning("render: shadow framebuffer incomplete; shadows off");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return complete;
 }
 
 void GlRenderer::Impl::createParticleResources() {
@@ -374,7 +412,7 @@ void GlRenderer::Impl::drawParticles(const Camera& cam, Light* sun, Stats& stats
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
             setFrameUniforms(cam, sun);
-            selectLit(litHdr ? kLitHdr : 0); // puffs take no shadow
+            selectLit((litHdr ? kLitHdr : 0) | kLitTex); // puffs take no shadow
             const glm::mat4 id(1.0f);
             const glm::mat3 id3(1.0f);
             glUniformMatrix4fv(lit.loc("uModel"), 1, GL_FALSE, glm::value_ptr(id));
@@ -383,7 +421,6 @@ void GlRenderer::Impl::drawParticles(const Camera& cam, Light* sun, Stats& stats
             glUniform1f(lit.loc("uSmooth"), 0.0f);
             glUniform2fv(lit.loc("uSpecular"), 1, glm::value_ptr(specularOf(0.0f)));
             glUniform1f(lit.loc("uMetal"), 0.0f);
-            glUniform1i(lit.loc("uUseTex"), 1);
             glUniform4f(lit.loc("uUvST"), 1, 1, 0, 0);
             glBindTexture(GL_TEXTURE_2D, puffTex);
             glBindVertexArray(particleVao);
@@ -511,6 +548,7 @@ GLuint GlRenderer::Impl::textureId(const Texture* t) {
 }
 
 void GlRenderer::Impl::evict() {
+    std::erase_if(casterTracks, [&](const auto& e) { return frame - e.second.seen > kEvictAfterFrames; });
     for (auto it = meshes.begin(); it != meshes.end();) {
         if (frame - it->second.lastUsed > kEvictAfterFrames) {
             glDeleteVertexArrays(1, &it->second.vao);
@@ -535,6 +573,7 @@ void GlRenderer::Impl::evict() {
 
 void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
     shadowValid = false;
+    frameShadowTex = shadowTex;
     if (!view || !sun || sun->shadows == LightShadows::None || !shadowFbo) return;
     const RenderSettings& rs = RenderSettings::get();
     const float n = view->nearClipPlane,
@@ -547,20 +586,12 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
     const FrustumPlanes planes = FrustumPlanes::fromMatrix(fit.cullProjection);
     const glm::ivec4 px(glm::floor(fit.region * float(shadowSize) + 0.5f));
 
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glViewport(0, 0, shadowSize, shadowSize);
-    // Only the view's own footprint is cleared and drawn; receivers never read past it.
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(px.x, px.y, std::max(px.z - px.x, 1), std::max(px.w - px.y, 1));
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 3.0f);
-    glUseProgram(depth.id);
-    const GLint mvpLoc = depth.loc("uMVP");
+    // Sort the casters into still and moving; the still ones' set (in order) makes the key of
+    // the kept map, so one appearing, going or changing its mesh asks for a new one.
+    stillCasters.clear();
+    movingCasters.clear();
+    uint64_t key = 1469598103934665603ull;
+    auto mix = [&key](uint64_t v) { key = (key ^ v) * 1099511628211ull; };
     for (MeshRenderer* r : MeshRenderer::all()) {
         if (!r->castShadows || !r->mesh || !r->isActiveAndEnabled() || r->isDestroyPending()) continue;
         if (!(view->cullingMask & (1u << (r->gameObject()->layer() & 31)))) continue;
@@ -575,6 +606,82 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
         }
         if (!anyOpaque) continue;
         GpuMesh* g = upload(*r->mesh);
+        CasterTrack& t = casterTracks[r];
+        const glm::mat4& model = r->transform().localToWorldMatrix();
+        if (t.seen == 0 || t.mesh != r->mesh.get() || t.meshVersion != r->mesh->version() ||
+            t.model != model) {
+            t.model = model;
+            t.mesh = r->mesh.get();
+            t.meshVersion = r->mesh->version();
+            t.changed = frame;
+        }
+        t.seen = frame;
+        if (frame - t.changed >= kStillAfterFrames) {
+            stillCasters.emplace_back(r, g);
+            mix(uint64_t(reinterpret_cast<uintptr_t>(r)));
+            mix(t.meshVersion);
+        } else {
+            movingCasters.emplace_back(r, g);
+        }
+    }
+
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(px.x, px.y, std::max(px.z - px.x, 1), std::max(px.w - px.y, 1));
+    glViewport(0, 0, shadowSize, shadowSize);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(depth.id);
+
+    bool kept = stillValid && stillKey == key && stillProjection == lightVP && stillRegion == fit.region;
+    // A map that moves every frame (a walking or turning view) is drawn whole as before: the
+    // kept one would be thrown away at once, its copy paid for nothing.
+    const bool settled = lightVP == lastProjection && fit.region == lastRegion;
+    lastProjection = lightVP;
+    lastRegion = fit.region;
+    if (!kept && settled && (stillFbo || makeDepthMap(stillTex, stillFbo))) {
+        glBindFramebuffer(GL_FRAMEBUFFER, stillFbo);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        drawCasters(stillCasters, lightVP, stats);
+        stillValid = kept = true;
+        stillKey = key;
+        stillProjection = lightVP;
+        stillRegion = fit.region;
+    } else if (kept) {
+        stats.cachedShadowCasters += int(stillCasters.size());
+    }
+    if (kept && movingCasters.empty()) {
+        frameShadowTex = stillTex;
+    } else if (kept) {
+        // Only the drawn region is copied; the scissor bounds the blit too.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
+        glBlitFramebuffer(px.x, px.y, px.z, px.w, px.x, px.y, px.z, px.w, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        drawCasters(movingCasters, lightVP, stats);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        drawCasters(stillCasters, lightVP, stats);
+        drawCasters(movingCasters, lightVP, stats);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+    const glm::mat4 bias(0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1);
+    shadowMatrix = bias * lightVP;
+    shadowTexelWorld = fit.texel;
+    shadowRegion = fit.region;
+    shadowValid = true;
+}
+
+void GlRenderer::Impl::drawCasters(const std::vector<std::pair<MeshRenderer*, GpuMesh*>>& casters,
+                                   const glm::mat4& lightVP, Stats& stats) {
+    const GLint mvpLoc = depth.loc("uMVP");
+    for (const auto& [r, g] : casters) {
         const glm::mat4 mvp = lightVP * r->transform().localToWorldMatrix();
         glUniformMatrix4fv(mvpLoc, 1, GL_FALSE, glm::value_ptr(mvp));
         glBindVertexArray(g->vao);
@@ -585,14 +692,6 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
         stats.triangles += (long long)r->mesh->triangleCount();
         stats.shadowTriangles += (long long)r->mesh->triangleCount();
     }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDisable(GL_SCISSOR_TEST);
-    glBindVertexArray(0);
-    const glm::mat4 bias(0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1);
-    shadowMatrix = bias * lightVP;
-    shadowTexelWorld = fit.texel;
-    shadowRegion = fit.region;
-    shadowValid = true;
 }
 
 void GlRenderer::Impl::setFrameUniforms(const Camera& cam, Light* sun) {
@@ -642,7 +741,7 @@ void GlRenderer::Impl::setLitFrameUniforms(const Camera& cam, Light* sun) {
     glUniform2f(lit.loc("uShadowTexel"), 1.0f / float(shadowSize), 1.0f / float(shadowSize));
     glUniform1f(lit.loc("uShadowStrength"), sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glBindTexture(GL_TEXTURE_2D, frameShadowTex ? frameShadowTex : shadowTex);
     glActiveTexture(GL_TEXTURE0);
 }
 
@@ -652,7 +751,7 @@ void GlRenderer::Impl::drawItem(const DrawItem& it, Stats& stats) {
     MeshRenderer& r = *it.renderer;
     float envStrength = 0.0f;
     const GLuint env = m.reflectsEnvironment ? probes.cubeAt(r.transform().position(), envStrength) : 0;
-    selectLit(litVariantFor(r, env != 0));
+    selectLit(litVariantFor(r, env != 0) | (m.texture ? kLitTex : 0));
     const glm::mat4& model = r.transform().localToWorldMatrix();
     glUniformMatrix4fv(lit.loc("uModel"), 1, GL_FALSE, glm::value_ptr(model));
     const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
@@ -686,7 +785,6 @@ void GlRenderer::Impl::drawItem(const DrawItem& it, Stats& stats) {
     else
         glUniform4f(lit.loc("uUvST"), m.textureScale.x, m.textureScale.y, m.textureOffset.x,
                     m.textureOffset.y);
-    glUniform1i(lit.loc("uUseTex"), m.texture ? 1 : 0);
     if (env) {
         glUniform1f(lit.loc("uEnvStrength"), envStrength);
         glActiveTexture(GL_TEXTURE2);

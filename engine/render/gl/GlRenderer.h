@@ -26,7 +26,8 @@ class GlRenderer : public RenderBackend {
     struct Stats {
         int drawCalls = 0;
         long long triangles = 0;
-        int shadowCasters = 0;
+        int shadowCasters = 0;       ///< casters drawn into the shadow map
+        int cachedShadowCasters = 0; ///< still casters whose kept depth was reused instead
         long long shadowTriangles = 0, prepassTriangles = 0; ///< parts of `triangles`
         int occluded = 0;       ///< renderers left out as wholly behind an Occluder
         int textureCameras = 0; ///< render-texture cameras drawn

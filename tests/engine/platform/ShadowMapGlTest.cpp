@@ -1,0 +1,140 @@
+// The sun's shadow map keeps the still casters' depth between frames: a real (software)
+// GL context on SDL's offscreen driver, boxes floating over a floor, and the floor's
+// pixels under their shadows read back after each change.
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderQuality.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Runtime.h"
+#include "tests/testsupport/OffscreenGl.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+namespace {
+
+constexpr int kW = 320, kH = 200;
+
+class ShadowMapGl : public ::testing::Test {
+  protected:
+    testsupport::OffscreenGl gl;
+    eng::GlRenderer* renderer = nullptr;
+    eng::Camera* cam = nullptr;
+    eng::Light* sun = nullptr;
+    eng::MeshRenderer* still = nullptr;
+    eng::MeshRenderer* mover = nullptr;
+
+    void SetUp() override {
+        std::string why;
+        if (!gl.open(kW, kH, why)) GTEST_SKIP() << why;
+        renderer = &gl.renderer();
+        eng::RenderSettings::get().fog = false;
+        eng::RenderQuality& q = eng::RenderQuality::get();
+        q.postProcessing = false;
+        q.setRenderScale(1.0f);
+        auto* camObject = eng::GameObject::create("Main Camera");
+        camObject->setTag("MainCamera");
+        camObject->transform().setPosition({0, 7, -9});
+        camObject->transform().lookAt({0, 0, 1});
+        cam = camObject->addComponent<eng::Camera>();
+        sun = eng::GameObject::create("Sun")->addComponent<eng::Light>();
+        sun->shadowStrength = 1.0f;
+        sun->transform().setRotation(glm::quat(glm::radians(glm::vec3(75, 10, 0))));
+        auto* floor = eng::GameObject::create("Floor")->addComponent<eng::MeshRenderer>();
+        floor->mesh = eng::Mesh::plane({30, 30}, 1);
+        still = box("Still", {-3, 2.5f, 0});
+        mover = box("Mover", {3, 2.5f, 0});
+    }
+
+    void TearDown() override { gl.close(); }
+
+    static eng::MeshRenderer* box(const char* name, glm::vec3 at) {
+        auto* r = eng::GameObject::create(name)->addComponent<eng::MeshRenderer>();
+        r->mesh = eng::Mesh::box({1.2f, 1.2f, 1.2f});
+        r->transform().setPosition(at);
+        return r;
+    }
+
+    // The mover slides a little every frame, as cars and people do.
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            mover->transform().setPosition(mover->transform().position() + glm::vec3(0.01f, 0, 0));
+            eng::Runtime::get().step(1.0 / 60.0);
+        }
+    }
+
+    // Brightness of the floor where the sun's ray through the box's centre meets it.
+    int floorUnder(const eng::MeshRenderer& r, glm::vec3 shift = glm::vec3(0.0f)) {
+        const glm::vec3 c = r.transform().position() + shift, d = sun->transform().forward();
+        const glm::vec3 onFloor = c + d * (c.y / -d.y);
+        const glm::vec4 clip = cam->viewProjectionMatrix() * glm::vec4(onFloor, 1.0f);
+        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+        const auto x = GLint((ndc.x * 0.5f + 0.5f) * kW), y = GLint((ndc.y * 0.5f + 0.5f) * kH);
+        unsigned char px[4] = {0, 0, 0, 0};
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        return px[0] + px[1] + px[2];
+    }
+};
+
+TEST_F(ShadowMapGl, KeptDepthFollowsEveryChangeOfTheStillCasters) {
+    frames(3);
+    // Shadowed floor reads far darker than the sunlit floor beside it.
+    const int lit = floorUnder(*still, {0, 0, 4});
+    ASSERT_GT(lit, 150);
+    auto shadowed = [&](const eng::MeshRenderer& r, glm::vec3 shift = glm::vec3(0.0f)) {
+        return floorUnder(r, shift) < lit / 2;
+    };
+    EXPECT_TRUE(shadowed(*still));
+    EXPECT_EQ(renderer->stats().cachedShadowCasters, 0) << "nothing has kept still long enough yet";
+
+    frames(60);
+    EXPECT_GE(renderer->stats().cachedShadowCasters, 2) << "the floor and the still box are kept";
+    EXPECT_EQ(renderer->stats().shadowCasters, 1) << "only the mover is drawn";
+    EXPECT_TRUE(shadowed(*still));
+    EXPECT_TRUE(shadowed(*mover)) << "the mover's shadow is where it is now";
+    EXPECT_FALSE(shadowed(*mover, {-0.9f, 0, 0})) << "and not where it was";
+
+    // A still caster that jumps casts from its new place in the very next frame.
+    const glm::vec3 was = still->transform().position();
+    still->transform().setPosition(was + glm::vec3(0, 0, 3));
+    frames(1);
+    EXPECT_TRUE(shadowed(*still));
+    EXPECT_FALSE(shadowed(*still, {0, 0, -3}));
+
+    // Settled again, then gone: its shadow goes with it.
+    frames(60);
+    EXPECT_TRUE(shadowed(*still));
+    still->gameObject()->setActive(false);
+    frames(1);
+    EXPECT_FALSE(shadowed(*still));
+    still->gameObject()->setActive(true);
+
+    // Nothing moving at all: the kept map is read as it is.
+    mover->gameObject()->setActive(false);
+    frames(60);
+    EXPECT_EQ(renderer->stats().shadowCasters, 0);
+    EXPECT_TRUE(shadowed(*still));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(ShadowMapGl, AMovingViewDrawsEveryCasterEachFrame) {
+    frames(60);
+    ASSERT_GT(renderer->stats().cachedShadowCasters, 0);
+    // Each frame's map is somewhere else: nothing is kept, the shadows still fall right.
+    for (int i = 0; i < 5; ++i) {
+        cam->transform().setPosition(cam->transform().position() + glm::vec3(0.5f, 0, 0));
+        frames(1);
+        EXPECT_EQ(renderer->stats().cachedShadowCasters, 0);
+        EXPECT_LT(floorUnder(*still), floorUnder(*still, {0, 0, 4}) / 2);
+    }
+}
+
+} // namespace
