@@ -98,8 +98,9 @@ struct ParticleVertex {
 
 // The lit program's variants: float targets keep values above white, which the fitted
 // display curves do not cover; the shadow lookups, the environment reflection and the
-// texture fetch are left out of the draws that need none of them.
-constexpr int kLitShadow = 1, kLitEnv = 2, kLitTex = 4, kLitHdr = 8, kLitVariants = 16;
+// texture fetch are left out of the draws that need none of them, the exponential fog out
+// of the frames with linear fog or none. The bits from kLitFog up hold for a whole frame.
+constexpr int kLitShadow = 1, kLitEnv = 2, kLitTex = 4, kLitFog = 8, kLitHdr = 16, kLitVariants = 32;
 
 std::string litFragmentSource(int variant) {
     std::string defines;
@@ -107,6 +108,7 @@ std::string litFragmentSource(int variant) {
     if (variant & kLitShadow) defines += "#define SUN_SHADOW\n";
     if (variant & kLitEnv) defines += "#define ENV_REFLECTION\n";
     if (variant & kLitTex) defines += "#define ALBEDO_TEXTURE\n";
+    if (variant & kLitFog) defines += "#define FOG_CURVE\n";
     return defines + glsl::kGammaCurves + glsl::kLitExtras + glsl::kLitFragment;
 }
 
@@ -136,6 +138,7 @@ struct GlRenderer::Impl {
     Program litStore[kLitVariants];
     int litVariant = kLitShadow;
     bool litHdr = false, frameShadows = false;
+    int litFrame = 0; // the variant bits this frame's draws share (kLitFog, kLitHdr)
     GLuint emptyVao = 0, overlayVao = 0, overlayVbo = 0, overlayEbo = 0;
     GLuint whiteTex = 0, puffTex = 0;
     GLuint particleVao = 0, particleVbo = 0, particleEbo = 0;
@@ -209,7 +212,7 @@ struct GlRenderer::Impl {
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
     d.es = !epoxy_is_desktop_gl();
-    for (int v = 0; v < kLitHdr; ++v)
+    for (int v = 0; v < kLitFog; ++v)
         d.selectLit(v);
     d.selectLit(kLitShadow);
     d.depth.build(glsl::kDepthVertex, glsl::kDepthFragment, d.es);
@@ -412,7 +415,7 @@ void GlRenderer::Impl::drawParticles(const Camera& cam, Light* sun, Stats& stats
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
             setFrameUniforms(cam, sun);
-            selectLit((litHdr ? kLitHdr : 0) | kLitTex); // puffs take no shadow
+            selectLit(litFrame | kLitTex); // puffs take no shadow
             const glm::mat4 id(1.0f);
             const glm::mat3 id3(1.0f);
             glUniformMatrix4fv(lit.loc("uModel"), 1, GL_FALSE, glm::value_ptr(id));
@@ -696,12 +699,13 @@ void GlRenderer::Impl::drawCasters(const std::vector<std::pair<MeshRenderer*, Gp
 
 void GlRenderer::Impl::setFrameUniforms(const Camera& cam, Light* sun) {
     frameShadows = shadowValid && sun;
-    const int kind = litHdr ? kLitHdr : 0;
-    for (int v = kind + kLitVariants / 2 - 1; v >= kind; --v) {
+    const RenderSettings& rs = RenderSettings::get();
+    litFrame = (litHdr ? kLitHdr : 0) | (rs.fog && rs.fogMode != FogMode::Linear ? kLitFog : 0);
+    for (int v = litFrame + kLitFog - 1; v >= litFrame; --v) {
         selectLit(v);
         setLitFrameUniforms(cam, sun);
     }
-    selectLit(kind | kLitShadow);
+    selectLit(litFrame | kLitShadow);
 }
 
 void GlRenderer::Impl::setLitFrameUniforms(const Camera& cam, Light* sun) {
@@ -1192,7 +1196,7 @@ void GlRenderer::Impl::selectLit(int variant) {
 }
 
 int GlRenderer::Impl::litVariantFor(const MeshRenderer& r, bool env) const {
-    int v = (litHdr ? kLitHdr : 0) | (env ? kLitEnv : 0);
+    int v = litFrame | (env ? kLitEnv : 0);
     if (!frameShadows || !r.receiveShadows) return v;
     glm::vec3 mn, mx;
     r.worldBounds(mn, mx);

@@ -76,7 +76,8 @@ uniform vec3 uSkyTop;        // linear, already scaled by the sky light intensit
 uniform vec3 uSkyGround;
 uniform vec3 uCamPos;
 // Every fog mode as clamp(a - b d) * 2^-(c d + e d^2) of the distance d, set per frame, so a
-// pixel pays for one exp2 instead of every mode's branch (llvmpipe runs them all).
+// pixel pays at most one exp2 instead of every mode's branch (llvmpipe runs them all); the
+// exp2 only in the program for the exponential modes (FOG_CURVE).
 uniform vec2 uFogLinear;     // a, b: (1, 0) when the fog is not linear
 uniform vec2 uFogCurve;      // c, e: (0, 0) when it is not exponential
 uniform vec3 uFogColor;      // display space
@@ -135,7 +136,10 @@ vec3 toDisplay(vec3 col, float dist) {
     col = col / (1.0 + max(col - 0.8, vec3(0.0)));
 #endif
     vec3 display = sceneToGamma(col);
-    float f = clamp(uFogLinear.x - uFogLinear.y * dist, 0.0, 1.0) * exp2(-(uFogCurve.x + uFogCurve.y * dist) * dist);
+    float f = clamp(uFogLinear.x - uFogLinear.y * dist, 0.0, 1.0);
+#ifdef FOG_CURVE
+    f *= exp2(-(uFogCurve.x + uFogCurve.y * dist) * dist);
+#endif
     return mix(uFogColor, display, f);
 }
 
