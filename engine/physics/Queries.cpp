@@ -247,12 +247,27 @@ struct MeshRay final : btTriangleRaycastCallback {
 // A small mesh tested triangle by triangle with Bullet's own triangle test: the hits of
 // its tree walk without the walk. False when the mesh keeps no triangles of its own (the
 // caller asks Bullet).
-bool raySmallMesh(const btVector3& from, const btVector3& to, const btCollisionObject& o, ClosestRay& cb) {
+// The inverse of the pose of the object last asked about: the rays of a batch mostly meet
+// the same mesh. Valid for one batch, in which nothing moves.
+struct LastInverse {
+    const btCollisionObject* of = nullptr;
+    btTransform inverse = btTransform::getIdentity();
+    const btTransform& get(const btCollisionObject& o) {
+        if (of != &o) {
+            inverse = o.getWorldTransform().inverse();
+            of = &o;
+        }
+        return inverse;
+    }
+};
+
+bool raySmallMesh(const btVector3& from, const btVector3& to, const btCollisionObject& o, ClosestRay& cb,
+                  LastInverse& last) {
     const btCollisionShape* shape = o.getCollisionShape();
     if (shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE || !shape->getUserPointer()) return false;
     const auto& mesh = *static_cast<const MeshTriangles*>(shape->getUserPointer());
     const btTransform& world = o.getWorldTransform();
-    const btTransform inv = world.inverse();
+    const btTransform& inv = last.get(o);
     MeshRay ray(inv * from, inv * to, cb, o, world);
     btVector3 lo = ray.m_from, hi = ray.m_from;
     lo.setMin(ray.m_to);
@@ -281,7 +296,7 @@ bool raySmallMesh(const btVector3& from, const btVector3& to, const btCollisionO
                 const btVector3& u = t.corner[e];
                 const btVector3& v = t.corner[(e + 1) % 3];
                 const btScalar side = (u - p).cross(v - p).dot(t.normal);
-                outside = side < -(t.edgeSlack + slack * (v - u).length());
+                outside = side < -(t.edgeSlack + slack * t.edgeLength[e]);
             }
             if (outside) continue;
         }
@@ -324,6 +339,8 @@ std::unique_ptr<MeshTriangles> MeshTriangles::of(const btStridingMeshInterface& 
             // A degenerate triangle gets no plane to cull by: a zero normal culls nothing.
             t.normal = n.length2() > 0 ? n.normalized() : btVector3(0, 0, 0);
             t.edgeSlack = btScalar(0.01f) * n.length();
+            for (int e = 0; e < 3; ++e)
+                t.edgeLength[e] = (t.corner[(e + 1) % 3] - t.corner[e]).length();
             t.offset = t.normal.dot(t.corner[0]);
             t.lo = t.corner[0];
             t.hi = t.corner[0];
@@ -535,13 +552,9 @@ void rayClosestBatch(const btVector3* from, const btVector3* to, int count, cons
         Candidates collect(f, near);
         world.getBroadphase()->aabbTest(lo, hi, collect);
     }
+    LastInverse last;
     for (int i = 0; i < count; ++i) {
         ClosestRay cb(f);
-        btTransform a, b;
-        a.setIdentity();
-        b.setIdentity();
-        a.setOrigin(from[i]);
-        b.setOrigin(to[i]);
         // The ray's own bounds, a hair wider: objects clear of them cannot be hit, which is
         // cheaper to see than the segment test below.
         const btVector3 hair(btScalar(1e-4), btScalar(1e-4), btScalar(1e-4));
@@ -558,9 +571,15 @@ void rayClosestBatch(const btVector3* from, const btVector3* to, int count, cons
             btVector3 normal;
             if (!btRayAabb(from[i], to[i], c.lo, c.hi, param, normal) || param > cb.m_closestHitFraction)
                 continue;
-            if (!rayBoxes(from[i], to[i], *o, cb) && !raySmallMesh(from[i], to[i], *o, cb))
+            if (!rayBoxes(from[i], to[i], *o, cb) && !raySmallMesh(from[i], to[i], *o, cb, last)) {
+                btTransform a, b;
+                a.setIdentity();
+                b.setIdentity();
+                a.setOrigin(from[i]);
+                b.setOrigin(to[i]);
                 btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(o),
                                                 o->getCollisionShape(), o->getWorldTransform(), cb);
+            }
         }
         hits[i] = cb.hit;
         if (!cb.hit.collider) continue;
