@@ -414,7 +414,9 @@ class RayIndex {
                         if (stamp_[i] == query_) continue;
                         stamp_[i] = query_;
                         const Fixed& e = fixed_[i];
-                        if (overlaps(lo, hi, e.lo, e.hi) && f.objectOk(e.object)) found_.push_back(i);
+                        if ((e.layerBit & f.mask) && e.object != f.ignoreObject &&
+                            overlaps(lo, hi, e.lo, e.hi))
+                            found_.push_back(i);
                     }
                 }
             std::sort(found_.begin(), found_.end());
@@ -441,6 +443,9 @@ class RayIndex {
     struct Fixed {
         btVector3 lo, hi;
         const btCollisionObject* object;
+        // A static collider's filter answer but for the query's own terms: its layer's bit,
+        // 0 for a trigger. What a static is does not change while it stays in the world.
+        std::uint32_t layerBit = 0;
     };
 
     static bool overlaps(const btVector3& aLo, const btVector3& aHi, const btVector3& bLo,
@@ -467,11 +472,11 @@ class RayIndex {
             const BodyLink* l = linkOf(o);
             const btBroadphaseProxy* p = o->getBroadphaseHandle();
             if (!l || !p) continue; // nothing a query can hit
-            if (l->kind != BodyKind::Static) {
+            if (l->kind != BodyKind::Static || !l->children.empty() || l->rigidbody.get()) {
                 moving_.push_back(p);
                 continue;
             }
-            fixed_.push_back({p->m_aabbMin, p->m_aabbMax, o});
+            fixed_.push_back({p->m_aabbMin, p->m_aabbMax, o, l->trigger ? 0u : 1u << l->layer});
             lo.setMin(p->m_aabbMin);
             hi.setMax(p->m_aabbMax);
         }

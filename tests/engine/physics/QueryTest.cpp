@@ -389,3 +389,23 @@ TEST_F(PhysicsTest, BatchedRaysSeeMovingThingsWhereTheyAreNow) {
     cc->move({3, 0, 0});
     EXPECT_EQ(distance(), -1.0f) << "out of the way right after its move";
 }
+
+// Once the lookup keeps the statics to itself, batched rays still pass what the filter turns
+// away (a trigger, a layer outside the mask) and still hit what it lets through.
+TEST_F(PhysicsTest, BatchedRaysPassStaticTriggersAndMaskedLayers) {
+    box({0, 0, 3}, {1, 1, 1}, 0, "zone")->getComponent<BoxCollider>()->setIsTrigger(true);
+    box({0, 0, 5}, {1, 1, 1}, 7, "hidden");
+    box({0, 0, 8}, {1, 1, 1}, 0, "wall");
+    const RayQuery ray{{0, 0, 0}, {0, 0, 1}, 50};
+    auto distance = [&](std::uint32_t mask) {
+        RaycastHit hit;
+        Physics::raycastBatch(&ray, 1, &hit, mask);
+        return hit.collider ? hit.distance : -1.0f;
+    };
+    for (int i = 0; i < 4; ++i) { // the lookup trusts what it keeps after a step
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(distance(~0u), 4.5f, 1e-4f);
+        EXPECT_NEAR(distance(1u), 7.5f, 1e-4f);
+        steps(1);
+    }
+}
