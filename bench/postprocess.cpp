@@ -2,15 +2,18 @@
 // 1280x720) put on the screen with the effects (bright pass, two blurs, composite), and
 // the plain scaled copy beside it, in software GL on SDL's offscreen driver, glFinish
 // after each. The picture is made up: soft gradients with a few bright patches, or none
-// (`bright`). Counters: pass_ms and pass_cpu_ms (CPU of all the process's threads; with
-// LP_NUM_THREADS=0 the work itself, steady enough for A/B comparisons).
+// (`bright`); AUTOSALONE_BENCH_PICTURE=FILE.png uses that picture instead (a shot of
+// bench_render, say), scaled to the scene's size. Counters: pass_ms and pass_cpu_ms (CPU of all the process's
+// threads; with LP_NUM_THREADS=0 the work itself, steady enough for A/B comparisons).
 #include "engine/render/gl/PostProcess.h"
 #include "engine/render/gl/RenderTarget.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+#include <stb/stb_image.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -30,6 +33,20 @@ double processCpuSeconds() {
 
 std::vector<std::uint8_t> MakePicture(int w, int h, bool bright) {
     std::vector<std::uint8_t> px(size_t(w) * size_t(h) * 4);
+    if (const char* file = std::getenv("AUTOSALONE_BENCH_PICTURE"); file && *file) {
+        int fw = 0, fh = 0, n = 0;
+        if (stbi_uc* img = stbi_load(file, &fw, &fh, &n, 4)) {
+            // Rows from the top in the file, from the bottom in GL.
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int sx = x * fw / w, sy = (h - 1 - y) * fh / h;
+                    std::copy_n(&img[(size_t(sy) * size_t(fw) + size_t(sx)) * 4], 4,
+                                &px[(size_t(y) * size_t(w) + size_t(x)) * 4]);
+                }
+            stbi_image_free(img);
+            return px;
+        }
+    }
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const float u = float(x) / float(w), v = float(y) / float(h);

@@ -62,9 +62,9 @@ TEST(PostProcessGl, TiledCompositeShowsTheSamePictureAsOneFullScreenPass) {
             for (int x = 0; x < sw; ++x) {
                 const bool lit = (x >= 50 && x < 56 && y >= 46 && y < 52) || (x >= sw - 4 && y >= sh - 4);
                 std::uint8_t* p = &px[(size_t(y) * size_t(sw) + size_t(x)) * 4];
-                p[0] = lit ? 255 : std::uint8_t(30 + x / 8);
-                p[1] = lit ? 255 : std::uint8_t(40 + y / 8);
-                p[2] = lit ? 255 : 50;
+                p[0] = std::uint8_t(lit ? 255 : 30 + x / 8);
+                p[1] = std::uint8_t(lit ? 255 : 40 + y / 8);
+                p[2] = std::uint8_t(lit ? 255 : 50);
                 p[3] = 255;
             }
         glBindTexture(GL_TEXTURE_2D, scene.texture());
