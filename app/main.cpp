@@ -199,6 +199,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    app.frameReportSeconds = double(config.getFloat("debug.frameReport", 0.0f));
     // The game's sounds are made while the window and the renderer open.
     SoundBank::prepareInBackground();
     eng::Application application(app);

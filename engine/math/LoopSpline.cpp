@@ -49,6 +49,22 @@ LoopSpline::LoopSpline(std::vector<glm::vec3> points, float step) {
     for (size_t i = 1; i < samples_.size(); ++i)
         distances_[i] = distances_[i - 1] + glm::length(samples_[i] - samples_[i - 1]);
     length_ = distances_.back();
+    const size_t segments = samples_.size() - 1;
+    for (size_t first = 0; first < segments; first += kChunk) {
+        const size_t last = std::min(first + kChunk, segments); // its last segment ends here
+        glm::vec3 lo = samples_[first], hi = lo;
+        for (size_t i = first; i <= last; ++i) {
+            lo = glm::min(lo, samples_[i]);
+            hi = glm::max(hi, samples_[i]);
+        }
+        const glm::vec3 centre = (lo + hi) * 0.5f;
+        float radius = 0;
+        for (size_t i = first; i <= last; ++i)
+            radius = std::max(radius, glm::length(samples_[i] - centre));
+        // Rounding in the distances below stays far under this.
+        radius += 0.01f + 1e-4f * (glm::length(centre) + radius);
+        chunks_.push_back({centre, radius});
+    }
 }
 
 float LoopSpline::wrap(float distance) const {
@@ -83,16 +99,39 @@ glm::vec3 LoopSpline::directionAtDistance(float distance) const {
 
 float LoopSpline::closestDistance(glm::vec3 p) const {
     if (empty()) return 0;
-    float best = INFINITY, bestDistance = 0;
-    for (size_t i = 0; i + 1 < samples_.size(); ++i) {
+    const size_t segments = samples_.size() - 1;
+    auto distance2 = [&](size_t i, float& u) {
         const glm::vec3 a = samples_[i], ab = samples_[i + 1] - a;
         const float len2 = glm::dot(ab, ab);
-        const float u = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+        u = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
         const glm::vec3 q = a + ab * u;
-        const float d2 = glm::dot(p - q, p - q);
-        if (d2 < best) {
-            best = d2;
-            bestDistance = distances_[i] + (distances_[i + 1] - distances_[i]) * u;
+        return glm::dot(p - q, p - q);
+    };
+    // A first bound from the run whose sphere is nearest; then, in order, every run that
+    // may come within it. The first segment at the least distance wins, as in a plain scan
+    // of them all: a run passed over lies wholly beyond the bound, so holds no such segment.
+    size_t nearest = 0;
+    float nearestGap = INFINITY;
+    for (size_t c = 0; c < chunks_.size(); ++c) {
+        const float gap = glm::length(p - glm::vec3(chunks_[c])) - chunks_[c].w;
+        if (gap < nearestGap) {
+            nearestGap = gap;
+            nearest = c;
+        }
+    }
+    float bound = INFINITY, u = 0;
+    for (size_t i = nearest * kChunk; i < std::min((nearest + 1) * kChunk, segments); ++i)
+        bound = std::min(bound, distance2(i, u));
+    float best = INFINITY, bestDistance = 0;
+    for (size_t c = 0; c < chunks_.size(); ++c) {
+        const float gap = glm::length(p - glm::vec3(chunks_[c])) - chunks_[c].w;
+        if (gap > 0 && gap * gap > bound) continue;
+        for (size_t i = c * kChunk; i < std::min((c + 1) * kChunk, segments); ++i) {
+            const float d2 = distance2(i, u);
+            if (d2 < best) {
+                best = d2;
+                bestDistance = distances_[i] + (distances_[i + 1] - distances_[i]) * u;
+            }
         }
     }
     return wrap(bestDistance);

@@ -37,6 +37,10 @@ class LoopSpline {
     std::vector<glm::vec3> points_;
     std::vector<glm::vec3> samples_; ///< closed: the last equals the first
     std::vector<float> distances_;   ///< running length at each sample
+    /// Runs of kChunk segments, each as a sphere round its samples (centre, radius), so a
+    /// nearest-point search can pass over the runs that cannot hold the nearest point.
+    std::vector<glm::vec4> chunks_;
+    static constexpr size_t kChunk = 32;
     float length_ = 0;
     size_t segmentAt(float wrapped) const;
 };

@@ -110,7 +110,7 @@ unsigned CharacterController::move(glm::vec3 motion) {
         m.query.remember(key, lo, hi, self);
     }
     transform().setPosition(transform().position() + delta);
-    if (world.bullet().getBroadphase()) world.bullet().updateSingleAabb(self);
+    world.updateBounds(self);
     const float dt = Time::deltaTime();
     velocity_ = dt > 0 ? delta / dt : glm::vec3(0.0f);
     return flags_;

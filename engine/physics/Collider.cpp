@@ -98,6 +98,8 @@ void Collider::attachTo(Rigidbody* rb) {
     }
     auto& world = PhysicsWorld::get();
     st.object = std::make_unique<btCollisionObject>();
+    // Only an object of its own follows the transform; a compound child moves with its body.
+    transform().watch(true);
     st.object->setCollisionShape(st.shape.get());
     st.link = detail::BodyLink{};
     st.link.id = world.newLinkId();
@@ -133,6 +135,7 @@ void Collider::detach() {
     if (st.object) {
         PhysicsWorld::get().removeObject(st.object.get(), st.link);
         st.object.reset();
+        transform().watch(false);
     }
     st.rb.reset();
 }
@@ -151,7 +154,7 @@ void Collider::syncOwnObject() {
     glm::quat q;
     shapePose(p, q);
     st.object->setWorldTransform(toBt(p, q));
-    PhysicsWorld::get().bullet().updateSingleAabb(st.object.get());
+    PhysicsWorld::get().updateBounds(st.object.get());
     if (st.link.kind == detail::BodyKind::Static) PhysicsWorld::get().staticMoved();
 }
 

@@ -183,7 +183,7 @@ void PhysicsWorld::ensureWorld() {
     auto& w = impl_->world;
     w.getPairCache()->setOverlapFilterCallback(&impl_->filter);
     w.setGravity(toBt(gravity_));
-    // Static objects are moved by hand (updateSingleAabb), so skip them each step.
+    // Static objects are moved by hand (updateBounds), so skip them each step.
     w.setForceUpdateAllAabbs(false);
     w.setInternalTickCallback(&PhysicsWorld::preTick, this, true);
     w.setInternalTickCallback(&PhysicsWorld::postTick, this, false);
@@ -333,7 +333,6 @@ void PhysicsWorld::addCollider(Collider* c) {
     registered();
     colliders_.push_back(c);
     c->setSyncOrder(nextSyncOrder_++);
-    c->transform().watch(true);
     colliderChanged(c);
 }
 
@@ -347,7 +346,6 @@ void PhysicsWorld::removeCollider(Collider* c) {
         std::erase(syncing_, c);
         c->setSyncQueued(false);
     }
-    c->transform().watch(false);
     c->detach();
     unregistered();
 }
@@ -362,6 +360,12 @@ void PhysicsWorld::colliderMoved(Collider* c) {
     if (c->syncQueued() || !c->object()) return;
     c->setSyncQueued(true);
     movedColliders_.push_back(c);
+}
+
+void PhysicsWorld::updateBounds(btCollisionObject* o) {
+    ensureWorld();
+    ++boundsVersion_;
+    if (impl_->world.getBroadphase()) impl_->world.updateSingleAabb(o);
 }
 
 void PhysicsWorld::addWheelAction(btActionInterface* a) {
@@ -500,6 +504,7 @@ void PhysicsWorld::physicsStep(float dt) {
 
 void PhysicsWorld::preTick(btDynamicsWorld* w, float) {
     auto* self = static_cast<PhysicsWorld*>(w->getWorldUserInfo());
+    ++self->boundsVersion_; // Bullet moves the bounds of what is awake next
     auto& bodies = self->impl_->world.getNonStaticRigidBodies();
     for (int i = 0; i < bodies.size(); ++i) {
         btRigidBody* b = bodies[i];

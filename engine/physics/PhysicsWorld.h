@@ -57,6 +57,11 @@ class PhysicsWorld final : public System {
     /// Changes whenever an object comes or goes or a static one moves: what the batched
     /// rays keep of the world's layout is stale then.
     std::uint64_t layoutVersion() const { return layoutVersion_; }
+    /// Changes whenever the broadphase bounds of an object may have changed: at each step
+    /// and at each `updateBounds`.
+    std::uint64_t boundsVersion() const { return boundsVersion_; }
+    /// Bullet's bounds of a moved object brought up to date, between steps.
+    void updateBounds(btCollisionObject* o);
 
     // --- internal: called by the components of engine/physics ---
     void addRigidbody(Rigidbody* rb);
@@ -105,6 +110,7 @@ class PhysicsWorld final : public System {
     std::uint64_t generation_ = 0;
     double stepSeconds_ = 0;
     std::uint64_t layoutVersion_ = 0;
+    std::uint64_t boundsVersion_ = 0;
     bool stepping_ = false;
 
     std::vector<Rigidbody*> rigidbodies_;

@@ -10,6 +10,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <vector>
 
@@ -246,12 +247,27 @@ struct MeshRay final : btTriangleRaycastCallback {
 // A small mesh tested triangle by triangle with Bullet's own triangle test: the hits of
 // its tree walk without the walk. False when the mesh keeps no triangles of its own (the
 // caller asks Bullet).
-bool raySmallMesh(const btVector3& from, const btVector3& to, const btCollisionObject& o, ClosestRay& cb) {
+// The inverse of the pose of the object last asked about: the rays of a batch mostly meet
+// the same mesh. Valid for one batch, in which nothing moves.
+struct LastInverse {
+    const btCollisionObject* of = nullptr;
+    btTransform inverse = btTransform::getIdentity();
+    const btTransform& get(const btCollisionObject& o) {
+        if (of != &o) {
+            inverse = o.getWorldTransform().inverse();
+            of = &o;
+        }
+        return inverse;
+    }
+};
+
+bool raySmallMesh(const btVector3& from, const btVector3& to, const btCollisionObject& o, ClosestRay& cb,
+                  LastInverse& last) {
     const btCollisionShape* shape = o.getCollisionShape();
     if (shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE || !shape->getUserPointer()) return false;
     const auto& mesh = *static_cast<const MeshTriangles*>(shape->getUserPointer());
     const btTransform& world = o.getWorldTransform();
-    const btTransform inv = world.inverse();
+    const btTransform& inv = last.get(o);
     MeshRay ray(inv * from, inv * to, cb, o, world);
     btVector3 lo = ray.m_from, hi = ray.m_from;
     lo.setMin(ray.m_to);
@@ -280,7 +296,7 @@ bool raySmallMesh(const btVector3& from, const btVector3& to, const btCollisionO
                 const btVector3& u = t.corner[e];
                 const btVector3& v = t.corner[(e + 1) % 3];
                 const btScalar side = (u - p).cross(v - p).dot(t.normal);
-                outside = side < -(t.edgeSlack + slack * (v - u).length());
+                outside = side < -(t.edgeSlack + slack * t.edgeLength[e]);
             }
             if (outside) continue;
         }
@@ -323,6 +339,8 @@ std::unique_ptr<MeshTriangles> MeshTriangles::of(const btStridingMeshInterface& 
             // A degenerate triangle gets no plane to cull by: a zero normal culls nothing.
             t.normal = n.length2() > 0 ? n.normalized() : btVector3(0, 0, 0);
             t.edgeSlack = btScalar(0.01f) * n.length();
+            for (int e = 0; e < 3; ++e)
+                t.edgeLength[e] = (t.corner[(e + 1) % 3] - t.corner[e]).length();
             t.offset = t.normal.dot(t.corner[0]);
             t.lo = t.corner[0];
             t.hi = t.corner[0];
@@ -403,10 +421,18 @@ class RayIndex {
         }
         for (std::uint32_t i : found_)
             out.push_back({fixed_[i].lo, fixed_[i].hi, fixed_[i].object});
-        for (const btBroadphaseProxy* p : moving_) {
-            const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
-            if (overlaps(lo, hi, p->m_aabbMin, p->m_aabbMax) && f.objectOk(o))
-                out.push_back({p->m_aabbMin, p->m_aabbMax, o});
+        // Bodies' bounds change only at a step or an explicit update: read from their
+        // scattered proxies once for all the lookups until then.
+        if (boundsVersion_ != pw.boundsVersion()) {
+            boundsVersion_ = pw.boundsVersion();
+            for (size_t k = 0; k < moving_.size(); ++k)
+                movingNow_[k] = {moving_[k]->m_aabbMin, moving_[k]->m_aabbMax,
+                                 static_cast<const btCollisionObject*>(moving_[k]->m_clientObject)};
+        }
+        for (size_t k = 0; k < movingNow_.size(); ++k) {
+            const Fixed& e = movingNow_[k];
+            assert(e.lo == moving_[k]->m_aabbMin && e.hi == moving_[k]->m_aabbMax); // no move unannounced
+            if (overlaps(lo, hi, e.lo, e.hi) && f.objectOk(e.object)) out.push_back({e.lo, e.hi, e.object});
         }
         return true;
     }
@@ -449,6 +475,8 @@ class RayIndex {
             lo.setMin(p->m_aabbMin);
             hi.setMax(p->m_aabbMax);
         }
+        movingNow_.resize(moving_.size());
+        boundsVersion_ = ~std::uint64_t(0);
         stamp_.assign(fixed_.size(), 0u);
         query_ = 0;
         cellStart_.clear();
@@ -488,7 +516,9 @@ class RayIndex {
     long long seenAtStep_ = 0;
     int objectCount_ = -1;
     std::vector<Fixed> fixed_;
-    std::vector<const btBroadphaseProxy*> moving_; // live bounds: read at each lookup
+    std::vector<const btBroadphaseProxy*> moving_;
+    std::vector<Fixed> movingNow_; // their bounds as of boundsVersion_
+    std::uint64_t boundsVersion_ = 0;
     std::vector<std::uint32_t> stamp_;
     std::uint32_t query_ = 0;
     btScalar x0_ = 0, z0_ = 0, x1_ = 0, z1_ = 0, inv_ = 1;
@@ -522,13 +552,9 @@ void rayClosestBatch(const btVector3* from, const btVector3* to, int count, cons
         Candidates collect(f, near);
         world.getBroadphase()->aabbTest(lo, hi, collect);
     }
+    LastInverse last;
     for (int i = 0; i < count; ++i) {
         ClosestRay cb(f);
-        btTransform a, b;
-        a.setIdentity();
-        b.setIdentity();
-        a.setOrigin(from[i]);
-        b.setOrigin(to[i]);
         // The ray's own bounds, a hair wider: objects clear of them cannot be hit, which is
         // cheaper to see than the segment test below.
         const btVector3 hair(btScalar(1e-4), btScalar(1e-4), btScalar(1e-4));
@@ -545,9 +571,15 @@ void rayClosestBatch(const btVector3* from, const btVector3* to, int count, cons
             btVector3 normal;
             if (!btRayAabb(from[i], to[i], c.lo, c.hi, param, normal) || param > cb.m_closestHitFraction)
                 continue;
-            if (!rayBoxes(from[i], to[i], *o, cb) && !raySmallMesh(from[i], to[i], *o, cb))
+            if (!rayBoxes(from[i], to[i], *o, cb) && !raySmallMesh(from[i], to[i], *o, cb, last)) {
+                btTransform a, b;
+                a.setIdentity();
+                b.setIdentity();
+                a.setOrigin(from[i]);
+                b.setOrigin(to[i]);
                 btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(o),
                                                 o->getCollisionShape(), o->getWorldTransform(), cb);
+            }
         }
         hits[i] = cb.hit;
         if (!cb.hit.collider) continue;

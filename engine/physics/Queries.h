@@ -36,6 +36,7 @@ struct MeshTriangles {
         btVector3 normal;   ///< unit, the front face's (Bullet's winding)
         btScalar offset;    ///< normal · corner[0]
         btScalar edgeSlack; ///< how far (as twice an area) a hit may lie past an edge and still be looked at
+        btScalar edgeLength[3]; ///< of the edge from corner e to the next
         int part, index;
     };
     std::vector<Triangle> triangles;

@@ -256,7 +256,7 @@ void Rigidbody::syncFromTransform() {
             im.body->setInterpolationWorldTransform(pose);
             im.body->activate(true);
         }
-        PhysicsWorld::get().bullet().updateSingleAabb(im.body.get());
+        PhysicsWorld::get().updateBounds(im.body.get());
         im.lastVersion = t.version();
     }
 }

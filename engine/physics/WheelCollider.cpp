@@ -321,7 +321,7 @@ void WheelCollider::solveWheels(Rigidbody* const* bodies, size_t count, float dt
             h.force = load;
             h.forwardSlip = vLong - w->omega_ * w->radius_;
             h.sidewaysSlip = vLat;
-            h.collider = hit.collider;
+            if (h.collider.get() != hit.collider) h.collider = hit.collider; // a handle copy costs
             if (!simulate) continue;
             push(*body, ground, upB * (load * dt), p);
 

@@ -383,6 +383,9 @@ int Application::run() {
     double dt = 1.0 / 60.0;
     int exitCode = 0;
     int lastDrawnScene = -1;
+    auto spanStart = last;
+    long long spanFrames = 0;
+    double spanPresent = 0;
     while (!g_quit && !rt.quitRequested()) {
         const auto frameStart = Clock::now();
         Input::beginFrame();
@@ -400,7 +403,9 @@ int Application::run() {
             g_quit = true;
         }
         if (timeUp) g_quit = true;
+        const auto presentStart = Clock::now();
         SDL_GL_SwapWindow(window_->window);
+        const auto presentEnd = Clock::now();
         if (drawnIndex != lastDrawnScene) {
             // How long a start takes to show each scene (the start-up benchmark reads this).
             logInfo("scene ", drawnIndex, " (", drawnName, ") first frame at ", secondsSinceProcessStart(),
@@ -411,6 +416,19 @@ int Application::run() {
         totalSeconds_ += std::chrono::duration<double>(now - frameStart).count();
         dt = std::chrono::duration<double>(now - last).count();
         last = now;
+        if (options_.frameReportSeconds > 0) {
+            ++spanFrames;
+            spanPresent += std::chrono::duration<double>(presentEnd - presentStart).count();
+            const double span = std::chrono::duration<double>(now - spanStart).count();
+            if (span >= options_.frameReportSeconds) {
+                const double ms = span * 1000.0 / double(spanFrames);
+                logInfo("autosalone: ", ms, " ms a frame (", 1000.0 / ms, " fps) over the last ", span,
+                        " s, presenting ", spanPresent * 1000.0 / double(spanFrames), " ms of it");
+                spanStart = now;
+                spanFrames = 0;
+                spanPresent = 0;
+            }
+        }
     }
     // The window's close button, the game's own quit and the end of --seconds all leave here.
     rt.applicationQuit();

@@ -21,6 +21,9 @@ struct ApplicationOptions {
     int iconWidth = 0;
     int iconHeight = 0;
     std::vector<std::uint8_t> iconRgba;
+    /// When > 0, logs the mean frame time and the share spent presenting over each span of
+    /// this many seconds (steady-state figures, without the loading frames).
+    double frameReportSeconds = 0;
 };
 
 class GlRenderer;

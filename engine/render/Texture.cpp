@@ -22,8 +22,9 @@ std::shared_ptr<Texture> Texture::createRenderTarget(int width, int height) {
 }
 
 std::shared_ptr<Texture> Texture::deferred(int width, int height, std::function<std::vector<uint8_t>()> draw,
-                                           bool redrawable) {
+                                           bool redrawable, TextureFormat format) {
     auto t = std::make_shared<Texture>();
+    t->format_ = format;
     t->width_ = std::clamp(width, 0, kMaxSize);
     t->height_ = std::clamp(height, 0, kMaxSize);
     if (redrawable) t->redraw_ = draw;

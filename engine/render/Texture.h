@@ -29,11 +29,13 @@ class Texture {
     /// A render target of the given pixel size, for Camera::targetTexture.
     static std::shared_ptr<Texture> createRenderTarget(int width, int height);
     /// A picture drawn only when its pixels are first read (when it is first drawn),
-    /// for art that may never show. `draw` returns width * height * 4 bytes, rows
+    /// for art that may never show. `draw` returns width * height * bytesPerPixel() bytes, rows
     /// from the top; anything else leaves the picture blank. A `redrawable` one may
     /// give its pixels back once a backend holds a copy (see releasePixels).
-    static std::shared_ptr<Texture>
-    deferred(int width, int height, std::function<std::vector<uint8_t>()> draw, bool redrawable = false);
+    static std::shared_ptr<Texture> deferred(int width, int height,
+                                             std::function<std::vector<uint8_t>()> draw,
+                                             bool redrawable = false,
+                                             TextureFormat format = TextureFormat::Rgba8);
 
     int width() const { return width_; }
     int height() const { return height_; }

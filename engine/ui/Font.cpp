@@ -10,6 +10,7 @@
 #include <array>
 #include <fstream>
 #include <memory>
+#include <utility>
 
 namespace eng::ui {
 namespace {
@@ -44,31 +45,42 @@ std::vector<unsigned char> readFile(const char* path) {
 struct FontAtlasBuilder {
     Font faces[2];
     // Glyphs are white with coverage in alpha, so one byte a pixel says it all.
-    Texture texture{kAtlasW, kAtlasH, TextureFormat::Alpha8};
+    std::shared_ptr<Texture> texture;
 
     FontAtlasBuilder() {
-        std::vector<uint8_t>& alpha = texture.pixels();
+        for (int f = 0; f < 2; ++f)
+            load(f);
+        // Once the GPU holds the atlas its coverage (2.2 MB) is freed, and packed again
+        // only if read (an eviction, a test): packing gives the same bytes every time.
+        auto first = std::make_shared<std::vector<uint8_t>>(drawAtlas(true));
+        texture = Texture::deferred(
+            kAtlasW, kAtlasH,
+            [this, first] { return first->empty() ? drawAtlas(false) : std::exchange(*first, {}); }, true,
+            TextureFormat::Alpha8);
+        // Without mip levels a thin stroke minified on a board in the town ("-", the dot of
+        // an "i") falls between the screen's samples and vanishes.
+        texture->mipmaps = true;
+    }
+
+    // `record` fills the glyph tables; a redraw only needs the pixels.
+    std::vector<uint8_t> drawAtlas(bool record) {
+        std::vector<uint8_t> alpha(static_cast<size_t>(kAtlasW) * kAtlasH, 0);
         stbtt_pack_context pc;
         // Pack into the upper rows only; the last rows hold the white block.
         if (!stbtt_PackBegin(&pc, alpha.data(), kAtlasW, kAtlasH - kWhiteRows, kAtlasW, kPadding, nullptr)) {
             logError("Font: cannot start the glyph atlas");
         } else {
-            for (int f = 0; f < 2; ++f)
-                load(f);
             // Both base sets first: they must fit even if the large ones do not.
             for (int f = 0; f < 2; ++f)
-                pack(pc, f, Font::kBaseSize, faces[f].glyphs_);
+                pack(pc, f, Font::kBaseSize, record ? &faces[f].glyphs_ : nullptr);
             for (int f = 0; f < 2; ++f)
-                pack(pc, f, Font::kLargeSize, faces[f].largeGlyphs_);
+                pack(pc, f, Font::kLargeSize, record ? &faces[f].largeGlyphs_ : nullptr);
             stbtt_PackEnd(&pc);
         }
         for (int y = kAtlasH - kWhiteRows; y < kAtlasH; ++y)
             for (int x = 0; x < kWhiteRows; ++x)
                 alpha[static_cast<size_t>(y) * kAtlasW + static_cast<size_t>(x)] = 255;
-        // Without mip levels a thin stroke minified on a board in the town ("-", the dot of
-        // an "i") falls between the screen's samples and vanishes.
-        texture.mipmaps = true;
-        texture.apply();
+        return alpha;
     }
 
     void load(int f) {
@@ -90,7 +102,7 @@ struct FontAtlasBuilder {
         font.lineGap_ = static_cast<float>(gap) * font.scale_;
     }
 
-    void pack(stbtt_pack_context& pc, int f, float size, std::unordered_map<char32_t, Glyph>& out) {
+    void pack(stbtt_pack_context& pc, int f, float size, std::unordered_map<char32_t, Glyph>* out) {
         const Font& font = faces[f];
         if (font.ttf_.empty()) return;
         std::vector<int> cps;
@@ -107,6 +119,7 @@ struct FontAtlasBuilder {
         range.chardata_for_range = packed.data();
         if (!stbtt_PackFontRanges(&pc, font.ttf_.data(), 0, &range, 1))
             logWarning("Font: some glyphs of ", kPaths[f], " at ", size, " px did not fit the atlas");
+        if (!out) return;
         const float k = Font::kBaseSize / size; // metrics are kept at the base size
         for (size_t i = 0; i < cps.size(); ++i) {
             const stbtt_packedchar& p = packed[i];
@@ -118,7 +131,7 @@ struct FontAtlasBuilder {
             g.q1 = glm::vec2{p.xoff2 + m, -p.yoff + m} * k;
             g.uv0 = {(p.x0 - m) / kAtlasW, (p.y1 + m) / kAtlasH};
             g.uv1 = {(p.x1 + m) / kAtlasW, (p.y0 - m) / kAtlasH};
-            out[static_cast<char32_t>(cps[i])] = g;
+            (*out)[static_cast<char32_t>(cps[i])] = g;
         }
     }
 };
@@ -134,7 +147,7 @@ const Font& Font::get(Style style) {
     return atlas().faces[style == Style::Bold ? 1 : 0];
 }
 const Texture* Font::atlasTexture() {
-    return &atlas().texture;
+    return atlas().texture.get();
 }
 glm::vec2 Font::whiteUv() {
     return {(kWhiteRows * 0.5f) / kAtlasW, (kAtlasH - kWhiteRows * 0.5f) / kAtlasH};

@@ -3,12 +3,36 @@
 #include "game/content/IconArt.h"
 
 #include <cstring>
+#include <optional>
 
 namespace GameArt {
 namespace {
 
-eng::ui::Sprite sliced(const NineSlice& n) {
-    auto s = eng::ui::Sprite::whole(ToTexture(n.image));
+// Drawn now for its size; its pixels go once the renderer has them and are drawn
+// again only if read (an evicted picture shown again), so the art costs no CPU memory.
+std::shared_ptr<eng::Texture> redrawn(Image2D first, std::function<Image2D()> draw) {
+    const int w = first.width, h = first.height;
+    // Shared by the texture's two copies of the drawing: the first read takes it.
+    auto pending = std::make_shared<std::optional<Image2D>>(std::move(first));
+    return ToTextureWhenShown(
+        w, h,
+        [pending, draw = std::move(draw)] {
+            if (!*pending) return draw();
+            Image2D img = std::move(**pending);
+            pending->reset();
+            return img;
+        },
+        true);
+}
+
+std::shared_ptr<eng::Texture> redrawn(std::function<Image2D()> draw) {
+    Image2D first = draw();
+    return redrawn(std::move(first), std::move(draw));
+}
+
+eng::ui::Sprite sliced(NineSlice (*make)()) {
+    const NineSlice n = make();
+    auto s = eng::ui::Sprite::whole(redrawn(n.image, [make] { return make().image; }));
     s.border = glm::vec4(static_cast<float>(n.left), static_cast<float>(n.bottom),
                          static_cast<float>(n.right), static_cast<float>(n.top));
     return s;
@@ -58,8 +82,10 @@ std::shared_ptr<eng::Texture> ToTexture(const Image2D& image) {
 const std::vector<eng::ui::Sprite>& SenderIcons() {
     static const std::vector<eng::ui::Sprite> icons = [] {
         std::vector<eng::ui::Sprite> out;
-        for (const Image2D& img : ::SenderIcons())
-            out.push_back(eng::ui::Sprite::whole(ToTexture(img)));
+        std::vector<Image2D> images = ::SenderIcons();
+        for (size_t i = 0; i < images.size(); ++i)
+            out.push_back(
+                eng::ui::Sprite::whole(redrawn(std::move(images[i]), [i] { return ::SenderIcons().at(i); })));
         return out;
     }();
     return icons;
@@ -71,39 +97,39 @@ const eng::ui::Sprite& SenderIcon(int sender) {
 }
 
 const eng::ui::Sprite& Panel() {
-    static const auto s = sliced(PanelSkin());
+    static const auto s = sliced(PanelSkin);
     return s;
 }
 const eng::ui::Sprite& Button() {
-    static const auto s = sliced(ButtonSkin());
+    static const auto s = sliced(ButtonSkin);
     return s;
 }
 const eng::ui::Sprite& SliderTrack() {
-    static const auto s = sliced(::SliderTrack());
+    static const auto s = sliced(::SliderTrack);
     return s;
 }
 const eng::ui::Sprite& SliderFill() {
-    static const auto s = sliced(::SliderFill());
+    static const auto s = sliced(::SliderFill);
     return s;
 }
 const eng::ui::Sprite& SliderHandle() {
-    static const auto s = eng::ui::Sprite::whole(ToTexture(::SliderHandle()));
+    static const auto s = eng::ui::Sprite::whole(redrawn(::SliderHandle));
     return s;
 }
 const eng::ui::Sprite& Spinner() {
-    static const auto s = eng::ui::Sprite::whole(ToTexture(LoadingSpinner(128)));
+    static const auto s = eng::ui::Sprite::whole(redrawn([] { return LoadingSpinner(128); }));
     return s;
 }
 const eng::ui::Sprite& CarEmblem() {
-    static const auto s = eng::ui::Sprite::whole(ToTexture(::CarEmblem(256)));
+    static const auto s = eng::ui::Sprite::whole(redrawn([] { return ::CarEmblem(256); }));
     return s;
 }
 const eng::ui::Sprite& JoystickBase() {
-    static const auto s = eng::ui::Sprite::whole(ToTexture(::JoystickBase(256)));
+    static const auto s = eng::ui::Sprite::whole(redrawn([] { return ::JoystickBase(256); }));
     return s;
 }
 const eng::ui::Sprite& JoystickKnob() {
-    static const auto s = eng::ui::Sprite::whole(ToTexture(::JoystickKnob(128)));
+    static const auto s = eng::ui::Sprite::whole(redrawn([] { return ::JoystickKnob(128); }));
     return s;
 }
 const eng::ui::Sprite& BackgroundGradient() {
@@ -114,9 +140,9 @@ const eng::ui::Sprite& BackgroundGradient() {
 
 std::shared_ptr<const eng::ui::SpriteAsset> Emoticons() {
     static const auto asset = [] {
-        const SpriteSheet sheet = EmoticonSheet();
+        SpriteSheet sheet = EmoticonSheet();
         auto a = std::make_shared<eng::ui::SpriteAsset>();
-        a->texture = ToTexture(sheet.image);
+        a->texture = redrawn(std::move(sheet.image), [] { return EmoticonSheet().image; });
         for (const SpriteRect& r : sheet.rects)
             a->rects.emplace_back(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
                                   static_cast<float>(r.h));

@@ -8,8 +8,9 @@ Config& GameConfig() {
 }
 
 const std::vector<std::string>& SettingsWithDefaults() {
-    static const std::vector<std::string> keys = {"debug.spawn",   "debug.saveStress",     "startup.window",
-                                                  "debug.quality", "debug.postProcessing", "debug.speedKeys"};
+    static const std::vector<std::string> keys = {
+        "debug.spawn",          "debug.saveStress", "startup.window",   "debug.quality",
+        "debug.postProcessing", "debug.speedKeys",  "debug.frameReport"};
     return keys;
 }
 

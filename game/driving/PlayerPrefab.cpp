@@ -61,7 +61,8 @@ InputHandler* BuildTouchControls() {
 
     const glm::vec2 br{1, 0};
     input->jumpButton = roundButton(root, "Salta", "Salta", br, {-170, 200}, {220, 140}, colors::accent);
-    auto* walk = roundButton(root, "CamminaCorri", "Corri", br, {-420, 150}, {220, 120}, {1, 1, 1, 1});
+    // Above "Salta" rather than beside it: the subtitle strip along the bottom would cover it.
+    auto* walk = roundButton(root, "CamminaCorri", "Corri", br, {-170, 380}, {220, 120}, {1, 1, 1, 1});
     input->changeWalkStateButton = walk;
     input->changeWalkStateImage = walk->gameObject()->getComponent<eng::ui::Image>();
     input->walkSprite = tintedButton({1, 1, 1});

@@ -22,7 +22,8 @@ std::shared_ptr<eng::Material> markMaterial() {
 } // namespace
 
 void Skidmarks::awake() {
-    skidmarks.assign(static_cast<size_t>(std::max(1, maxMarks)), markSection{});
+    // The ring fills as marks come: most cars never skid, and twenty full rings were 1.5 MB.
+    skidmarks.clear();
     auto* r = getComponent<eng::MeshRenderer>();
     if (!r) r = gameObject()->addComponent<eng::MeshRenderer>();
     if (!r->mesh) r->mesh = std::make_shared<eng::Mesh>();
@@ -40,16 +41,25 @@ void Skidmarks::start() {
 std::int32_t Skidmarks::AddSkidMark(glm::vec3 pos, glm::vec3 normal, float intensity,
                                     std::int32_t lastIndex) {
     intensity = std::min(intensity, 1.0f);
-    if (intensity < 0 || skidmarks.empty()) return -1;
-    const auto ring = static_cast<std::int32_t>(skidmarks.size());
-    markSection& cur = skidmarks[static_cast<size_t>(numMarks % ring)];
+    if (intensity < 0) return -1;
+    const std::int32_t ring = std::max(1, maxMarks);
+    const auto at = static_cast<size_t>(numMarks % ring);
+    if (at >= skidmarks.size()) {
+        // Grown in steps but never past the ring.
+        if (skidmarks.size() == skidmarks.capacity())
+            skidmarks.reserve(
+                std::min(static_cast<size_t>(ring), std::max<size_t>(64, skidmarks.size() * 2)));
+        skidmarks.resize(at + 1);
+    }
+    markSection& cur = skidmarks[at];
     cur.pos = pos + normal * groundOffset;
     cur.normal = normal;
     cur.intensity = intensity;
     cur.lastIndex = lastIndex;
     cur.bornAt = eng::Time::timeSinceLevelLoad();
-    if (lastIndex != -1) {
-        markSection& prev = skidmarks[static_cast<size_t>(((lastIndex % ring) + ring) % ring)];
+    const auto prevAt = static_cast<size_t>(((lastIndex % ring) + ring) % ring);
+    if (lastIndex != -1 && prevAt < skidmarks.size()) {
+        markSection& prev = skidmarks[prevAt];
         glm::vec3 x = glm::cross(cur.pos - prev.pos, normal);
         const float len = glm::length(x);
         x = len > 1e-6f ? x / len : glm::vec3(0.0f);
@@ -88,8 +98,9 @@ void Skidmarks::RebuildMesh() {
     m.colors.clear();
     m.uvs.clear();
     m.indices.clear();
-    const auto ring = static_cast<std::int32_t>(skidmarks.size());
-    const std::int32_t count = std::min(numMarks, ring);
+    const std::int32_t ring = std::max(1, maxMarks);
+    const auto count =
+        static_cast<std::int32_t>(std::min(static_cast<size_t>(std::max(numMarks, 0)), skidmarks.size()));
     const float now = eng::Time::timeSinceLevelLoad();
     auto alpha = [&](const markSection& s) {
         if (fadeTime <= 0) return s.intensity;

@@ -431,7 +431,8 @@ eng::Task InternetHandler::GetTexture(std::string path, bool savePath) {
         options.showAllFilesFilter = false;
         options.allowMultiSelection = false;
         options.title = "Scegli un'immagine a piacere";
-        options.loadButtonText = "Load";
+        // Every text the player reads is Italian.
+        options.loadButtonText = "Carica";
         const std::shared_ptr<const FilePicker::Result> pick = Network().openFilePicker(options);
         if (!pick->done) co_await eng::until([p = pick.get()] { return p->done; });
         const std::vector<std::string> picked = pick->paths;

@@ -36,9 +36,10 @@ namespace {
 
 void AddSubtitlePanel() {
     auto* canvas = ScreenCanvas("Sottotitoli", 40);
-    // Narrow enough to clear the pause menu's "Indietro" at the computer and the touch buttons.
+    // Between the walking stick (and the pause menu's "Indietro" at the computer) on the left
+    // and "Salta" / "Corri" on the right, so it covers none of them.
     auto* panel =
-        Rect(canvas->gameObject(), "SubtitlePanel", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 40}, {1240, 150});
+        Rect(canvas->gameObject(), "SubtitlePanel", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {70, 40}, {1200, 150});
     AddImage(panel, colors::panel, GameArt::Panel(), true)->setRaycastTarget(false);
     auto* text = AddText(Fill(panel->gameObject(), "Text", 24), "", 40, colors::text,
                          eng::ui::TextAnchor::MiddleCenter);

@@ -145,7 +145,8 @@ void BuildIntroScene(eng::SceneBuild&) {
 
     auto* overlay = ScreenCanvas("IntroCanvas", 20);
     auto* root = overlay->gameObject();
-    auto* subtitle = Rect(root, "Subtitle", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 60}, {1500, 190});
+    // Left of centre, so "Salta" in the corner covers none of it.
+    auto* subtitle = Rect(root, "Subtitle", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {-140, 60}, {1500, 190});
     AddImage(subtitle, colors::panel, GameArt::Panel(), true)->setRaycastTarget(false);
     AddText(Rect(subtitle->gameObject(), "Speaker", {0, 1}, {0, 1}, {0, 1}, {40, -16}, {600, 50}),
             "L'affarista", 34, colors::accent, TextAnchor::UpperLeft, true);

@@ -260,7 +260,7 @@ void BuildWheel(SpecialDropHandler* drop) {
     auto* window = Rect(overlay->gameObject(), "Finestra", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
                         {1000, 1000});
     AddImage(window, {1, 1, 1, 1}, GameArt::Panel(), true);
-    Label(window->gameObject(), "Titolo", {0, 0.9f}, {1, 0.98f}, "Drop speciale!", 60, colors::accent,
+    Label(window->gameObject(), "Titolo", {0, 0.9f}, {1, 0.98f}, "Ruota dei premi!", 60, colors::accent,
           TextAnchor::MiddleCenter, true);
     Label(window->gameObject(), "Sottotitolo", {0.05f, 0.855f}, {0.95f, 0.905f},
           "Gira la ruota: l'auto su cui si ferma arriva nuova nel tuo magazzino.", 30, colors::text,

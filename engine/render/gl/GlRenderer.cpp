@@ -97,15 +97,18 @@ struct ParticleVertex {
 };
 
 // The lit program's variants: float targets keep values above white, which the fitted
-// display curves do not cover; the shadow lookups and the environment reflection are left
-// out of the draws that need neither.
-constexpr int kLitShadow = 1, kLitEnv = 2, kLitHdr = 4, kLitVariants = 8;
+// display curves do not cover; the shadow lookups, the environment reflection and the
+// texture fetch are left out of the draws that need none of them, the exponential fog out
+// of the frames with linear fog or none. The bits from kLitFog up hold for a whole frame.
+constexpr int kLitShadow = 1, kLitEnv = 2, kLitTex = 4, kLitFog = 8, kLitHdr = 16, kLitVariants = 32;
 
 std::string litFragmentSource(int variant) {
     std::string defines;
     if (variant & kLitHdr) defines += "#define HDR_TARGET\n";
     if (variant & kLitShadow) defines += "#define SUN_SHADOW\n";
     if (variant & kLitEnv) defines += "#define ENV_REFLECTION\n";
+    if (variant & kLitTex) defines += "#define ALBEDO_TEXTURE\n";
+    if (variant & kLitFog) defines += "#define FOG_CURVE\n";
     return defines + glsl::kGammaCurves + glsl::kLitExtras + glsl::kLitFragment;
 }
 
@@ -137,6 +140,7 @@ struct GlRenderer::Impl {
     Program litStore[kLitVariants];
     int litVariant = kLitShadow;
     bool litHdr = false, frameShadows = false;
+    int litFrame = 0; // the variant bits this frame's draws share (kLitFog, kLitHdr)
     GLuint emptyVao = 0, overlayVao = 0, overlayVbo = 0, overlayEbo = 0;
     GLuint whiteTex = 0, puffTex = 0;
     GLuint particleVao = 0, particleVbo = 0, particleEbo = 0;
@@ -212,7 +216,7 @@ struct GlRenderer::Impl {
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
     d.es = !epoxy_is_desktop_gl();
-    for (int v : {0, kLitShadow, kLitEnv, kLitShadow | kLitEnv})
+    for (int v = 0; v < kLitFog; ++v)
         d.selectLit(v);
     d.selectLit(kLitShadow);
     d.depth.build(glsl::kDepthVertex, glsl::kDepthFragment, d.es);
@@ -321,8 +325,11 @@ bool GlRenderer::Impl::makeDepthMap(GLuint& tex, GLuint& fbo) const {
     if (fbo) glDeleteFramebuffers(1, &fbo);
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    // 16 bits: over the map's depth (its slice plus the casters' reach, ~300 m at most) a step
+    // is under 5 mm, far below the receivers' 1.5-texel normal offset at every level; half
+    // the memory of a 24-bit map, which software GL keeps in 32 bits.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -415,7 +422,7 @@ void GlRenderer::Impl::drawParticles(const Camera& cam, Light* sun, Stats& stats
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
             setFrameUniforms(cam, sun);
-            selectLit(litHdr ? kLitHdr : 0); // puffs take no shadow
+            selectLit(litFrame | kLitTex); // puffs take no shadow
             const glm::mat4 id(1.0f);
             const glm::mat3 id3(1.0f);
             glUniformMatrix4fv(lit.loc("uModel"), 1, GL_FALSE, glm::value_ptr(id));
@@ -424,7 +431,6 @@ void GlRenderer::Impl::drawParticles(const Camera& cam, Light* sun, Stats& stats
             glUniform1f(lit.loc("uSmooth"), 0.0f);
             glUniform2fv(lit.loc("uSpecular"), 1, glm::value_ptr(specularOf(0.0f)));
             glUniform1f(lit.loc("uMetal"), 0.0f);
-            glUniform1i(lit.loc("uUseTex"), 1);
             glUniform4f(lit.loc("uUvST"), 1, 1, 0, 0);
             glBindTexture(GL_TEXTURE_2D, puffTex);
             glBindVertexArray(particleVao);
@@ -778,12 +784,13 @@ void GlRenderer::Impl::drawCasters(const std::vector<std::pair<MeshRenderer*, Gp
 
 void GlRenderer::Impl::setFrameUniforms(const Camera& cam, Light* sun) {
     frameShadows = shadowValid && sun;
-    const int kind = litHdr ? kLitHdr : 0;
-    for (int v = kind + kLitVariants / 2 - 1; v >= kind; --v) {
+    const RenderSettings& rs = RenderSettings::get();
+    litFrame = (litHdr ? kLitHdr : 0) | (rs.fog && rs.fogMode != FogMode::Linear ? kLitFog : 0);
+    for (int v = litFrame + kLitFog - 1; v >= litFrame; --v) {
         selectLit(v);
         setLitFrameUniforms(cam, sun);
     }
-    selectLit(kind | kLitShadow);
+    selectLit(litFrame | kLitShadow);
 }
 
 void GlRenderer::Impl::setLitFrameUniforms(const Camera& cam, Light* sun) {
@@ -833,7 +840,7 @@ void GlRenderer::Impl::drawItem(const DrawItem& it, Stats& stats) {
     MeshRenderer& r = *it.renderer;
     float envStrength = 0.0f;
     const GLuint env = m.reflectsEnvironment ? probes.cubeAt(r.transform().position(), envStrength) : 0;
-    selectLit(litVariantFor(r, env != 0));
+    selectLit(litVariantFor(r, env != 0) | (m.texture ? kLitTex : 0));
     const glm::mat4& model = r.transform().localToWorldMatrix();
     glUniformMatrix4fv(lit.loc("uModel"), 1, GL_FALSE, glm::value_ptr(model));
     const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
@@ -867,7 +874,6 @@ void GlRenderer::Impl::drawItem(const DrawItem& it, Stats& stats) {
     else
         glUniform4f(lit.loc("uUvST"), m.textureScale.x, m.textureScale.y, m.textureOffset.x,
                     m.textureOffset.y);
-    glUniform1i(lit.loc("uUseTex"), m.texture ? 1 : 0);
     if (env) {
         glUniform1f(lit.loc("uEnvStrength"), envStrength);
         glActiveTexture(GL_TEXTURE2);
@@ -1275,7 +1281,7 @@ void GlRenderer::Impl::selectLit(int variant) {
 }
 
 int GlRenderer::Impl::litVariantFor(const MeshRenderer& r, bool env) const {
-    int v = (litHdr ? kLitHdr : 0) | (env ? kLitEnv : 0);
+    int v = litFrame | (env ? kLitEnv : 0);
     if (!frameShadows || !r.receiveShadows) return v;
     glm::vec3 mn, mx;
     r.worldBounds(mn, mx);

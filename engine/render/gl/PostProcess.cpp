@@ -4,6 +4,7 @@
 #include "engine/render/gl/Shaders.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace eng::gl {
@@ -59,27 +60,59 @@ vec3 shoulder(vec3 x) {
     // Identity up to the knee, then an exponential approach to white with the same slope.
     const float knee = 0.6;
     vec3 over = max(x - knee, vec3(0.0));
+#ifdef HDR_TARGET
     return min(x, vec3(knee)) + (1.0 - knee) * (1.0 - exp(-over / (1.0 - knee)));
+#else
+    // A plain target plus its bloom stays below 1.4, where a quartic matches 1 - e^-t
+    // within 0.001 (an exp costs far more in software GL).
+    vec3 t = min(over * (1.0 / (1.0 - knee)), vec3(2.0));
+    return min(x, vec3(knee)) + (1.0 - knee) * (t * (1.0 + t * (-0.49015924 + t * (0.14099185 - 0.01896960 * t))));
+#endif
+}
+float vignetteFactor() {
+    vec2 d = (vUv - 0.5) * vec2(uAspect, 1.0);
+    return 1.0 - uVignette * smoothstep(0.35, 0.95, length(d) * 1.25);
 }
 void main() {
+#ifdef NO_BLOOM
+    // Where the bloom is zero, decode, shoulder and encode of a plain target come to one
+    // curve in display space: the identity up to the knee (0.792 = 0.6 encoded), then a
+    // cubic that keeps the slope there (within 0.2 of a level of the exact curve).
+    vec3 c = texture(uScene, vUv).rgb;
+    vec3 u = max(c - 0.79217, 0.0);
+    vec3 display = c + u * u * (-1.86973 + 1.13413 * u);
+#else
     vec3 c = sceneFromGamma(texture(uScene, vUv).rgb);
     c += texture(uBloom, vUv).rgb * uBloomStrength;
     vec3 display = gammaFromLinear(shoulder(c));
-    vec2 d = (vUv - 0.5) * vec2(uAspect, 1.0);
-    float v = smoothstep(0.35, 0.95, length(d) * 1.25);
-    display *= 1.0 - uVignette * v;
-    oColor = vec4(display, 1.0);
+#endif
+    oColor = vec4(display * vignetteFactor(), 1.0);
 }
 )";
+
+// The composite drawn over screen tiles instead of one triangle: a corner per vertex, 0..1.
+constexpr const char* kTileVertex = R"(
+layout(location = 0) in vec2 aCorner;
+out vec2 vUv;
+void main() {
+    vUv = aCorner;
+    gl_Position = vec4(aCorner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Side of a screen tile: llvmpipe's own tile size, so each tile is drawn whole by one program.
+constexpr int kTile = 64;
 
 GLint Loc(GLuint p, const char* name) {
     return glGetUniformLocation(p, name);
 }
 
 // The scene's decode differs between plain and float targets (see kGammaCurves).
-GLuint BuildScenePass(const char* body, bool hdr, bool es) {
-    const std::string fs = std::string(hdr ? "#define HDR_TARGET\n" : "") + glsl::kGammaCurves + body;
-    const GLuint p = BuildProgram(kFullScreenVertex, fs.c_str(), es);
+GLuint BuildScenePass(const char* body, bool hdr, bool es, const char* defines = "",
+                      const char* vertex = kFullScreenVertex) {
+    const std::string fs =
+        std::string(hdr ? "#define HDR_TARGET\n" : "") + defines + glsl::kGammaCurves + body;
+    const GLuint p = BuildProgram(vertex, fs.c_str(), es);
     if (!p) return 0;
     glUseProgram(p);
     glUniform1i(Loc(p, "uScene"), 0);
@@ -94,11 +127,60 @@ void DrawInto(const RenderTarget& t) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
+void SetCompositeUniforms(GLuint p, float strength, float vignette, float aspect) {
+    glUseProgram(p);
+    glUniform1f(Loc(p, "uBloomStrength"), strength);
+    glUniform1f(Loc(p, "uVignette"), vignette);
+    glUniform1f(Loc(p, "uAspect"), aspect);
+}
+
+// Software rasterisers run the whole composite on every pixel, bloom or not; on a GPU
+// reading the bloom back would stall the frame for less than it saves.
+bool SoftwareRaster() {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string r = name ? name : "";
+    return r.find("llvmpipe") != std::string::npos || r.find("softpipe") != std::string::npos ||
+           r.find("Software Rasterizer") != std::string::npos;
+}
+
 } // namespace
+
+void BloomTiles(const std::vector<std::uint8_t>& bloom, int bw, int bh, int width, int height, int tile,
+                std::vector<std::uint8_t>& out) {
+    const int cols = (width + tile - 1) / tile, rows = (height + tile - 1) / tile;
+    out.assign(size_t(cols) * size_t(rows), 0);
+    if (bw <= 0 || bh <= 0 || bloom.size() < size_t(bw) * size_t(bh) * 4) return;
+    // Lit texels counted up to each corner, so a tile's footprint costs four lookups.
+    std::vector<int> sum(size_t(bw + 1) * size_t(bh + 1), 0);
+    const auto at = [&](int x, int y) -> int& { return sum[size_t(y) * size_t(bw + 1) + size_t(x)]; };
+    for (int y = 0; y < bh; ++y)
+        for (int x = 0; x < bw; ++x) {
+            const std::uint8_t* p = &bloom[(size_t(y) * size_t(bw) + size_t(x)) * 4];
+            at(x + 1, y + 1) = (p[0] | p[1] | p[2] ? 1 : 0) + at(x, y + 1) + at(x + 1, y) - at(x, y);
+        }
+    // The texels a bilinear fetch at a pixel centre between a and b (in pixels) may touch.
+    const auto span = [](int a, int b, int screen, int texels) {
+        const auto first = [&](int px) {
+            return int(std::floor((float(px) + 0.5f) / float(screen) * float(texels) - 0.5f));
+        };
+        return std::pair{std::clamp(first(a), 0, texels - 1), std::clamp(first(b - 1) + 1, 0, texels - 1)};
+    };
+    for (int ty = 0; ty < rows; ++ty) {
+        const auto [y0, y1] = span(ty * tile, std::min(height, (ty + 1) * tile), height, bh);
+        for (int tx = 0; tx < cols; ++tx) {
+            const auto [x0, x1] = span(tx * tile, std::min(width, (tx + 1) * tile), width, bw);
+            out[size_t(ty) * size_t(cols) + size_t(tx)] =
+                at(x1 + 1, y1 + 1) - at(x0, y1 + 1) - at(x1 + 1, y0) + at(x0, y0) > 0 ? 1 : 0;
+        }
+    }
+}
 
 PostProcess::PostProcess(bool es) : es_(es) {
     bright_ = BuildScenePass(kBright, false, es);
     composite_ = BuildScenePass(kComposite, false, es);
+    tiledComposite = SoftwareRaster();
+    tileBloom_ = BuildScenePass(kComposite, false, es, "", kTileVertex);
+    tilePlain_ = BuildScenePass(kComposite, false, es, "#define NO_BLOOM\n", kTileVertex);
     blur_ = BuildProgram(kFullScreenVertex, kBlur, es);
     if (blur_) {
         glUseProgram(blur_);
@@ -106,12 +188,22 @@ PostProcess::PostProcess(bool es) : es_(es) {
         glUseProgram(0);
     }
     glGenVertexArrays(1, &vao_);
+    glGenVertexArrays(1, &tileVao_);
+    glGenBuffers(1, &tileVbo_);
+    glBindVertexArray(tileVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, tileVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 PostProcess::~PostProcess() {
-    for (GLuint p : {bright_, blur_, composite_, brightHdr_, compositeHdr_})
+    for (GLuint p : {bright_, blur_, composite_, brightHdr_, compositeHdr_, tileBloom_, tilePlain_})
         if (p) glDeleteProgram(p);
     glDeleteVertexArrays(1, &vao_);
+    glDeleteVertexArrays(1, &tileVao_);
+    glDeleteBuffers(1, &tileVbo_);
 }
 
 void PostProcess::present(const RenderTarget& scene, int width, int height, bool effects) {
@@ -162,18 +254,67 @@ void PostProcess::present(const RenderTarget& scene, int width, int height, bool
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
-    glUseProgram(composite);
-    glUniform1f(Loc(composite, "uBloomStrength"), bloomStrength);
-    glUniform1f(Loc(composite, "uVignette"), std::clamp(vignette, 0.0f, 1.0f));
-    glUniform1f(Loc(composite, "uAspect"), float(width) / float(std::max(height, 1)));
     glBindTexture(GL_TEXTURE_2D, scene.texture());
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, bloomA_.texture());
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    const float strength = bloomStrength, vig = std::clamp(vignette, 0.0f, 1.0f);
+    const float aspect = float(width) / float(std::max(height, 1));
+    if (tiledComposite && !scene.hdr() && tileBloom_ && tilePlain_) {
+        drawTiles(bw, bh, width, height, strength, vig, aspect);
+    } else {
+        SetCompositeUniforms(composite, strength, vig, aspect);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(0);
     glUseProgram(0);
     glDepthMask(GL_TRUE);
+}
+
+void PostProcess::drawTiles(int bw, int bh, int width, int height, float strength, float vig, float aspect) {
+    // Most of a frame has no bloom at all: those tiles take the cheaper program. The bloom
+    // is 8-bit here, so "none" is exact and the picture does not change.
+    bloomPixels_.resize(size_t(bw) * size_t(bh) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, bloomA_.framebuffer());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE, bloomPixels_.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    BloomTiles(bloomPixels_, bw, bh, width, height, kTile, tiles_);
+    const int cols = (width + kTile - 1) / kTile, rows = (height + kTile - 1) / kTile;
+    // Runs of like tiles along a row become one quad each; the bloom's quads come first.
+    for (auto& corners : tileCorners_)
+        corners.clear();
+    for (int ty = 0; ty < rows; ++ty) {
+        const float y0 = float(ty * kTile) / float(height),
+                    y1 = float(std::min(height, (ty + 1) * kTile)) / float(height);
+        for (int tx = 0; tx < cols;) {
+            const std::uint8_t kind = tiles_[size_t(ty) * size_t(cols) + size_t(tx)];
+            int end = tx + 1;
+            while (end < cols && tiles_[size_t(ty) * size_t(cols) + size_t(end)] == kind)
+                ++end;
+            const float x0 = float(tx * kTile) / float(width),
+                        x1 = float(std::min(width, end * kTile)) / float(width);
+            tileCorners_[kind ? 0 : 1].insert(tileCorners_[kind ? 0 : 1].end(),
+                                              {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+            tx = end;
+        }
+    }
+    const size_t bloomFloats = tileCorners_[0].size();
+    tileCorners_[0].insert(tileCorners_[0].end(), tileCorners_[1].begin(), tileCorners_[1].end());
+    glBindVertexArray(tileVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, tileVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(tileCorners_[0].size() * sizeof(float)), tileCorners_[0].data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    const GLsizei bloomVertices = GLsizei(bloomFloats / 2), allVertices = GLsizei(tileCorners_[0].size() / 2);
+    if (bloomVertices > 0) {
+        SetCompositeUniforms(tileBloom_, strength, vig, aspect);
+        glDrawArrays(GL_TRIANGLES, 0, bloomVertices);
+    }
+    if (allVertices > bloomVertices) {
+        SetCompositeUniforms(tilePlain_, strength, vig, aspect);
+        glDrawArrays(GL_TRIANGLES, bloomVertices, allVertices - bloomVertices);
+    }
 }
 
 } // namespace eng::gl

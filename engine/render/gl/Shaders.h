@@ -42,7 +42,7 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;             // linear albedo and alpha, texture aside
-out vec4 vShadow;
+out vec3 vShadow;            // the sun's projection is orthographic: no divide
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vec3 n = normalize(uNormalMat * aNormal);
@@ -52,7 +52,7 @@ void main() {
     // Linear once a vertex instead of once a pixel: colours are flat across the town's faces.
     vColor = vec4(pow(max(aColor.rgb, vec3(0.0)), vec3(2.2)) * uColor.rgb, aColor.a * uColor.a);
     // Pushing the lookup point out along the normal removes shadow acne on slopes.
-    vShadow = uShadowMatrix * vec4(w.xyz + n * uShadowNormalOffset, 1.0);
+    vShadow = (uShadowMatrix * vec4(w.xyz + n * uShadowNormalOffset, 1.0)).xyz;
     gl_Position = uViewProj * w;
 }
 )";
@@ -62,9 +62,8 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-in vec4 vShadow;
+in vec3 vShadow;
 uniform sampler2D uTex;
-uniform int uUseTex;
 uniform int uKind;           // 0 lit, 1 unlit, 2 transparent, 3 emissive
 uniform vec3 uEmission;      // linear
 uniform float uSmooth;
@@ -77,7 +76,8 @@ uniform vec3 uSkyTop;        // linear, already scaled by the sky light intensit
 uniform vec3 uSkyGround;
 uniform vec3 uCamPos;
 // Every fog mode as clamp(a - b d) * 2^-(c d + e d^2) of the distance d, set per frame, so a
-// pixel pays for one exp2 instead of every mode's branch (llvmpipe runs them all).
+// pixel pays at most one exp2 instead of every mode's branch (llvmpipe runs them all); the
+// exp2 only in the program for the exponential modes (FOG_CURVE).
 uniform vec2 uFogLinear;     // a, b: (1, 0) when the fog is not linear
 uniform vec2 uFogCurve;      // c, e: (0, 0) when it is not exponential
 uniform vec3 uFogColor;      // display space
@@ -87,13 +87,14 @@ uniform vec4 uShadowRegion;  // the part of the map drawn this frame, in map uv
 uniform vec2 uShadowTexel;
 layout(location = 0) out vec4 oColor;
 
+// Untextured draws have a program without the fetch (see sunShadow).
 vec4 surfaceAlbedo() {
-    vec4 base = vColor;
-    if (uUseTex != 0) {
-        vec4 t = texture(uTex, vUv);
-        base *= vec4(linearFromGamma(t.rgb), t.a);
-    }
-    return base;
+#ifdef ALBEDO_TEXTURE
+    vec4 t = texture(uTex, vUv);
+    return vColor * vec4(linearFromGamma(t.rgb), t.a);
+#else
+    return vColor;
+#endif
 }
 
 // Draws that cannot be in shadow use a program without the lookups: llvmpipe runs
@@ -102,22 +103,24 @@ float sunShadow() {
 #ifndef SUN_SHADOW
     return 1.0;
 #else
-    vec3 p = vShadow.xyz / vShadow.w;
-    if (any(lessThanEqual(p.xy, uShadowRegion.xy)) || any(greaterThanEqual(p.xy, uShadowRegion.zw)) || p.z >= 1.0)
-        return 1.0;
+    vec3 p = vShadow;
+    // Outside the region drawn this frame the map holds nothing: no shadow there. A product
+    // of steps, not an early return, which would cost its own masks.
+    vec2 in2 = step(uShadowRegion.xy, p.xy) * step(p.xy, uShadowRegion.zw);
+    float inside = in2.x * in2.y * step(p.z, 1.0);
     // Three bilinear compares on a triangle a texel out: a soft edge without the stair
     // steps of a single hardware-filtered tap.
     vec2 o = uShadowTexel;
     float s = texture(uShadowMap, vec3(p.xy + o * vec2(0.0, -1.0), p.z));
     s += texture(uShadowMap, vec3(p.xy + o * vec2(-0.866, 0.5), p.z));
     s += texture(uShadowMap, vec3(p.xy + o * vec2(0.866, 0.5), p.z));
-    return mix(1.0, s * (1.0 / 3.0), uShadowStrength);
+    return mix(1.0, s * (1.0 / 3.0), uShadowStrength * inside);
 #endif
 }
 
 vec3 litColour(vec3 albedo, vec3 n, vec3 toCam) {
     float ndl = max(dot(n, uSunDir), 0.0);
-    float sh = ndl > 0.0 ? sunShadow() : 1.0;
+    float sh = sunShadow(); // where ndl is 0 the sun adds nothing either way
     vec3 sky = mix(uSkyGround, uSkyTop, n.y * 0.5 + 0.5);
     vec3 h = normalize(uSunDir + toCam);
     float specular = pow(max(dot(n, h), 0.0), uSpecular.x) * uSpecular.y * ndl;
@@ -133,7 +136,10 @@ vec3 toDisplay(vec3 col, float dist) {
     col = col / (1.0 + max(col - 0.8, vec3(0.0)));
 #endif
     vec3 display = sceneToGamma(col);
-    float f = clamp(uFogLinear.x - uFogLinear.y * dist, 0.0, 1.0) * exp2(-(uFogCurve.x + uFogCurve.y * dist) * dist);
+    float f = clamp(uFogLinear.x - uFogLinear.y * dist, 0.0, 1.0);
+#ifdef FOG_CURVE
+    f *= exp2(-(uFogCurve.x + uFogCurve.y * dist) * dist);
+#endif
     return mix(uFogColor, display, f);
 }
 

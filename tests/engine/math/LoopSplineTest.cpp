@@ -133,3 +133,28 @@ TEST(LoopSplineTest, TooFewPointsGiveAnEmptySpline) {
         EXPECT_EQ(s.closestDistance({3, 0, 3}), 0.0f);
     }
 }
+
+// The nearest point is found without looking at every segment: over a long winding loop
+// and probes near it, far from it and inside its bends, no point of the curve may be nearer.
+TEST(LoopSplineTest, ClosestDistanceFindsTheNearestOfTheWholeLoop) {
+    std::vector<glm::vec3> pts;
+    for (int i = 0; i < 40; ++i) {
+        const float a = 2 * kPi * static_cast<float>(i) / 40;
+        const float r = 120 + 40 * std::sin(5 * a); // five bends in and out
+        pts.push_back({r * std::cos(a), 2 * std::sin(3 * a), r * std::sin(a)});
+    }
+    const eng::LoopSpline s(pts, 0.5f);
+    ASSERT_GT(s.length(), 1000.0f);
+    std::vector<glm::vec3> curve;
+    for (float d = 0; d < s.length(); d += 0.05f)
+        curve.push_back(s.pointAtDistance(d));
+    for (float x = -300; x <= 300; x += 37.5f)
+        for (float z = -300; z <= 300; z += 37.5f) {
+            const glm::vec3 probe{x, 1, z};
+            float nearest = INFINITY;
+            for (const glm::vec3& c : curve)
+                nearest = std::min(nearest, glm::length(probe - c));
+            const float found = glm::length(probe - s.pointAtDistance(s.closestDistance(probe)));
+            ASSERT_LE(found, nearest + 1e-3f) << x << ", " << z;
+        }
+}

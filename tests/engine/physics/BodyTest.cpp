@@ -3,6 +3,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/scene/Prefab.h"
 
 #include <string>
 #include <vector>
@@ -200,6 +201,16 @@ TEST_F(PhysicsTest, StaticCollidersFollowEveryChangeBeforeTheStep) {
              s->getComponent<BoxCollider>()->setEnabled(false);
              Runtime::get().step(0.02);
              s->getComponent<BoxCollider>()->setEnabled(true);
+             Runtime::get().step(0.02);
+             s->transform().setLocalPosition({8, 0, 0});
+         }},
+        {"moved after leaving a body", false,
+         [](GameObject*, GameObject* s) {
+             auto* body = s->addComponent<Rigidbody>();
+             body->setIsKinematic(true);
+             Runtime::get().step(0.02);
+             eng::destroy(body);
+             Runtime::get().step(0.02);
              Runtime::get().step(0.02);
              s->transform().setLocalPosition({8, 0, 0});
          }},

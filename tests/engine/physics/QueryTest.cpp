@@ -1,5 +1,6 @@
 #include "PhysicsFixture.h"
 
+#include "engine/physics/CharacterController.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Queries.h"
@@ -343,4 +344,48 @@ TEST_F(PhysicsTest, BatchedRaysFollowStaticCollidersThatMoveComeAndGo) {
             EXPECT_NEAR(distance(), c.expected, 1e-4f) << "step " << i;
         }
     }
+}
+
+// A body moves at every step and a character at each of its moves: batched rays in between
+// must find each where it is now, also right after a lookup that saw it elsewhere.
+TEST_F(PhysicsTest, BatchedRaysSeeMovingThingsWhereTheyAreNow) {
+    const RayQuery ray{{0, 1, 0}, {0, 0, 1}, 50};
+    auto distance = [&] {
+        RaycastHit hit;
+        Physics::raycastBatch(&ray, 1, &hit);
+        return hit.collider ? hit.distance : -1.0f;
+    };
+    // A crate gliding across the ray, 4 m/s along x, 10 m down it.
+    GameObject* crate = box({-6, 1, 10}, {1, 1, 1}, 0, "crate");
+    auto* body = crate->addComponent<Rigidbody>();
+    body->setUseGravity(false);
+    body->setSleepThreshold(0, 0);
+    body->setVelocity({4, 0, 0});
+    int crossed = 0;
+    for (int i = 0; i < 150; ++i) {
+        steps(1);
+        // Bullet's bounds lag a step behind the pose: look only where that cannot matter.
+        const float x = crate->transform().position().x;
+        if (std::fabs(x) < 0.3f) {
+            EXPECT_NEAR(distance(), 9.5f, 1e-3f) << "crate at x = " << x;
+            ++crossed;
+        } else if (std::fabs(x) > 0.7f) {
+            EXPECT_EQ(distance(), -1.0f) << "crate at x = " << x;
+        }
+    }
+    EXPECT_GT(crossed, 3) << "the crate crossed the ray";
+
+    // A walker steps onto the ray between two steps, then off it again.
+    auto* walker = GameObject::create("walker");
+    walker->transform().setPosition({3, 0, 20});
+    auto* cc = walker->addComponent<CharacterController>();
+    cc->setCenter({0, 1, 0});
+    for (int i = 0; i < 3; ++i) { // long enough for the lookup to trust what it keeps
+        steps(1);
+        EXPECT_EQ(distance(), -1.0f);
+    }
+    cc->move({-3, 0, 0});
+    EXPECT_NEAR(distance(), 20 - cc->radius(), 1e-2f) << "in the way right after its move";
+    cc->move({3, 0, 0});
+    EXPECT_EQ(distance(), -1.0f) << "out of the way right after its move";
 }

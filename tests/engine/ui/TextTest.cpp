@@ -79,6 +79,10 @@ TEST(FontTest, ItalianLettersAndPunctuationHaveGlyphs) {
     EXPECT_EQ(atlas->pixels()[static_cast<size_t>(y) * static_cast<size_t>(atlas->width()) +
                               static_cast<size_t>(x)],
               255);
+    // The renderer frees the coverage after its upload; read again, it is packed anew, exactly.
+    const std::vector<uint8_t> drawn = atlas->pixels();
+    atlas->releasePixels();
+    EXPECT_EQ(atlas->pixels(), drawn);
 }
 
 TEST_F(UiTest, SizeTagHalvesGlyphsAndSpriteTagMakesAQuadWithTheSpriteUv) {

@@ -20,6 +20,7 @@ TEST_F(DrivingTest, StripsStartFlatThenAddAQuadPerPointAndWrapTheRing) {
     marks->maxMarks = 8;
     marks->awake(); // the ring follows the capacity
     steps(1);
+    EXPECT_TRUE(marks->skidmarks.empty()) << "no room is taken before the first mark";
     EXPECT_EQ(go->transform().position(), glm::vec3(0.0f)) << "marks are world positions";
     std::int32_t last = -1;
     const glm::vec3 up(0, 1, 0);
@@ -43,6 +44,8 @@ TEST_F(DrivingTest, StripsStartFlatThenAddAQuadPerPointAndWrapTheRing) {
     EXPECT_EQ(quads[7], 7);
     // Wrapped: 12 points in a ring of 8 keep points 4..11, so the quads of points 5..11.
     EXPECT_EQ(quads[11], 7);
+    EXPECT_EQ(marks->skidmarks.size(), 8u) << "the ring never grows past its capacity";
+    EXPECT_LE(marks->skidmarks.capacity(), 8u);
     EXPECT_EQ(marks->AddSkidMark({0, 0, 0}, up, -0.1f, last), -1) << "negative intensity adds nothing";
     EXPECT_FLOAT_EQ(m.positions[4].y, 0.02f) << "lifted off the ground";
     EXPECT_NEAR(glm::distance(m.positions[4], m.positions[5]), marks->markWidth, 1e-5);

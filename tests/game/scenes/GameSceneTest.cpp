@@ -19,10 +19,13 @@
 #include "game/dealership/CarDealerHandler.h"
 #include "game/dealership/DealershipModelHandler.h"
 #include "game/dealership/ExposerHandler.h"
+#include "game/driving/FixedJoystick.h"
+#include "game/driving/InputHandler.h"
 #include "game/driving/PlayerController.h"
 #include "game/online/InternetHandler.h"
 #include "game/scene_utils/WalkableWorld.h"
 #include "game/startup/GameStartupManager.h"
+#include "game/ui/PauseMenuHandler.h"
 #include "game/ui/TutorialHandler.h"
 #include "game/ui/UIHandler.h"
 #include "tests/testsupport/HeadlessGame.h"
@@ -331,4 +334,40 @@ TEST_F(Scenes, EveryButtonsLabelFitsOnOneLine) {
         EXPECT_EQ(label->lineCount(), 1) << button->gameObject()->name() << ": \"" << label->text() << "\"";
     }
     EXPECT_GT(checked, 20) << "the labels were found";
+}
+
+// The tutorial talks while the player walks to the computer and works at it: its line
+// along the bottom must leave the walking controls and the computer's "Indietro" in view.
+TEST_F(Scenes, TheSubtitleLineCoversNoControlAtTheBottom) {
+    DataHandler::data = std::make_unique<GameData>();
+    DataHandler::data->hasNeverSeenAnimation = false;
+    eng::SceneManager::loadScene(2);
+    seconds(0.5);
+    SubtitlesHandler* subtitles = SubtitlesHandler::SINGLETON.get();
+    InputHandler* input = eng::Runtime::get().findObjectOfType<InputHandler>(true);
+    PauseMenuHandler* pause = PauseMenuHandler::SINGLETON.get();
+    ASSERT_TRUE(subtitles && subtitles->subtitlesObject && input && input->joystick && pause);
+    const auto rectOf = [](const eng::Component* c) {
+        return c->gameObject()->getComponent<eng::ui::RectTransform>()->rect();
+    };
+    const struct {
+        const char* name;
+        const eng::Component* control;
+    } controls[] = {
+        {"the stick", input->joystick.get()},          {"Salta", input->jumpButton.get()},
+        {"Corri", input->changeWalkStateButton.get()}, {"Sali in auto", input->enterInCarButton.get()},
+        {"Indietro", pause->backButton.get()},
+    };
+    for (const glm::ivec2 w : {glm::ivec2(1280, 720), glm::ivec2(800, 600), glm::ivec2(2400, 1080)}) {
+        eng::Screen::set(w.x, w.y, 96);
+        seconds(0.1);
+        const eng::ui::Rect line = subtitles->subtitlesObject->getComponent<eng::ui::RectTransform>()->rect();
+        for (const auto& c : controls) {
+            SCOPED_TRACE(testing::Message() << w.x << "x" << w.y << ", " << c.name);
+            ASSERT_TRUE(c.control);
+            const eng::ui::Rect over = line.intersect(rectOf(c.control));
+            EXPECT_FALSE(over.width() > 0 && over.height() > 0);
+        }
+    }
+    eng::Screen::set(1280, 720, 96);
 }

@@ -1,7 +1,9 @@
+#include "engine/render/Screen.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/video/VideoPlayer.h"
 #include "game/core/DataHandler.h"
@@ -100,4 +102,29 @@ TEST_F(IntroScene, SaltaSkipsToTheGame) {
     seconds(1);
     EXPECT_EQ(scene(), 2);
     EXPECT_TRUE(savedAsSeen());
+}
+
+// "Salta" stays in view through the whole intro, the dealer's lines too: side by side at
+// the bottom, in a wide window and in a squarer one.
+TEST_F(IntroScene, TheSkipButtonCoversNothingOfTheDealersLine) {
+    eng::SceneManager::loadScene(0);
+    seconds(1);
+    ASSERT_EQ(scene(), 1);
+    eng::GameObject* salta = eng::GameObject::find("Salta");
+    ASSERT_TRUE(salta && salta->transform().parent());
+    // Hidden until the dealer speaks, so looked up beside the button.
+    eng::Transform* boxAt = salta->transform().parent()->find("Subtitle");
+    ASSERT_TRUE(boxAt);
+    eng::GameObject* box = boxAt->gameObject();
+    for (const glm::ivec2 w : {glm::ivec2(1280, 720), glm::ivec2(800, 600), glm::ivec2(2400, 1080)}) {
+        SCOPED_TRACE(testing::Message() << w.x << "x" << w.y);
+        eng::Screen::set(w.x, w.y, 96);
+        seconds(0.1);
+        const eng::ui::Rect a = salta->getComponent<eng::ui::RectTransform>()->rect();
+        const eng::ui::Rect b = box->getComponent<eng::ui::RectTransform>()->rect();
+        const eng::ui::Rect over = a.intersect(b);
+        EXPECT_FALSE(over.width() > 0 && over.height() > 0)
+            << "Salta " << a.min.x << ".." << a.max.x << ", the line's box " << b.min.x << ".." << b.max.x;
+    }
+    eng::Screen::set(1280, 720, 96);
 }
