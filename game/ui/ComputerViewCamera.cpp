@@ -4,12 +4,29 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Time.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "game/customers/SubtitlesHandler.h"
+#include "game/ui/PauseMenuHandler.h"
 #include "game/ui/UIHandler.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// Share of the window's height from its bottom edge up to the top of `go`'s rect, while it
+// shows on a screen canvas; 0 otherwise.
+float ShareCovered(const eng::GameObject* go) {
+    if (!go || !go->activeInHierarchy()) return 0;
+    const auto* rect = go->getComponent<eng::ui::RectTransform>();
+    const eng::ui::Canvas* canvas = rect ? rect->canvas() : nullptr;
+    if (!canvas || canvas->renderMode == eng::ui::RenderMode::WorldSpace || canvas->size().y <= 0) return 0;
+    return std::clamp(rect->rect().max.y / canvas->size().y, 0.0f, 1.0f);
+}
+
+} // namespace
 
 void ComputerViewCamera::lateUpdate() {
     eng::Camera* cam = eng::Camera::main();
@@ -17,10 +34,13 @@ void ComputerViewCamera::lateUpdate() {
     const bool inUse = computer->IsInUse();
     const float k = 1.0f - std::exp(-eng::Time::deltaTime() * 3.0f / std::max(glideTime, 0.01f));
     blend_ += ((inUse ? 1.0f : 0.0f) - blend_) * k;
-    const SubtitlesHandler* subtitles = SubtitlesHandler::SINGLETON.get();
-    const bool lineShows =
-        subtitles && subtitles->subtitlesObject && subtitles->subtitlesObject->activeInHierarchy();
-    clear_ += ((lineShows ? std::clamp(subtitleClear, 0.0f, 0.9f) : 0.0f) - clear_) * k;
+    float covered = 0;
+    if (const SubtitlesHandler* subtitles = SubtitlesHandler::SINGLETON.get())
+        covered = std::max(covered, ShareCovered(subtitles->subtitlesObject.get()));
+    if (const PauseMenuHandler* pause = PauseMenuHandler::SINGLETON.get(); pause && pause->backButton)
+        covered = std::max(covered, ShareCovered(pause->backButton->gameObject()));
+    const float target = covered > 0 ? std::min(covered + std::max(bottomMargin, 0.0f), 0.9f) : 0.0f;
+    clear_ += (target - clear_) * k;
     if (blend_ < 0.001f) return;
     // The player's camera has been placed for this frame; lean from it toward the screen.
     eng::Transform& screen = computer->transform();

@@ -1,7 +1,8 @@
 #pragma once
 // While the computer is in use the view glides to the monitor, so its screen
 // fills most of the window, whatever its shape, and can be read and tapped;
-// when the player walks off it glides back to the player's camera.
+// when the player walks off it glides back to the player's camera. It stays above what
+// shows along the bottom of the window meanwhile, so nothing covers its buttons.
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 
@@ -15,9 +16,9 @@ class ComputerViewCamera : public eng::Component {
     eng::Ref<UIHandler> computer;
     /// Share of the view the screen fills along its tighter side (the window's shape decides which).
     float screenFill = 0.92f;
-    /// Share of the view's height at the bottom the screen keeps clear of while the subtitle
-    /// strip shows (the tutorial talks there while the player works at the computer).
-    float subtitleClear = 0.19f;
+    /// Share of the view's height left free above what shows along the bottom of the window
+    /// while the computer is in use: the tutorial's line and the pause menu's "Indietro".
+    float bottomMargin = 0.015f;
     /// Seconds for most of the glide.
     float glideTime = 0.35f;
 

@@ -102,6 +102,8 @@ void main() {
 
 // Side of a screen tile: llvmpipe's own tile size, so each tile is drawn whole by one program.
 constexpr int kTile = 64;
+// Texels either side that a blur's outer bilinear taps (3.23 texels out) reach.
+constexpr int kBlurReach = 4;
 
 GLint Loc(GLuint p, const char* name) {
     return glGetUniformLocation(p, name);
@@ -145,35 +147,75 @@ bool SoftwareRaster() {
 
 } // namespace
 
-void BloomTiles(const std::vector<std::uint8_t>& bloom, int bw, int bh, int width, int height, int tile,
-                std::vector<std::uint8_t>& out) {
-    const int cols = (width + tile - 1) / tile, rows = (height + tile - 1) / tile;
-    out.assign(size_t(cols) * size_t(rows), 0);
-    if (bw <= 0 || bh <= 0 || bloom.size() < size_t(bw) * size_t(bh) * 4) return;
-    // Lit texels counted up to each corner, so a tile's footprint costs four lookups.
-    std::vector<int> sum(size_t(bw + 1) * size_t(bh + 1), 0);
-    const auto at = [&](int x, int y) -> int& { return sum[size_t(y) * size_t(bw + 1) + size_t(x)]; };
-    for (int y = 0; y < bh; ++y)
-        for (int x = 0; x < bw; ++x) {
-            const std::uint8_t* p = &bloom[(size_t(y) * size_t(bw) + size_t(x)) * 4];
-            at(x + 1, y + 1) = (p[0] | p[1] | p[2] ? 1 : 0) + at(x, y + 1) + at(x + 1, y) - at(x, y);
-        }
-    // The texels a bilinear fetch at a pixel centre between a and b (in pixels) may touch.
-    const auto span = [](int a, int b, int screen, int texels) {
-        const auto first = [&](int px) {
-            return int(std::floor((float(px) + 0.5f) / float(screen) * float(texels) - 0.5f));
-        };
-        return std::pair{std::clamp(first(a), 0, texels - 1), std::clamp(first(b - 1) + 1, 0, texels - 1)};
-    };
-    for (int ty = 0; ty < rows; ++ty) {
-        const auto [y0, y1] = span(ty * tile, std::min(height, (ty + 1) * tile), height, bh);
-        for (int tx = 0; tx < cols; ++tx) {
-            const auto [x0, x1] = span(tx * tile, std::min(width, (tx + 1) * tile), width, bw);
-            out[size_t(ty) * size_t(cols) + size_t(tx)] =
-                at(x1 + 1, y1 + 1) - at(x0, y1 + 1) - at(x1 + 1, y0) + at(x0, y0) > 0 ? 1 : 0;
+void LitArea::build(const std::vector<std::uint8_t>& lit, int w, int h) {
+    width_ = std::max(w, 0);
+    height_ = std::max(h, 0);
+    if (lit.size() < size_t(width_) * size_t(height_)) width_ = height_ = 0;
+    sum_.assign(size_t(width_ + 1) * size_t(height_ + 1), 0);
+    const size_t stride = size_t(width_ + 1);
+    for (int y = 0; y < height_; ++y) {
+        int row = 0;
+        for (int x = 0; x < width_; ++x) {
+            row += lit[size_t(y) * size_t(width_) + size_t(x)] ? 1 : 0;
+            sum_[size_t(y + 1) * stride + size_t(x + 1)] = sum_[size_t(y) * stride + size_t(x + 1)] + row;
         }
     }
 }
+
+bool LitArea::any(int x0, int y0, int x1, int y1) const {
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, width_ - 1);
+    y1 = std::min(y1, height_ - 1);
+    if (x0 > x1 || y0 > y1) return false;
+    const size_t stride = size_t(width_ + 1);
+    const auto at = [&](int x, int y) { return sum_[size_t(y) * stride + size_t(x)]; };
+    return at(x1 + 1, y1 + 1) - at(x0, y1 + 1) - at(x1 + 1, y0) + at(x0, y0) > 0;
+}
+
+void BloomTiles(const LitArea& lit, int width, int height, int tile, int reach,
+                std::vector<std::uint8_t>& out) {
+    const int cols = (width + tile - 1) / tile, rows = (height + tile - 1) / tile;
+    out.assign(size_t(std::max(cols, 0)) * size_t(std::max(rows, 0)), 0);
+    if (lit.width() <= 0 || lit.height() <= 0) return;
+    // The first texel a bilinear fetch at a pixel's centre touches; it touches the next one too.
+    const auto first = [](int px, int screen, int texels) {
+        return int(std::floor((float(px) + 0.5f) / float(screen) * float(texels) - 0.5f));
+    };
+    for (int ty = 0; ty < rows; ++ty) {
+        const int y0 = first(ty * tile, height, lit.height()),
+                  y1 = first(std::min(height, (ty + 1) * tile) - 1, height, lit.height()) + 1;
+        for (int tx = 0; tx < cols; ++tx) {
+            const int x0 = first(tx * tile, width, lit.width()),
+                      x1 = first(std::min(width, (tx + 1) * tile) - 1, width, lit.width()) + 1;
+            out[size_t(ty) * size_t(cols) + size_t(tx)] =
+                lit.any(x0 - reach, y0 - reach, x1 + reach, y1 + reach) ? 1 : 0;
+        }
+    }
+}
+
+namespace {
+
+// Quads (two triangles, corners 0..1 of a w x h target) over the tiles flagged `kind`,
+// runs along a row merged into one.
+void AppendTileQuads(const std::vector<std::uint8_t>& flags, int tile, int w, int h, std::uint8_t kind,
+                     std::vector<float>& out) {
+    const int cols = (w + tile - 1) / tile, rows = (h + tile - 1) / tile;
+    for (int ty = 0; ty < rows; ++ty) {
+        const float y0 = float(ty * tile) / float(h), y1 = float(std::min(h, (ty + 1) * tile)) / float(h);
+        for (int tx = 0; tx < cols; ++tx) {
+            if (flags[size_t(ty) * size_t(cols) + size_t(tx)] != kind) continue;
+            int end = tx + 1;
+            while (end < cols && flags[size_t(ty) * size_t(cols) + size_t(end)] == kind)
+                ++end;
+            const float x0 = float(tx * tile) / float(w), x1 = float(std::min(w, end * tile)) / float(w);
+            out.insert(out.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+            tx = end - 1;
+        }
+    }
+}
+
+} // namespace
 
 PostProcess::PostProcess(bool es) : es_(es) {
     bright_ = BuildScenePass(kBright, false, es);
@@ -182,11 +224,13 @@ PostProcess::PostProcess(bool es) : es_(es) {
     tileBloom_ = BuildScenePass(kComposite, false, es, "", kTileVertex);
     tilePlain_ = BuildScenePass(kComposite, false, es, "#define NO_BLOOM\n", kTileVertex);
     blur_ = BuildProgram(kFullScreenVertex, kBlur, es);
-    if (blur_) {
-        glUseProgram(blur_);
-        glUniform1i(Loc(blur_, "uSource"), 0);
-        glUseProgram(0);
-    }
+    tileBlur_ = BuildProgram(kTileVertex, kBlur, es);
+    for (GLuint p : {blur_, tileBlur_})
+        if (p) {
+            glUseProgram(p);
+            glUniform1i(Loc(p, "uSource"), 0);
+            glUseProgram(0);
+        }
     glGenVertexArrays(1, &vao_);
     glGenVertexArrays(1, &tileVao_);
     glGenBuffers(1, &tileVbo_);
@@ -199,7 +243,8 @@ PostProcess::PostProcess(bool es) : es_(es) {
 }
 
 PostProcess::~PostProcess() {
-    for (GLuint p : {bright_, blur_, composite_, brightHdr_, compositeHdr_, tileBloom_, tilePlain_})
+    for (GLuint p :
+         {bright_, blur_, composite_, brightHdr_, compositeHdr_, tileBloom_, tilePlain_, tileBlur_})
         if (p) glDeleteProgram(p);
     glDeleteVertexArrays(1, &vao_);
     glDeleteVertexArrays(1, &tileVao_);
@@ -244,13 +289,32 @@ void PostProcess::present(const RenderTarget& scene, int width, int height, bool
     glBindTexture(GL_TEXTURE_2D, scene.texture());
     DrawInto(bloomA_);
 
-    glUseProgram(blur_);
-    glUniform2f(Loc(blur_, "uStep"), 1.0f / float(bw), 0.0f);
-    glBindTexture(GL_TEXTURE_2D, bloomA_.texture());
-    DrawInto(bloomB_);
-    glUniform2f(Loc(blur_, "uStep"), 0.0f, 1.0f / float(bh));
-    glBindTexture(GL_TEXTURE_2D, bloomB_.texture());
-    DrawInto(bloomA_);
+    const bool tiled = tiledComposite && !scene.hdr() && tileBloom_ && tilePlain_ && tileBlur_;
+    if (tiled) {
+        // Most of a frame has no bloom: only what the bright pass lit, widened by the blur's
+        // reach, is blurred and composited with it. The bloom is 8-bit here, so "none" is
+        // exact and the picture does not change.
+        bloomPixels_.resize(size_t(bw) * size_t(bh) * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, bloomA_.framebuffer());
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE, bloomPixels_.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        lit_.resize(size_t(bw) * size_t(bh));
+        for (size_t i = 0; i < lit_.size(); ++i)
+            lit_[i] = (bloomPixels_[i * 4] | bloomPixels_[i * 4 + 1] | bloomPixels_[i * 4 + 2]) ? 1 : 0;
+        litArea_.build(lit_, bw, bh);
+        blurTiles(bloomA_, bloomB_, {1.0f / float(bw), 0.0f}, {kBlurReach, 0});
+        blurTiles(bloomB_, bloomA_, {0.0f, 1.0f / float(bh)}, {kBlurReach, kBlurReach});
+        glBindVertexArray(vao_);
+    } else {
+        glUseProgram(blur_);
+        glUniform2f(Loc(blur_, "uStep"), 1.0f / float(bw), 0.0f);
+        glBindTexture(GL_TEXTURE_2D, bloomA_.texture());
+        DrawInto(bloomB_);
+        glUniform2f(Loc(blur_, "uStep"), 0.0f, 1.0f / float(bh));
+        glBindTexture(GL_TEXTURE_2D, bloomB_.texture());
+        DrawInto(bloomA_);
+    }
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
@@ -259,7 +323,7 @@ void PostProcess::present(const RenderTarget& scene, int width, int height, bool
     glBindTexture(GL_TEXTURE_2D, bloomA_.texture());
     const float strength = bloomStrength, vig = std::clamp(vignette, 0.0f, 1.0f);
     const float aspect = float(width) / float(std::max(height, 1));
-    if (tiledComposite && !scene.hdr() && tileBloom_ && tilePlain_) {
+    if (tiled) {
         drawTiles(bw, bh, width, height, strength, vig, aspect);
     } else {
         SetCompositeUniforms(composite, strength, vig, aspect);
@@ -271,34 +335,45 @@ void PostProcess::present(const RenderTarget& scene, int width, int height, bool
     glDepthMask(GL_TRUE);
 }
 
+void PostProcess::blurTiles(const RenderTarget& from, const RenderTarget& to, glm::vec2 step,
+                            glm::ivec2 reach) {
+    // Where no lit texel is within `reach` of a tile, its blur is exactly black.
+    const int w = to.width(), h = to.height();
+    constexpr int tile = kTile / 4; // a composite tile's share of the bloom
+    const int cols = (w + tile - 1) / tile, rows = (h + tile - 1) / tile;
+    tiles_.assign(size_t(cols) * size_t(rows), 0);
+    for (int ty = 0; ty < rows; ++ty)
+        for (int tx = 0; tx < cols; ++tx)
+            tiles_[size_t(ty) * size_t(cols) + size_t(tx)] =
+                litArea_.any(tx * tile - reach.x, ty * tile - reach.y, (tx + 1) * tile - 1 + reach.x,
+                             (ty + 1) * tile - 1 + reach.y)
+                    ? 1
+                    : 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, to.framebuffer());
+    glViewport(0, 0, w, h);
+    glClearColor(0, 0, 0, 1); // what the blur gives where nothing is lit
+    glClear(GL_COLOR_BUFFER_BIT);
+    tileCorners_[0].clear();
+    AppendTileQuads(tiles_, tile, w, h, 1, tileCorners_[0]);
+    if (tileCorners_[0].empty()) return;
+    glBindVertexArray(tileVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, tileVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(tileCorners_[0].size() * sizeof(float)), tileCorners_[0].data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glUseProgram(tileBlur_);
+    glUniform2f(Loc(tileBlur_, "uStep"), step.x, step.y);
+    glBindTexture(GL_TEXTURE_2D, from.texture());
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(tileCorners_[0].size() / 2));
+}
+
 void PostProcess::drawTiles(int bw, int bh, int width, int height, float strength, float vig, float aspect) {
-    // Most of a frame has no bloom at all: those tiles take the cheaper program. The bloom
-    // is 8-bit here, so "none" is exact and the picture does not change.
-    bloomPixels_.resize(size_t(bw) * size_t(bh) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, bloomA_.framebuffer());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE, bloomPixels_.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    BloomTiles(bloomPixels_, bw, bh, width, height, kTile, tiles_);
-    const int cols = (width + kTile - 1) / kTile, rows = (height + kTile - 1) / kTile;
-    // Runs of like tiles along a row become one quad each; the bloom's quads come first.
+    BloomTiles(litArea_, width, height, kTile, kBlurReach, tiles_);
+    // The bloom's quads first, then the rest with the cheaper program.
     for (auto& corners : tileCorners_)
         corners.clear();
-    for (int ty = 0; ty < rows; ++ty) {
-        const float y0 = float(ty * kTile) / float(height),
-                    y1 = float(std::min(height, (ty + 1) * kTile)) / float(height);
-        for (int tx = 0; tx < cols;) {
-            const std::uint8_t kind = tiles_[size_t(ty) * size_t(cols) + size_t(tx)];
-            int end = tx + 1;
-            while (end < cols && tiles_[size_t(ty) * size_t(cols) + size_t(end)] == kind)
-                ++end;
-            const float x0 = float(tx * kTile) / float(width),
-                        x1 = float(std::min(width, end * kTile)) / float(width);
-            tileCorners_[kind ? 0 : 1].insert(tileCorners_[kind ? 0 : 1].end(),
-                                              {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
-            tx = end;
-        }
-    }
+    AppendTileQuads(tiles_, kTile, width, height, 1, tileCorners_[0]);
+    AppendTileQuads(tiles_, kTile, width, height, 0, tileCorners_[1]);
     const size_t bloomFloats = tileCorners_[0].size();
     tileCorners_[0].insert(tileCorners_[0].end(), tileCorners_[1].begin(), tileCorners_[1].end());
     glBindVertexArray(tileVao_);

@@ -12,6 +12,26 @@
 
 namespace eng::gl {
 
+/// Counts of lit texels (one byte a texel, not zero where lit) up to each corner of a
+/// w x h mask, so whether a rectangle holds any costs four lookups.
+class LitArea {
+  public:
+    void build(const std::vector<std::uint8_t>& lit, int w, int h);
+    /// Any lit texel in the inclusive rectangle (clamped to the mask).
+    bool any(int x0, int y0, int x1, int y1) const;
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+  private:
+    std::vector<int> sum_;
+    int width_ = 0, height_ = 0;
+};
+
+/// Marks each `tile` x `tile` square of a `width` x `height` screen (rows from the bottom)
+/// whose bilinear fetches from the bloom may meet a texel within `reach` texels of a lit one.
+void BloomTiles(const LitArea& lit, int width, int height, int tile, int reach,
+                std::vector<std::uint8_t>& out);
+
 class PostProcess {
   public:
     explicit PostProcess(bool es);
@@ -34,18 +54,16 @@ class PostProcess {
 
   private:
     void drawTiles(int bw, int bh, int width, int height, float strength, float vig, float aspect);
+    void blurTiles(const RenderTarget& from, const RenderTarget& to, glm::vec2 step, glm::ivec2 reach);
     bool es_ = false, hdrBuilt_ = false;
     GLuint bright_ = 0, blur_ = 0, composite_ = 0, vao_ = 0;
     GLuint brightHdr_ = 0, compositeHdr_ = 0; // for float targets, built when first needed
-    GLuint tileBloom_ = 0, tilePlain_ = 0, tileVao_ = 0, tileVbo_ = 0;
+    GLuint tileBloom_ = 0, tilePlain_ = 0, tileBlur_ = 0, tileVao_ = 0, tileVbo_ = 0;
     RenderTarget bloomA_, bloomB_;
     std::vector<std::uint8_t> bloomPixels_, tiles_;
+    std::vector<std::uint8_t> lit_; // texels the bright pass lit
+    LitArea litArea_;
     std::array<std::vector<float>, 2> tileCorners_; // with bloom, without
 };
-
-/// Marks each `tile` x `tile` square of a `width` x `height` screen (rows from the bottom)
-/// whose bilinear fetches from the `bw` x `bh` RGBA bloom may meet a texel that is not black.
-void BloomTiles(const std::vector<std::uint8_t>& bloom, int bw, int bh, int width, int height, int tile,
-                std::vector<std::uint8_t>& out);
 
 } // namespace eng::gl

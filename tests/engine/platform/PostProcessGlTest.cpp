@@ -1,5 +1,5 @@
-// The composite drawn tile by tile (the bloom's program only where the bloom is not
-// black) must show the same picture as one full-screen composite. A real (software) GL
+// The bloom blurred and composited tile by tile (only where the bright pass lit something,
+// widened by the blur's reach) must show the same picture as full-screen passes. A real (software) GL
 // context on SDL's offscreen driver.
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -18,30 +18,34 @@ namespace {
 
 TEST(BloomTiles, MarksTheTilesWhoseFetchesReachALitTexel) {
     // An 8x8 bloom over a 128x128 screen of 16-pixel tiles: a texel is 16 pixels, and a
-    // bilinear fetch reaches it from half a texel beyond its neighbours' centres.
+    // bilinear fetch reaches it from half a texel beyond its neighbours' centres; `reach`
+    // widens that by the blur's texels.
     struct Case {
-        int x, y;
+        int x, y, reach;
         std::set<int> cols, rows;
     };
     const Case cases[] = {
-        {3, 3, {2, 3, 4}, {2, 3, 4}}, // inside: its own tile and one either side
-        {0, 0, {0, 1}, {0, 1}},       // the corner, where fetches clamp to the edge
-        {7, 2, {6, 7}, {1, 2, 3}},    // the right edge
+        {3, 3, 0, {2, 3, 4}, {2, 3, 4}}, // inside: its own tile and one either side
+        {0, 0, 0, {0, 1}, {0, 1}},       // the corner, where fetches clamp to the edge
+        {7, 2, 0, {6, 7}, {1, 2, 3}},    // the right edge
+        {3, 3, 1, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}},
     };
     for (const Case& c : cases) {
-        std::vector<std::uint8_t> bloom(8 * 8 * 4, 0), tiles;
-        bloom[size_t(c.y * 8 + c.x) * 4 + 2] = 1; // the faintest blue counts
-        eng::gl::BloomTiles(bloom, 8, 8, 128, 128, 16, tiles);
+        std::vector<std::uint8_t> lit(8 * 8, 0), tiles;
+        lit[size_t(c.y * 8 + c.x)] = 1;
+        eng::gl::LitArea area;
+        area.build(lit, 8, 8);
+        eng::gl::BloomTiles(area, 128, 128, 16, c.reach, tiles);
         ASSERT_EQ(tiles.size(), 64u);
         for (int ty = 0; ty < 8; ++ty)
             for (int tx = 0; tx < 8; ++tx)
                 EXPECT_EQ(tiles[size_t(ty * 8 + tx)], c.cols.count(tx) && c.rows.count(ty) ? 1 : 0)
-                    << "texel " << c.x << "," << c.y << " tile " << tx << "," << ty;
+                    << "texel " << c.x << "," << c.y << " reach " << c.reach << " tile " << tx << "," << ty;
     }
-    std::vector<std::uint8_t> dark(8 * 8 * 4, 0), tiles;
-    for (size_t i = 3; i < dark.size(); i += 4)
-        dark[i] = 255; // alpha is not light
-    eng::gl::BloomTiles(dark, 8, 8, 100, 70, 16, tiles);
+    eng::gl::LitArea dark;
+    dark.build(std::vector<std::uint8_t>(8 * 8, 0), 8, 8);
+    std::vector<std::uint8_t> tiles;
+    eng::gl::BloomTiles(dark, 100, 70, 16, 4, tiles);
     ASSERT_EQ(tiles.size(), 7u * 5u); // partial tiles at the right and top
     EXPECT_TRUE(std::all_of(tiles.begin(), tiles.end(), [](std::uint8_t t) { return t == 0; }));
 }

@@ -9,12 +9,15 @@
 
 #include "engine/render/Screen.h"
 #include "engine/scene/Log.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/content/UiFactory.h"
 #include "game/customers/SubtitlesHandler.h"
 #include "game/ui/ComputerViewCamera.h"
+#include "game/ui/PauseMenuHandler.h"
 
 TEST(FormatNumberWithDotsEveryTousand, GroupsDigitsByThree) {
     const struct {
@@ -226,27 +229,33 @@ TEST_F(ComputerTest, TheMessageBarCoversNothingOfAnyScreen) {
         EXPECT_NE(std::find(checked.begin(), checked.end(), must), checked.end()) << must << " was checked";
 }
 
-// While a tutorial line shows, the screen is framed above the subtitle strip, so the line
+// While a tutorial line shows along the bottom, the screen is framed above it, so the line
 // covers none of its buttons; without one it takes the whole height again.
 TEST_F(ComputerTest, ScreenInUseFillsTheWindowWhateverItsShapeAboveATutorialLine) {
     auto* view = eng::GameObject::create("ComputerView")->addComponent<ComputerViewCamera>();
     view->computer = ui;
-    auto* subtitles = eng::GameObject::create("Sottotitoli")->addComponent<SubtitlesHandler>();
-    subtitles->subtitlesObject = eng::GameObject::create("SubtitlePanel");
+    eng::ui::Canvas* strip = uifactory::ScreenCanvas("Sottotitoli", 40);
+    auto* subtitles = strip->gameObject()->addComponent<SubtitlesHandler>();
+    eng::ui::RectTransform* line = uifactory::Rect(strip->gameObject(), "SubtitlePanel", {0.5f, 0}, {0.5f, 0},
+                                                   {0.5f, 0}, {0, 40}, {1200, 150});
+    subtitles->subtitlesObject = line->gameObject();
     const glm::ivec2 windows[] = {{1280, 720}, {800, 800}, {1600, 700}, {720, 1280}};
-    for (const bool line : {false, true, false}) {
-        if (line) {
+    for (const bool shown : {false, true, false}) {
+        if (shown) {
             subtitles->SendSubtitleWithoutLeaving("Apri la banca.");
         } else {
             subtitles->CloseSubtitlePanel();
         }
-        const float clear = line ? view->subtitleClear : 0.0f;
         for (glm::ivec2 w : windows) {
-            SCOPED_TRACE(testing::Message() << w.x << "x" << w.y << (line ? " with a line" : ""));
+            SCOPED_TRACE(testing::Message() << w.x << "x" << w.y << (shown ? " with a line" : ""));
             eng::Screen::set(w.x, w.y, 96);
             seconds(2);
             ASSERT_GT(view->Blend(), 0.99f);
-            ASSERT_NEAR(view->BottomClear(), clear, 0.005f);
+            // The line's top, as a share of the window's height.
+            const float top = shown ? line->rect().max.y / strip->size().y : 0.0f;
+            if (shown) {
+                ASSERT_GT(top, 0.04f);
+            }
             const glm::mat4 m = ui->CanvasRenderer->modelMatrix();
             const glm::vec2 size = ui->CanvasRenderer->worldSize;
             glm::vec2 lo(1e9f), hi(-1e9f);
@@ -255,10 +264,12 @@ TEST_F(ComputerTest, ScreenInUseFillsTheWindowWhateverItsShapeAboveATutorialLine
                 lo = glm::min(lo, glm::vec2(v));
                 hi = glm::max(hi, glm::vec2(v));
             }
+            const float clear = view->BottomClear();
+            EXPECT_GE(lo.y, top) << "the line covers the bottom of the screen";
+            EXPECT_NEAR(clear, shown ? top + view->bottomMargin : 0.0f, 0.005f);
             const float band = 1.0f - clear;
             EXPECT_NEAR(std::max((hi.x - lo.x) * band, hi.y - lo.y), view->screenFill * band, 0.02f);
             EXPECT_GE(lo.x, 0.0f);
-            EXPECT_GE(lo.y, clear - 0.005f) << "the subtitle strip stays clear";
             EXPECT_LE(hi.x, 1.0f);
             EXPECT_LE(hi.y, 1.0f);
             EXPECT_NEAR((lo.x + hi.x) / 2, 0.5f, 0.01f) << "centred";
@@ -266,6 +277,24 @@ TEST_F(ComputerTest, ScreenInUseFillsTheWindowWhateverItsShapeAboveATutorialLine
         }
     }
     eng::Screen::set(1280, 720, 96);
+}
+
+// "Indietro" shows at the bottom left while the computer is in use; it covered the bottom
+// of the screen, and a tap on the inventory's "< Indietro" there left the computer instead.
+TEST_F(ComputerTest, TheScreenInUseStaysAboveTheBackButton) {
+    auto* view = eng::GameObject::create("ComputerView")->addComponent<ComputerViewCamera>();
+    view->computer = ui;
+    PauseMenuHandler* pause = BuildPauseMenu();
+    eng::Screen::set(1280, 720, 96);
+    seconds(2);
+    ASSERT_GT(view->Blend(), 0.99f);
+    ASSERT_TRUE(pause->backButton && pause->backButton->gameObject()->activeInHierarchy());
+    const auto* back = pause->backButton->gameObject()->getComponent<eng::ui::RectTransform>();
+    const float top = back->rect().max.y / back->canvas()->size().y;
+    const glm::mat4 m = ui->CanvasRenderer->modelMatrix();
+    const glm::vec3 bottomLeft = camera->worldToViewportPoint(glm::vec3(m * glm::vec4(0, 0, 0, 1)));
+    EXPECT_GE(bottomLeft.y, top);
+    EXPECT_LT(bottomLeft.y, top + 0.05f) << "and no higher than it needs";
 }
 
 } // namespace
