@@ -286,7 +286,9 @@ UIHandler* BuildComputer(glm::vec3 position, const std::vector<std::shared_ptr<e
     AddImage(Rect(root, "MessageStrip", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kMessageStripHeight}),
              glm::vec4(0, 0, 0, 0.6f))
         ->setRaycastTarget(false);
-    auto* msg = Rect(root, "Messages", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -3}, {700, 40});
+    // Nearly as wide as the strip: a message is one line here, and the market's and the
+    // leaderboard's longer ones did not fit in 700.
+    auto* msg = Rect(root, "Messages", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -3}, {960, 40});
     auto* group = msg->gameObject()->addComponent<eng::ui::CanvasGroup>();
     group->alpha = 0;
     AddImage(msg, glm::vec4(1, 1, 1, 0.96f), GameArt::Panel(), true)->setRaycastTarget(false);
@@ -307,6 +309,10 @@ UIHandler* BuildComputer(glm::vec3 position, const std::vector<std::shared_ptr<e
     handler->hold = PlayerController::LookAtDealershipHold();
     handler->panelAnimator = anim;
     handler->testoMessaggio = AddText(textRect, "", 24, colors::text, eng::ui::TextAnchor::MiddleLeft, true);
+    // A longer text (a picture's error, say) shrinks to fit rather than lose its end.
+    handler->testoMessaggio->resizeTextForBestFit = true;
+    handler->testoMessaggio->resizeTextMinSize = 14;
+    handler->testoMessaggio->resizeTextMaxSize = 24;
     handler->iconaMessaggio = iconImage;
     for (const eng::Color32& c : MessageTypeColors())
         handler->coloriAvvisi.push_back(c);

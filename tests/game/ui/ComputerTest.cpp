@@ -297,6 +297,27 @@ TEST_F(ComputerTest, TheScreenInUseStaysAboveTheBackButton) {
     EXPECT_LT(bottomLeft.y, top + 0.05f) << "and no higher than it needs";
 }
 
+// The messages the computer's own bar carries read whole, on one line at full size; a
+// longer one shrinks rather than losing its end.
+TEST_F(ComputerTest, TheComputersMessagesFitItsBar) {
+    ASSERT_TRUE(ui->laptopMessageHandler && ui->laptopMessageHandler->testoMessaggio);
+    eng::ui::Text* text = ui->laptopMessageHandler->testoMessaggio.get();
+    const eng::ui::Rect r = text->gameObject()->getComponent<eng::ui::RectTransform>()->rect();
+    for (const char* m : {"Il mercato si e' aggiornato!", "Non possiedi abbastanza soldi!",
+                          "Il livello del tuo espositore e' troppo basso, potenzialo!",
+                          "Connettiti ad internet per partecipare alla classifica globale",
+                          "Errore nella selezione di un'immagine tramite il navigatore di files!"}) {
+        SCOPED_TRACE(m);
+        text->setText(m);
+        EXPECT_LE(text->preferredHeight(r.width()), r.height()) << "wraps, and the bar shows one line";
+        EXPECT_EQ(text->appliedFontSize(), text->fontSize);
+    }
+    text->setText("Non riesco a salvare la partita: controlla lo spazio libero e i permessi della cartella "
+                  "dei dati. Riproverò al prossimo salvataggio.");
+    EXPECT_LT(text->appliedFontSize(), text->fontSize);
+    EXPECT_GE(text->appliedFontSize(), text->resizeTextMinSize);
+}
+
 } // namespace
 
 // A scene that forgets to hand in the dealership's accounts or screens, or the services,
