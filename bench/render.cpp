@@ -1,6 +1,7 @@
 // A frame of the game scene drawn by the GL renderer at 1280x720, beside one draw
 // call of the same triangles with a flat shader, for the three views the player
-// spends the game in: on foot, at the wheel and with the market open.
+// spends the game in: on foot, at the wheel and with the market open; and walking on
+// foot while turning, where the view (and the shadow map with it) moves every frame.
 //
 // Offscreen (SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise), glFinish
 // after every frame; game logic runs between frames but is not timed. The flat frame
@@ -15,6 +16,7 @@
 // shows the cost per submitted triangle, while the first one shows the whole frame's.
 // cached_casters: still shadow casters whose kept depth the last frame reused.
 // AUTOSALONE_BENCH_SHOTS=DIR writes the last frame of each view to DIR/<view>.png.
+#include "engine/input/Input.h"
 #include "engine/math/Random.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
@@ -62,7 +64,7 @@ double processCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-enum class View { OnFoot, AtTheWheel, MarketOpen };
+enum class View { OnFoot, AtTheWheel, MarketOpen, Walking };
 
 struct Context {
     SDL_Window* window = nullptr;
@@ -222,9 +224,9 @@ bool LoadView(View view, const std::filesystem::path& root) {
     GameConfig().LoadFile(eng::Paths::dataPath() / "config.json");
     GameConfig().Set("net.reachable", "no");
     GameConfig().Set("startup.window", "no");
-    GameConfig().Set("debug.spawn", view == View::OnFoot       ? "player.spawn"
-                                    : view == View::AtTheWheel ? "shop.carSpawn"
-                                                               : "dealer1.laptop");
+    GameConfig().Set("debug.spawn", view == View::OnFoot || view == View::Walking ? "player.spawn"
+                                    : view == View::AtTheWheel                    ? "shop.carSpawn"
+                                                                                  : "dealer1.laptop");
     eng::RenderSystem::get().setOverlaySource(eng::ui::Canvas::collectBatches);
     eng::ui::Canvas::setScreenSizeSource([] { return glm::vec2(kWidth, kHeight); });
     eng::Random::seed(20261223); // the same traffic and offers in every run
@@ -253,6 +255,12 @@ bool LoadView(View view, const std::filesystem::path& root) {
             player->personalCar->SetAccelleration(i < 120 ? 0.6f : 0.0f);
             eng::Runtime::get().run(1);
         }
+    }
+    if (view == View::Walking) {
+        // Forward on the keys, turning on a pad's right stick, for as long as the view runs.
+        eng::Input::setGamepadConnected(true);
+        eng::Input::keyDown(eng::Key::W);
+        eng::Input::gamepadAxisValue(eng::GamepadAxis::RightX, 0.3f);
     }
     if (view == View::MarketOpen) {
         UIHandler* ui = UIHandler::SINGLETON.get();
@@ -350,6 +358,7 @@ void BM_Frame(benchmark::State& state, View view, const char* name) {
     state.counters["shadow_triangles"] = static_cast<double>(renderer->stats().shadowTriangles);
     state.counters["casters"] = renderer->stats().shadowCasters;
     state.counters["cached_casters"] = renderer->stats().cachedShadowCasters;
+    eng::Input::reset();
     eng::Runtime::reset();
     DataHandler::ForgetRecord();
     eng::RenderSystem::get().setOverlaySource(nullptr);
@@ -366,6 +375,10 @@ BENCHMARK_CAPTURE(BM_Frame, at_the_wheel, View::AtTheWheel, "at_the_wheel")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200);
 BENCHMARK_CAPTURE(BM_Frame, market_open, View::MarketOpen, "market_open")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
+BENCHMARK_CAPTURE(BM_Frame, walking, View::Walking, "walking")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200);

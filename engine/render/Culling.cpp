@@ -31,11 +31,18 @@ ShadowFit fitShadowMap(glm::vec3 eye, const glm::quat& rotation, float verticalF
     const float texel = 2 * radius / size;
     c.x = std::floor(c.x / texel) * texel;
     c.y = std::floor(c.y / texel) * texel;
-    const float zNear = -c.z - radius - casterReach, zFar = -c.z + radius;
+    // The depth range steps with the view rather than following it, so depths stay put.
+    constexpr float kDepthStep = 16.0f;
+    const float depth = std::floor(-c.z / kDepthStep) * kDepthStep;
+    const float zNear = depth - radius - casterReach, zFar = depth + kDepthStep + radius;
     ShadowFit fit;
     fit.texel = texel;
     fit.viewProjection =
         glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, zNear, zFar) * lightView;
+    fit.lightView = lightView;
+    fit.corner = glm::ivec2(glm::round((glm::vec2(c) - radius) / texel));
+    fit.zNear = zNear;
+    fit.zFar = zFar;
 
     // The slice's own footprint in the map, widened by a few texels for the filter and the
     // receivers' normal offset, and snapped outwards to whole texels.
@@ -53,6 +60,11 @@ ShadowFit fitShadowMap(glm::vec3 eye, const glm::quat& rotation, float verticalF
     const glm::vec2 a = origin + t0 * texel, b = origin + glm::max(t1, t0 + 1.0f) * texel;
     fit.cullProjection = glm::ortho(a.x, b.x, a.y, b.y, zNear, zFar) * lightView;
     return fit;
+}
+
+glm::mat4 ShadowFit::cullProjectionOf(glm::ivec2 lo, glm::ivec2 hi) const {
+    const glm::vec2 a = glm::vec2(corner + lo) * texel, b = glm::vec2(corner + glm::max(hi, lo + 1)) * texel;
+    return glm::ortho(a.x, b.x, a.y, b.y, zNear, zFar) * lightView;
 }
 
 bool isNegligibleCaster(glm::vec3 boxMin, glm::vec3 boxMax, glm::vec3 eye, float texel, float minAngle) {

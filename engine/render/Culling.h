@@ -51,6 +51,15 @@ struct ShadowFit {
     glm::mat4 cullProjection{1.0f}; ///< world to the clip space of `region` alone, for casters
     glm::vec4 region{0, 0, 1, 1};   ///< min x, min y, max x, max y in map uv, on texel edges
     float texel = 0.05f;            ///< metres a texel spans
+    // The map's place in the sun's frame: its corner on the world-fixed texel grid and its
+    // depth range, which moves in whole steps, so a map that slides with the view keeps
+    // each still caster's depth where it was, a whole number of texels over.
+    glm::mat4 lightView{1.0f};
+    glm::ivec2 corner{0}; ///< light-space x, y of texel (0, 0), in texels
+    float zNear = 0, zFar = 1;
+
+    /// World to the clip space of map texels [lo, hi), for culling what a part of it holds.
+    glm::mat4 cullProjectionOf(glm::ivec2 lo, glm::ivec2 hi) const;
 };
 
 /// Fits the map to the slice of a perspective view from `near` to `far` metres.

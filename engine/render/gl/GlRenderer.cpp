@@ -48,7 +48,7 @@ constexpr float kCasterReach = 150.0f;
 // Casters narrower than this (radians, as the camera sees them) cast no shadow worth a draw.
 constexpr float kMinCasterAngle = 0.006f;
 // A caster whose place and mesh have not changed for this many frames counts as still: its
-// depth is kept from frame to frame while the shadow map stays put.
+// depth is kept from frame to frame, and only what moves is drawn again.
 constexpr long long kStillAfterFrames = 30;
 
 struct Program {
@@ -119,6 +119,8 @@ struct CasterTrack {
     uint64_t meshVersion = 0;
     long long changed = 0; // frame its place or mesh last changed
     long long seen = 0;
+    bool kept = false; // its depth is in the kept map
+    glm::vec3 boxMin{0.0f}, boxMax{0.0f};
 };
 
 struct DrawItem {
@@ -147,15 +149,17 @@ struct GlRenderer::Impl {
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 2048;
     bool shadowValid = false;
-    // The still casters' depth alone, kept while the map's place and those casters stay as
-    // they were; a frame then copies it and draws only what moves (or reads it as it is).
+    // The still casters' depth alone, kept while those casters stay as they were; a frame
+    // slides it with the view, draws what came into view, then copies it and draws only
+    // what moves (or reads it as it is).
     GLuint stillFbo = 0, stillTex = 0;
     bool stillValid = false;
-    uint64_t stillKey = 0;
-    glm::mat4 stillProjection{1.0f}, lastProjection{1.0f};
-    glm::vec4 stillRegion{0.0f}, lastRegion{0.0f};
+    glm::mat4 stillLightView{1.0f};
+    glm::ivec2 stillCorner{0};
+    glm::ivec4 stillPixels{0}; // the part of the kept map that holds depth
+    float stillTexel = 0, stillNear = 0, stillFar = 0;
     std::unordered_map<const MeshRenderer*, CasterTrack> casterTracks;
-    std::vector<std::pair<MeshRenderer*, GpuMesh*>> stillCasters, movingCasters;
+    std::vector<std::pair<MeshRenderer*, GpuMesh*>> stillCasters, movingCasters, freshCasters, partCasters;
     GLuint frameShadowTex = 0; // the map the lit pass reads this frame
     glm::mat4 shadowMatrix{1.0f};
     float shadowTexelWorld = 0.05f;
@@ -592,19 +596,24 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
     const FrustumPlanes planes = FrustumPlanes::fromMatrix(fit.cullProjection);
     const glm::ivec4 px(glm::floor(fit.region * float(shadowSize) + 0.5f));
 
-    // Sort the casters into still and moving; the still ones' set (in order) makes the key of
-    // the kept map, so one appearing, going or changing its mesh asks for a new one.
+    // Sort the casters into still and moving. A kept caster that moved or went while over
+    // the map, or a new map, asks for the kept map to be drawn again; one that only came into
+    // view is added to it. A kept one stays a caster while it is kept, however small it gets.
+    const bool sameFrame = stillValid && stillLightView == fit.lightView && stillTexel == fit.texel &&
+                           stillNear == fit.zNear && stillFar == fit.zFar;
+    bool redraw = !sameFrame;
     stillCasters.clear();
     movingCasters.clear();
-    uint64_t key = 1469598103934665603ull;
-    auto mix = [&key](uint64_t v) { key = (key ^ v) * 1099511628211ull; };
+    freshCasters.clear();
     for (MeshRenderer* r : MeshRenderer::all()) {
         if (!r->castShadows || !r->mesh || !r->isActiveAndEnabled() || r->isDestroyPending()) continue;
         if (!(view->cullingMask & (1u << (r->gameObject()->layer() & 31)))) continue;
         glm::vec3 mn, mx;
         r->worldBounds(mn, mx);
         if (!planes.intersects(mn, mx)) continue;
-        if (isNegligibleCaster(mn, mx, camPos, fit.texel, kMinCasterAngle)) continue;
+        const auto found = casterTracks.find(r);
+        const bool wasKept = found != casterTracks.end() && found->second.kept && sameFrame;
+        if (!wasKept && isNegligibleCaster(mn, mx, camPos, fit.texel, kMinCasterAngle)) continue;
         bool anyOpaque = false;
         for (size_t i = 0; i < r->mesh->subMeshCount(); ++i) {
             const Material* m = r->materialFor(i);
@@ -612,7 +621,7 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
         }
         if (!anyOpaque) continue;
         GpuMesh* g = upload(*r->mesh);
-        CasterTrack& t = casterTracks[r];
+        CasterTrack& t = found != casterTracks.end() ? found->second : casterTracks[r];
         const glm::mat4& model = r->transform().localToWorldMatrix();
         if (t.seen == 0 || t.mesh != r->mesh.get() || t.meshVersion != r->mesh->version() ||
             t.model != model) {
@@ -620,19 +629,28 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
             t.mesh = r->mesh.get();
             t.meshVersion = r->mesh->version();
             t.changed = frame;
+            if (t.kept) redraw = true;
         }
         t.seen = frame;
+        t.boxMin = mn;
+        t.boxMax = mx;
         if (frame - t.changed >= kStillAfterFrames) {
             stillCasters.emplace_back(r, g);
-            mix(uint64_t(reinterpret_cast<uintptr_t>(r)));
-            mix(t.meshVersion);
+            if (!t.kept) freshCasters.emplace_back(r, g);
         } else {
             movingCasters.emplace_back(r, g);
         }
     }
+    for (auto& entry : casterTracks) {
+        CasterTrack& t = entry.second;
+        if (!t.kept || t.seen == frame) continue;
+        // Gone from over the map (turned off, made see-through, destroyed): it cannot be
+        // taken out of the kept depth. Gone from the map only: nothing of it is left there.
+        if (planes.intersects(t.boxMin, t.boxMax)) redraw = true;
+        t.kept = false;
+    }
 
     glEnable(GL_SCISSOR_TEST);
-    glScissor(px.x, px.y, std::max(px.z - px.x, 1), std::max(px.w - px.y, 1));
     glViewport(0, 0, shadowSize, shadowSize);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
@@ -641,37 +659,101 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     glUseProgram(depth.id);
+    auto scissor = [](glm::ivec2 lo, glm::ivec2 hi) {
+        glScissor(lo.x, lo.y, std::max(hi.x - lo.x, 1), std::max(hi.y - lo.y, 1));
+    };
+    const glm::ivec2 lo(px.x, px.y), hi(px.z, px.w);
 
-    bool kept = stillValid && stillKey == key && stillProjection == lightVP && stillRegion == fit.region;
-    // A map that moves every frame (a walking or turning view) is drawn whole as before: the
-    // kept one would be thrown away at once, its copy paid for nothing.
-    const bool settled = lightVP == lastProjection && fit.region == lastRegion;
-    lastProjection = lightVP;
-    lastRegion = fit.region;
-    if (!kept && settled && (stillFbo || makeDepthMap(stillTex, stillFbo))) {
-        glBindFramebuffer(GL_FRAMEBUFFER, stillFbo);
+    // Where the kept depth lands in this frame's map, and what of the map it leaves empty.
+    const glm::ivec2 shift = stillCorner - fit.corner;
+    const glm::ivec2 keptLo = glm::max(lo, glm::ivec2(stillPixels.x, stillPixels.y) + shift),
+                     keptHi = glm::min(hi, glm::ivec2(stillPixels.z, stillPixels.w) + shift);
+    if (keptLo.x >= keptHi.x || keptLo.y >= keptHi.y) redraw = true;
+    const bool haveStill = stillFbo || makeDepthMap(stillTex, stillFbo);
+    const bool kept = haveStill;
+    bool frameHasStill = false; // the frame's map already holds the kept depth
+    if (!haveStill) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        scissor(lo, hi);
         glClear(GL_DEPTH_BUFFER_BIT);
         drawCasters(stillCasters, lightVP, stats);
-        stillValid = kept = true;
-        stillKey = key;
-        stillProjection = lightVP;
-        stillRegion = fit.region;
-    } else if (kept) {
-        stats.cachedShadowCasters += int(stillCasters.size());
+    } else if (redraw) {
+        glBindFramebuffer(GL_FRAMEBUFFER, stillFbo);
+        scissor(lo, hi);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        drawCasters(stillCasters, lightVP, stats);
+    } else {
+        const glm::ivec4 empty[4] = {{lo.x, lo.y, hi.x, keptLo.y},
+                                     {lo.x, keptHi.y, hi.x, hi.y},
+                                     {lo.x, keptLo.y, keptLo.x, keptHi.y},
+                                     {keptHi.x, keptLo.y, hi.x, keptHi.y}};
+        const bool slid = shift != glm::ivec2(0);
+        if (slid) {
+            // A map cannot be copied onto itself: the kept depth goes over through the frame's
+            // map and comes back once the new parts are drawn.
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
+            scissor(lo, hi);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo);
+            glBlitFramebuffer(keptLo.x - shift.x, keptLo.y - shift.y, keptHi.x - shift.x, keptHi.y - shift.y,
+                              keptLo.x, keptLo.y, keptHi.x, keptHi.y, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, slid ? shadowFbo : stillFbo);
+        int drawn = 0;
+        for (const glm::ivec4& e : empty) {
+            if (e.x >= e.z || e.y >= e.w) continue;
+            scissor({e.x, e.y}, {e.z, e.w});
+            if (!slid) glClear(GL_DEPTH_BUFFER_BIT);
+            const FrustumPlanes part =
+                FrustumPlanes::fromMatrix(fit.cullProjectionOf({e.x, e.y}, {e.z, e.w}));
+            partCasters.clear();
+            for (const auto& c : stillCasters) {
+                glm::vec3 mn, mx;
+                c.first->worldBounds(mn, mx);
+                if (part.intersects(mn, mx)) partCasters.push_back(c);
+            }
+            drawCasters(partCasters, lightVP, stats);
+            drawn += int(partCasters.size());
+        }
+        scissor(lo, hi);
+        drawCasters(freshCasters, lightVP, stats);
+        if (slid) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, shadowFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, stillFbo);
+            glBlitFramebuffer(lo.x, lo.y, hi.x, hi.y, lo.x, lo.y, hi.x, hi.y, GL_DEPTH_BUFFER_BIT,
+                              GL_NEAREST);
+            frameHasStill = true;
+        }
+        stats.cachedShadowCasters += std::max(int(stillCasters.size() - freshCasters.size()) - drawn, 0);
     }
+    if (kept) {
+        stillValid = true;
+        stillLightView = fit.lightView;
+        stillCorner = fit.corner;
+        stillPixels = px;
+        stillTexel = fit.texel;
+        stillNear = fit.zNear;
+        stillFar = fit.zFar;
+    }
+    for (auto& entry : casterTracks)
+        entry.second.kept = false;
+    if (kept)
+        for (const auto& c : stillCasters)
+            casterTracks[c.first].kept = true;
     if (kept && movingCasters.empty()) {
         frameShadowTex = stillTex;
     } else if (kept) {
         // Only the drawn region is copied; the scissor bounds the blit too.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
-        glBlitFramebuffer(px.x, px.y, px.z, px.w, px.x, px.y, px.z, px.w, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        scissor(lo, hi);
+        if (!frameHasStill) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
+            glBlitFramebuffer(lo.x, lo.y, hi.x, hi.y, lo.x, lo.y, hi.x, hi.y, GL_DEPTH_BUFFER_BIT,
+                              GL_NEAREST);
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         drawCasters(movingCasters, lightVP, stats);
     } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        drawCasters(stillCasters, lightVP, stats);
         drawCasters(movingCasters, lightVP, stats);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);

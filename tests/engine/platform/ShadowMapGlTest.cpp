@@ -16,7 +16,9 @@
 #include "engine/scene/Runtime.h"
 #include "tests/testsupport/OffscreenGl.h"
 
+#include <cstdlib>
 #include <glm/gtc/quaternion.hpp>
+#include <vector>
 
 namespace {
 
@@ -48,7 +50,7 @@ class ShadowMapGl : public ::testing::Test {
         sun->shadowStrength = 1.0f;
         sun->transform().setRotation(glm::quat(glm::radians(glm::vec3(75, 10, 0))));
         auto* floor = eng::GameObject::create("Floor")->addComponent<eng::MeshRenderer>();
-        floor->mesh = eng::Mesh::plane({30, 30}, 1);
+        floor->mesh = eng::Mesh::plane({300, 300}, 1);
         still = box("Still", {-3, 2.5f, 0});
         mover = box("Mover", {3, 2.5f, 0});
     }
@@ -125,16 +127,42 @@ TEST_F(ShadowMapGl, KeptDepthFollowsEveryChangeOfTheStillCasters) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(ShadowMapGl, AMovingViewDrawsEveryCasterEachFrame) {
-    frames(60);
-    ASSERT_GT(renderer->stats().cachedShadowCasters, 0);
-    // Each frame's map is somewhere else: nothing is kept, the shadows still fall right.
-    for (int i = 0; i < 5; ++i) {
-        cam->transform().setPosition(cam->transform().position() + glm::vec3(0.5f, 0, 0));
+TEST_F(ShadowMapGl, AMapThatSlidesWithTheViewShowsWhatOneDrawnWholeDoes) {
+    mover->gameObject()->setActive(false);
+    for (int k = 1; k <= 6; ++k)
+        box("Along", {float(k) * 12.0f, 2.5f, float(k % 3) * 2.0f});
+    // A long bar in view from the start: the parts of its shadow that come into the map
+    // later are drawn from the kept caster, not from a new one.
+    box("Bar", {80, 2.0f, 4})->transform().setLocalScale({160, 0.3f, 0.3f});
+    frames(40);
+    auto picture = [] {
+        std::vector<unsigned char> px(size_t(kW) * kH * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    };
+    // The view walks and turns along the boxes, far enough for what came into the map at
+    // its far end to come into sight; twice the same view is drawn again with the kept
+    // depth thrown away, which must not change the picture.
+    for (int i = 1; i <= 48; ++i) {
+        SCOPED_TRACE(i);
+        eng::Transform& t = cam->transform();
+        t.setPosition(t.position() + glm::vec3(2.5f, 0, 0));
+        t.setRotation(glm::angleAxis(glm::radians(0.5f), glm::vec3(0, 1, 0)) * t.rotation());
         frames(1);
-        EXPECT_EQ(renderer->stats().cachedShadowCasters, 0);
-        EXPECT_LT(floorUnder(*still), floorUnder(*still, {0, 0, 4}) / 2);
+        if (i % 24 != 0) continue;
+        EXPECT_GT(renderer->stats().cachedShadowCasters, 0) << "the kept depth slid along";
+        const std::vector<unsigned char> slid = picture();
+        renderer->setShadowMapSize(renderer->qualityState().shadowMapSize);
+        frames(1);
+        ASSERT_EQ(renderer->stats().cachedShadowCasters, 0);
+        const std::vector<unsigned char> whole = picture();
+        int differ = 0;
+        for (size_t k = 0; k < slid.size(); ++k)
+            differ += std::abs(int(slid[k]) - int(whole[k])) > 8;
+        EXPECT_LE(differ, kW * kH / 500) << "channels off by more than 8 levels";
     }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 } // namespace
