@@ -36,7 +36,7 @@ class FilePicker : public eng::Component {
         bool allowMultiSelection = false;
         std::string initialPath; ///< empty: the user's home folder
         std::string title;
-        std::string loadButtonText = "Carica";
+        std::string loadButtonText = "Load";
         std::string cancelButtonText = "Annulla";
     };
     struct Entry {

@@ -354,7 +354,7 @@ TEST_F(WebTest, PickerChoiceIsLoadedAndSaved) {
     EXPECT_EQ(o.filters[0].extensions, (std::vector<std::string>{".jpg", ".png"}));
     EXPECT_FALSE(o.showAllFilesFilter);
     EXPECT_FALSE(o.allowMultiSelection);
-    EXPECT_EQ(o.loadButtonText, "Carica") << "the confirm button, in Italian like every text shown";
+    EXPECT_EQ(o.loadButtonText, "Load") << "the confirm button as the picture dialog names it";
 
     ASSERT_EQ(picker->Entries().size(), 1u);
     picker->Choose(0); // into Foto
