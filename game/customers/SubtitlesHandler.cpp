@@ -1,7 +1,10 @@
 #include "game/customers/SubtitlesHandler.h"
 
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Runtime.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/driving/InputHandler.h"
 
 eng::Ref<SubtitlesHandler> SubtitlesHandler::SINGLETON;
 
@@ -30,6 +33,30 @@ void SubtitlesHandler::awake() {
 
 void SubtitlesHandler::start() {
     if (subtitlesObject) subtitlesObject->setActive(false);
+    input_ = eng::Runtime::get().findObjectOfType<InputHandler>(true);
+}
+
+void SubtitlesHandler::update() {
+    SetDrivingLayout(input_ && input_->CarUIShown());
+}
+
+void SubtitlesHandler::SetDrivingLayout(bool driving) {
+    if (!subtitlesObject) return;
+    auto* rect = subtitlesObject->getComponent<eng::ui::RectTransform>();
+    if (!rect) return;
+    if (driving == drivingLayout_) return;
+    if (driving) {
+        // Remember the built layout to go back to.
+        walkingAnchor_ = rect->anchorMin();
+        walkingPivot_ = rect->pivot();
+        walkingPosition_ = rect->anchoredPosition();
+    }
+    drivingLayout_ = driving;
+    const glm::vec2 top{0.5f, 1.0f};
+    rect->setAnchors(driving ? top : walkingAnchor_, driving ? top : walkingAnchor_);
+    rect->setPivot(driving ? top : walkingPivot_);
+    // Below the message panel's 36 + 132 units.
+    rect->setAnchoredPosition(driving ? glm::vec2(0, -190) : walkingPosition_);
 }
 
 void SubtitlesHandler::onDestroy() {

@@ -5,7 +5,11 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 
+#include <glm/vec2.hpp>
+
 #include <string>
+
+class InputHandler;
 
 namespace eng {
 class GameObject;
@@ -32,9 +36,18 @@ class SubtitlesHandler : public eng::Component {
 
     void awake() override;
     void start() override;
+    void update() override;
     void onDestroy() override;
 
   private:
     void Show(const std::string& text);
     eng::ui::Text* TextWidget() const;
+
+    /// At the wheel the car's controls fill both bottom corners and leave no strip
+    /// wide enough for the line, so it moves up, under the message panel.
+    void SetDrivingLayout(bool driving);
+
+    eng::Ref<InputHandler> input_; ///< the touch controls, when the scene has them
+    bool drivingLayout_ = false;
+    glm::vec2 walkingAnchor_{0.5f, 0.0f}, walkingPivot_{0.5f, 0.0f}, walkingPosition_{0.0f, 0.0f};
 };

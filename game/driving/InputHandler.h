@@ -90,6 +90,8 @@ class InputHandler : public eng::Component {
     void HandleTouches();
     /// True while the walk/run button shows the run picture.
     bool IsSprinting() const { return sprinting_; }
+    /// The car's controls show in place of the walking ones.
+    bool CarUIShown() const { return carUI_; }
     /// The player character tells whether it drives and whether its car is near enough to enter.
     void SetPlayerState(bool driving, bool carInRange);
 

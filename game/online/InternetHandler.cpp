@@ -431,6 +431,7 @@ eng::Task InternetHandler::GetTexture(std::string path, bool savePath) {
         options.showAllFilesFilter = false;
         options.allowMultiSelection = false;
         options.title = "Scegli un'immagine a piacere";
+        // The dialog's own confirm text, kept as the picture dialog is given it.
         options.loadButtonText = "Load";
         const std::shared_ptr<const FilePicker::Result> pick = Network().openFilePicker(options);
         if (!pick->done) co_await eng::until([p = pick.get()] { return p->done; });

@@ -25,6 +25,7 @@
 #include "game/online/InternetHandler.h"
 #include "game/scene_utils/WalkableWorld.h"
 #include "game/startup/GameStartupManager.h"
+#include "game/ui/MessagePanelAnimator.h"
 #include "game/ui/PauseMenuHandler.h"
 #include "game/ui/TutorialHandler.h"
 #include "game/ui/UIHandler.h"
@@ -370,4 +371,50 @@ TEST_F(Scenes, TheSubtitleLineCoversNoControlAtTheBottom) {
         }
     }
     eng::Screen::set(1280, 720, 96);
+}
+
+// At the wheel the car's controls fill both bottom corners: the line moves up, clear of
+// them and of the message panel, and goes back to the bottom when the player gets out.
+TEST_F(Scenes, AtTheWheelTheSubtitleLineCoversNoCarControl) {
+    DataHandler::data = std::make_unique<GameData>();
+    DataHandler::data->hasNeverSeenAnimation = false;
+    eng::SceneManager::loadScene(2);
+    seconds(0.5);
+    SubtitlesHandler* subtitles = SubtitlesHandler::SINGLETON.get();
+    InputHandler* input = eng::Runtime::get().findObjectOfType<InputHandler>(true);
+    MessagePanelAnimator* messages = nullptr; // the screen's, not the showroom's board
+    for (MessagePanelAnimator* m : eng::Runtime::get().findObjectsOfType<MessagePanelAnimator>(true))
+        if (m->panel && m->panel->gameObject()->name() == "MessagePanel") messages = m;
+    ASSERT_TRUE(subtitles && subtitles->subtitlesObject && input && input->carUIContainer && messages &&
+                messages->panel);
+    const auto line = [&] {
+        return subtitles->subtitlesObject->getComponent<eng::ui::RectTransform>()->rect();
+    };
+    const eng::ui::Rect walking = line();
+
+    input->EnableCarUI();
+    const std::vector<eng::ui::Button*> buttons =
+        input->carUIContainer->getComponentsInChildren<eng::ui::Button>();
+    ASSERT_GE(buttons.size(), 5u) << "steering, pedals, hand brake, turbo and the way out";
+    for (const glm::ivec2 w : {glm::ivec2(1280, 720), glm::ivec2(800, 600), glm::ivec2(2400, 1080)}) {
+        eng::Screen::set(w.x, w.y, 96);
+        seconds(0.1);
+        const eng::ui::Rect now = line();
+        const auto covers = [&](const eng::ui::Rect& r) {
+            const eng::ui::Rect over = now.intersect(r);
+            return over.width() > 0 && over.height() > 0;
+        };
+        for (const eng::ui::Button* b : buttons) {
+            SCOPED_TRACE(testing::Message() << w.x << "x" << w.y << ", " << b->gameObject()->name());
+            EXPECT_FALSE(covers(b->gameObject()->getComponent<eng::ui::RectTransform>()->rect()));
+        }
+        SCOPED_TRACE(testing::Message() << w.x << "x" << w.y);
+        // Where the panel rests while a message shows.
+        messages->panel->setAnchoredPosition(messages->shownPosition);
+        EXPECT_FALSE(covers(messages->panel->rect())) << "the message panel";
+    }
+    eng::Screen::set(1280, 720, 96);
+    input->DisableCarUI();
+    seconds(0.1);
+    EXPECT_EQ(line(), walking);
 }
