@@ -46,6 +46,7 @@ Scene* GameObject::scene() const {
 
 void GameObject::setActive(bool on) {
     if (activeSelf_ == on) return;
+    Transform::hierarchyChanged(); // also under an inactive parent: layout skips inactive children
     const bool was = activeInHierarchy_;
     activeSelf_ = on;
     parentChanged(was);

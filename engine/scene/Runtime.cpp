@@ -68,6 +68,7 @@ GameObject* Runtime::createObject(const std::string& name, Transform* parent) {
     raw->index_ = objects_.size();
     objects_.push_back(std::move(obj));
     if (parent) {
+        Transform::hierarchyChanged();
         raw->transform_.parent_ = parent;
         parent->children_.push_back(&raw->transform_);
         raw->activeInHierarchy_ = parent->gameObject()->activeInHierarchy();
@@ -80,6 +81,7 @@ GameObject* Runtime::createObject(const std::string& name, Transform* parent) {
 
 void Runtime::componentAttached(Component* c) {
     GameObject* o = c->owner_;
+    Transform::hierarchyChanged();
     if (constructing()) {
         constructionQueue_.push_back(c);
         return;
@@ -146,6 +148,7 @@ void Runtime::compactLists() {
 void Runtime::setComponentEnabled(Component* c, bool on) {
     if (c->enabled_ == on) return;
     c->enabled_ = on;
+    Transform::hierarchyChanged();
     if (!c->awoken_) return;
     if (on && !c->live_ && c->owner_->activeInHierarchy())
         enableLive(c);
@@ -156,6 +159,7 @@ void Runtime::setComponentEnabled(Component* c, bool on) {
 void Runtime::activationChanged(GameObject* obj, bool nowActive) {
     if (obj->activeInHierarchy_ == nowActive) return;
     obj->activeInHierarchy_ = nowActive;
+    Transform::hierarchyChanged();
     const bool canWake = !constructing() && obj->scene()->isLoaded();
     // Callbacks may add or remove components and children: walk copies.
     std::vector<Ref<Component>> comps;
@@ -243,6 +247,7 @@ void Runtime::destroyLater(Object* obj, float delay) {
         return;
     }
     obj->destroyPending_ = true;
+    Transform::hierarchyChanged(); // lookups stop finding it now
     pendingDestroy_.push_back(obj);
     if (auto* go = dynamic_cast<GameObject*>(obj)) {
         // Mark the subtree so lookups stop finding it before the end of the frame.
@@ -260,6 +265,7 @@ void Runtime::destroyLater(Object* obj, float delay) {
 }
 
 void Runtime::destroyNow(GameObject* obj) {
+    Transform::hierarchyChanged();
     std::vector<GameObject*> nodes;
     std::vector<GameObject*> stack{obj};
     while (!stack.empty()) {
@@ -293,6 +299,7 @@ void Runtime::destroyNow(GameObject* obj) {
 }
 
 void Runtime::destroyComponentNow(Component* c) {
+    Transform::hierarchyChanged();
     stopCoroutines(c);
     if (c->live_) disableLive(c);
     if (c->awoken_) c->onDestroy();

@@ -173,6 +173,7 @@ void Transform::lookAt(glm::vec3 target, glm::vec3 worldUp) {
 
 void Transform::detachFromParent() {
     if (!parent_) return;
+    hierarchyChanged();
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
@@ -190,6 +191,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     detachFromParent();
     owner_->scene_ = scene;
     parent_ = parent;
+    hierarchyChanged();
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
         Transform* p = parent_;
@@ -224,6 +226,7 @@ int Transform::siblingIndex() const {
 
 void Transform::setSiblingIndex(int index) {
     if (!parent_) return;
+    hierarchyChanged();
     auto& s = parent_->children_;
     s.erase(std::remove(s.begin(), s.end(), this), s.end());
     if (index < 0 || index > static_cast<int>(s.size())) index = static_cast<int>(s.size());

@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of a scene object, relative to its parent.
 // Axes: +x right, +y up, +z forward; angles in degrees.
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <string>
@@ -79,6 +80,12 @@ class Transform {
     /// to skip unchanged objects.
     unsigned version() const { return version_; }
 
+    /// Bumped on any change of the scene's shape anywhere: a parent, sibling order, an object's
+    /// activity, a component added, enabled, disabled or destroyed. A cached walk over the
+    /// hierarchy walks again only when it moved.
+    static std::uint64_t hierarchyVersion() { return hierarchyVersion_; }
+    static void hierarchyChanged() { ++hierarchyVersion_; }
+
     /// A watched transform reports each change of itself, an ancestor or its object's
     /// layer to the watch hook, so a follower (the physics world) visits only what moved.
     using WatchHook = void (*)(Transform&);
@@ -105,6 +112,7 @@ class Transform {
     unsigned version_ = 0;
     int watchers_ = 0;
     static inline WatchHook watchHook_ = nullptr;
+    static inline std::uint64_t hierarchyVersion_ = 1;
 };
 
 } // namespace eng

@@ -60,13 +60,16 @@ void walk(Transform& t, const WalkState& parent, const std::function<void(const 
     }
 }
 
-void layoutWalk(Transform& t) {
+template <class Step> void layoutWalk(Transform& t, std::vector<Step>& out) {
     GameObject* go = t.gameObject();
     if (!go->activeInHierarchy()) return;
-    if (auto* f = go->getComponent<ContentSizeFitter>(); f && f->enabled()) f->fit();
-    if (auto* l = go->getComponent<LayoutGroup>(); l && l->enabled()) l->arrange();
+    auto* f = go->getComponent<ContentSizeFitter>();
+    auto* l = go->getComponent<LayoutGroup>();
+    if (f && !f->enabled()) f = nullptr;
+    if (l && !l->enabled()) l = nullptr;
+    if (f || l) out.push_back({f, l});
     for (Transform* c : t.children())
-        layoutWalk(*c);
+        layoutWalk(*c, out);
 }
 
 } // namespace
@@ -150,7 +153,19 @@ void Canvas::visitGraphics(const std::function<void(const Visit&)>& fn) {
 }
 
 void Canvas::layout() {
-    layoutWalk(transform());
+    if (layoutStepsVersion_ != Transform::hierarchyVersion()) {
+        layoutSteps_.clear();
+        layoutWalk(transform(), layoutSteps_);
+        layoutStepsVersion_ = Transform::hierarchyVersion();
+    }
+    // Fitting and arranging only move rects, which leaves the steps as they are; should one
+    // ever reshape the tree, the rest waits for the next walk rather than use a stale step.
+    for (const LayoutStep& s : layoutSteps_) {
+        if (layoutStepsVersion_ != Transform::hierarchyVersion()) break;
+        if (s.fitter) s.fitter->fit();
+        if (layoutStepsVersion_ != Transform::hierarchyVersion()) break;
+        if (s.group) s.group->arrange();
+    }
 }
 
 // Turned about its z axis, or inside a turned parent below the canvas.

@@ -10,12 +10,15 @@
 #include "engine/ui/Rect.h"
 #include "engine/ui/UiMesh.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 namespace eng::ui {
 
+class ContentSizeFitter;
 class Graphic;
+class LayoutGroup;
 class RectTransform;
 
 enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
@@ -87,7 +90,15 @@ class Canvas : public Component {
     void layout();
 
   private:
+    struct LayoutStep {
+        ContentSizeFitter* fitter;
+        LayoutGroup* group;
+    };
     bool turned(const Graphic& g) const;
+    // Which fitters and groups the layout runs, in walk order; found again only when the
+    // hierarchy changed, since the walk itself costs more than the arranging.
+    std::vector<LayoutStep> layoutSteps_;
+    std::uint64_t layoutStepsVersion_ = 0;
     OverlayBatch batch_;
     UiMesh mesh_;
     std::vector<Visit> visits_;

@@ -35,9 +35,15 @@ void Selectable::onDestroy() {
 
 bool Selectable::isInteractable() const {
     if (!interactable_) return false;
-    for (Transform* t = &transform(); t; t = t->parent()) {
-        auto* g = t->gameObject()->getComponent<CanvasGroup>();
-        if (!g || !g->enabled()) continue;
+    if (groupsVersion_ != Transform::hierarchyVersion()) {
+        groups_.clear();
+        for (Transform* t = &transform(); t; t = t->parent())
+            if (auto* g = t->gameObject()->getComponent<CanvasGroup>()) groups_.push_back(g);
+        groupsVersion_ = Transform::hierarchyVersion();
+    }
+    // The groups' flags are read live: they are plain fields with no setter to notice.
+    for (const CanvasGroup* g : groups_) {
+        if (!g->enabled()) continue;
         if (!g->interactable) return false;
         if (g->ignoreParentGroups) break;
     }

@@ -6,9 +6,12 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerHandler.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace eng::ui {
+
+class CanvasGroup;
 
 struct ColorBlock {
     glm::vec4 normalColor{1, 1, 1, 1};
@@ -49,6 +52,10 @@ class Selectable : public Component, public PointerHandler {
 
   protected:
     bool interactable_ = true;
+    // The canvas groups up the parent chain, nearest first; found again only when the
+    // hierarchy changed, since the walk ran for every selectable on every frame.
+    mutable std::vector<CanvasGroup*> groups_;
+    mutable std::uint64_t groupsVersion_ = 0;
     bool pressed_ = false;
     bool highlighted_ = false;
 };
