@@ -24,6 +24,7 @@
 #include "game/scenes/GameScenes.h"
 #include "game/traffic/AICarManager.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <cmath>
@@ -33,6 +34,7 @@
 #include <map>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -179,27 +181,51 @@ class Reporter final : public benchmark::ConsoleReporter {
     }
 };
 
+// Median of a list (by value: it sorts its copy).
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::pair<double, double> game, bare;
-    for (const auto& [name, t] : reporter.perIteration) {
-        if (name.rfind("BM_GameSceneFrame", 0) == 0) game = t;
-        if (name.rfind("BM_BareBulletFrame", 0) == 0) bare = t;
+    // AUTOSALONE_BENCH_ROUNDS=N runs the pair N times in turn: a busy machine's slow
+    // spells then fall on both sides alike, and the median ratio is printed.
+    const char* roundsText = std::getenv("AUTOSALONE_BENCH_ROUNDS");
+    const int rounds = std::clamp(roundsText ? std::atoi(roundsText) : 1, 1, 100);
+    std::vector<double> wallRatios, cpuRatios, physicsRatios;
+    for (int round = 0; round < rounds; ++round) {
+        Reporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        std::pair<double, double> game, bare;
+        for (const auto& [name, t] : reporter.perIteration) {
+            if (name.rfind("BM_GameSceneFrame", 0) == 0) game = t;
+            if (name.rfind("BM_BareBulletFrame", 0) == 0) bare = t;
+        }
+        // CPU time as well: on a busy machine the wall clock also counts waiting for a core.
+        if (game.first > 0 && bare.first > 0) {
+            std::printf("game frame %.1f us, bare Bullet %.1f us, ratio %.2f (goal <= 1.5)\n", game.first,
+                        bare.first, game.first / bare.first);
+            std::printf("  in CPU time %.1f us against %.1f us, ratio %.2f\n", game.second, bare.second,
+                        game.second / bare.second);
+            wallRatios.push_back(game.first / bare.first);
+            cpuRatios.push_back(game.second / bare.second);
+        }
+        if (reporter.physics > 0 && bare.first > 0) {
+            std::printf("game physics step %.1f us, ratio %.2f (goal <= 1.5)\n", reporter.physics,
+                        reporter.physics / bare.first);
+            physicsRatios.push_back(reporter.physics / bare.first);
+        }
     }
-    // CPU time as well: on a busy machine the wall clock also counts waiting for a core.
-    if (game.first > 0 && bare.first > 0) {
-        std::printf("game frame %.1f us, bare Bullet %.1f us, ratio %.2f (goal <= 1.5)\n", game.first,
-                    bare.first, game.first / bare.first);
-        std::printf("  in CPU time %.1f us against %.1f us, ratio %.2f\n", game.second, bare.second,
-                    game.second / bare.second);
+    if (rounds > 1 && !wallRatios.empty()) {
+        const auto [low, high] = std::minmax_element(wallRatios.begin(), wallRatios.end());
+        std::printf("%zu rounds: median ratio %.2f (range %.2f-%.2f), in CPU time %.2f, physics step %.2f\n",
+                    wallRatios.size(), Median(wallRatios), *low, *high, Median(cpuRatios),
+                    Median(physicsRatios));
     }
-    if (reporter.physics > 0 && bare.first > 0)
-        std::printf("game physics step %.1f us, ratio %.2f (goal <= 1.5)\n", reporter.physics,
-                    reporter.physics / bare.first);
     benchmark::Shutdown();
     return 0;
 }
