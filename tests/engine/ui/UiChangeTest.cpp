@@ -64,7 +64,8 @@ class UiChangeTest : public UiTest {
         labelGo->addComponent<ContentSizeFitter>()->horizontalFit = ContentSizeFitter::FitMode::PreferredSize;
         u.panel = element(canvasGo, {0, 0}, {0, 0}, {0, 0}, {600, 0}, {300, 200}, "panel")->gameObject();
         u.panelGroup = u.panel->addComponent<CanvasGroup>();
-        u.lockedPanel = element(canvasGo, {0, 0}, {0, 0}, {0, 0}, {600, 300}, {300, 200}, "locked")->gameObject();
+        u.lockedPanel =
+            element(canvasGo, {0, 0}, {0, 0}, {0, 0}, {600, 300}, {300, 200}, "locked")->gameObject();
         u.lockedPanel->addComponent<CanvasGroup>()->interactable = false;
         auto* buttonGo = element(u.panel, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {100, 50}, "button")->gameObject();
         u.buttonImage = buttonGo->addComponent<Image>();
@@ -88,20 +89,29 @@ class UiChangeTest : public UiTest {
 
 TEST_F(UiChangeTest, EveryKindOfChangeShowsOnTheNextFrame) {
     const ColorBlock colors;
-    const auto listHeight = [](float h) {
-        return [h](Ui& s) { EXPECT_EQ(s.list->rect().height(), h); };
-    };
-    const auto tintIs = [](glm::vec4 want) {
-        return [want](Ui& s) { EXPECT_EQ(s.tint(), want); };
-    };
+    const auto listHeight = [](float h) { return [h](Ui& s) { EXPECT_EQ(s.list->rect().height(), h); }; };
+    const auto tintIs = [](glm::vec4 want) { return [want](Ui& s) { EXPECT_EQ(s.tint(), want); }; };
     const auto nothing = [](Ui&) {};
     const Case cases[] = {
-        {"a row's size", nothing, [](Ui& s) { s.b->setSizeDelta({50, 100}); }, listHeight(140)},
-        {"the list's anchor", nothing, [](Ui& s) { s.list->setAnchorMax({0.5f, 1}); },
+        {"a row's size", nothing,
+         [](Ui& s) {
+             s.b->setSizeDelta({50, 100});
+         },
+         listHeight(140)},
+        {"the list's anchor", nothing,
+         [](Ui& s) {
+             s.list->setAnchorMax({0.5f, 1});
+         },
          [](Ui& s) { EXPECT_EQ(s.a->rect().width(), 500); }},
-        {"the list's position", nothing, [](Ui& s) { s.list->setAnchoredPosition({0, -50}); },
+        {"the list's position", nothing,
+         [](Ui& s) {
+             s.list->setAnchoredPosition({0, -50});
+         },
          [](Ui& s) { EXPECT_EQ(s.a->rect().max.y, 450); }},
-        {"the screen size", nothing, [](Ui&) { Canvas::setScreenSize({800, 500}); },
+        {"the screen size", nothing,
+         [](Ui&) {
+             Canvas::setScreenSize({800, 500});
+         },
          [](Ui& s) { EXPECT_EQ(s.b->rect().width(), 800); }},
         {"a label's text", nothing, [](Ui& s) { s.label->setText("Autosalone del centro"); },
          [](Ui& s) { EXPECT_EQ(s.label->rectTransform()->rect().width(), s.label->preferredWidth()); }},
@@ -120,7 +130,9 @@ TEST_F(UiChangeTest, EveryKindOfChangeShowsOnTheNextFrame) {
          },
          listHeight(140)},
         {"a row added", nothing,
-         [](Ui& s) { rectOf(GameObject::create("c", &s.list->transform()))->setSizeDelta({50, 30}); },
+         [](Ui& s) {
+             rectOf(GameObject::create("c", &s.list->transform()))->setSizeDelta({50, 30});
+         },
          listHeight(130)},
         {"a row destroyed", nothing, [](Ui& s) { eng::destroy(s.a->gameObject()); }, listHeight(60)},
         {"a row moved out", nothing, [](Ui& s) { s.b->transform().setParent(&s.holder->transform()); },
@@ -159,7 +171,10 @@ TEST_F(UiChangeTest, EveryKindOfChangeShowsOnTheNextFrame) {
         {"the button moved into a locked panel", nothing,
          [](Ui& s) { s.button->transform().setParent(&s.lockedPanel->transform(), false); },
          tintIs(colors.disabledColor)},
-        {"the button pressed", nothing, [](Ui&) { Input::touchDown(0, {610, 10}); },
+        {"the button pressed", nothing,
+         [](Ui&) {
+             Input::touchDown(0, {610, 10});
+         },
          tintIs(colors.pressedColor)},
     };
     for (const Case& c : cases) {
