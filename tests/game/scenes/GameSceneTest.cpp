@@ -43,6 +43,20 @@ namespace {
 class Scenes : public ::testing::Test {
   protected:
     void seconds(double s) { game.seconds(s); }
+    /// A new game past the intro, half a second into the town.
+    void enterTown() {
+        DataHandler::data = std::make_unique<GameData>();
+        DataHandler::data->hasNeverSeenAnimation = false;
+        eng::SceneManager::loadScene(2);
+        seconds(0.5);
+    }
+    static eng::ui::Rect rectOf(const eng::Component* c) {
+        return c->gameObject()->getComponent<eng::ui::RectTransform>()->rect();
+    }
+    static bool overlap(const eng::ui::Rect& a, const eng::ui::Rect& b) {
+        const eng::ui::Rect over = a.intersect(b);
+        return over.width() > 0 && over.height() > 0;
+    }
     testsupport::HeadlessGame game{testsupport::TempFolder("scenes")};
 };
 
@@ -340,17 +354,11 @@ TEST_F(Scenes, EveryButtonsLabelFitsOnOneLine) {
 // The tutorial talks while the player walks to the computer and works at it: its line
 // along the bottom must leave the walking controls and the computer's "Indietro" in view.
 TEST_F(Scenes, TheSubtitleLineCoversNoControlAtTheBottom) {
-    DataHandler::data = std::make_unique<GameData>();
-    DataHandler::data->hasNeverSeenAnimation = false;
-    eng::SceneManager::loadScene(2);
-    seconds(0.5);
+    enterTown();
     SubtitlesHandler* subtitles = SubtitlesHandler::SINGLETON.get();
     InputHandler* input = eng::Runtime::get().findObjectOfType<InputHandler>(true);
     PauseMenuHandler* pause = PauseMenuHandler::SINGLETON.get();
     ASSERT_TRUE(subtitles && subtitles->subtitlesObject && input && input->joystick && pause);
-    const auto rectOf = [](const eng::Component* c) {
-        return c->gameObject()->getComponent<eng::ui::RectTransform>()->rect();
-    };
     const struct {
         const char* name;
         const eng::Component* control;
@@ -366,8 +374,7 @@ TEST_F(Scenes, TheSubtitleLineCoversNoControlAtTheBottom) {
         for (const auto& c : controls) {
             SCOPED_TRACE(testing::Message() << w.x << "x" << w.y << ", " << c.name);
             ASSERT_TRUE(c.control);
-            const eng::ui::Rect over = line.intersect(rectOf(c.control));
-            EXPECT_FALSE(over.width() > 0 && over.height() > 0);
+            EXPECT_FALSE(overlap(line, rectOf(c.control)));
         }
     }
     eng::Screen::set(1280, 720, 96);
@@ -376,10 +383,7 @@ TEST_F(Scenes, TheSubtitleLineCoversNoControlAtTheBottom) {
 // At the wheel the car's controls fill both bottom corners: the line moves up, clear of
 // them and of the message panel, and goes back to the bottom when the player gets out.
 TEST_F(Scenes, AtTheWheelTheSubtitleLineCoversNoCarControl) {
-    DataHandler::data = std::make_unique<GameData>();
-    DataHandler::data->hasNeverSeenAnimation = false;
-    eng::SceneManager::loadScene(2);
-    seconds(0.5);
+    enterTown();
     SubtitlesHandler* subtitles = SubtitlesHandler::SINGLETON.get();
     InputHandler* input = eng::Runtime::get().findObjectOfType<InputHandler>(true);
     MessagePanelAnimator* messages = nullptr; // the screen's, not the showroom's board
@@ -400,18 +404,14 @@ TEST_F(Scenes, AtTheWheelTheSubtitleLineCoversNoCarControl) {
         eng::Screen::set(w.x, w.y, 96);
         seconds(0.1);
         const eng::ui::Rect now = line();
-        const auto covers = [&](const eng::ui::Rect& r) {
-            const eng::ui::Rect over = now.intersect(r);
-            return over.width() > 0 && over.height() > 0;
-        };
         for (const eng::ui::Button* b : buttons) {
             SCOPED_TRACE(testing::Message() << w.x << "x" << w.y << ", " << b->gameObject()->name());
-            EXPECT_FALSE(covers(b->gameObject()->getComponent<eng::ui::RectTransform>()->rect()));
+            EXPECT_FALSE(overlap(now, rectOf(b)));
         }
         SCOPED_TRACE(testing::Message() << w.x << "x" << w.y);
         // Where the panel rests while a message shows.
         messages->panel->setAnchoredPosition(messages->shownPosition);
-        EXPECT_FALSE(covers(messages->panel->rect())) << "the message panel";
+        EXPECT_FALSE(overlap(now, messages->panel->rect())) << "the message panel";
     }
     eng::Screen::set(1280, 720, 96);
     input->DisableCarUI();

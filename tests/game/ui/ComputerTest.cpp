@@ -201,9 +201,11 @@ TEST_F(ComputerTest, TheMessageBarCoversNothingOfAnyScreen) {
     std::function<void(eng::Transform&, const std::string&)> walk = [&](eng::Transform& t,
                                                                         const std::string& path) {
         for (eng::Transform* c : t.children()) {
-            const std::string name = path + "/" + c->gameObject()->name();
-            auto* r = c->gameObject()->getComponent<eng::ui::RectTransform>();
-            if (r) {
+            const std::string own = c->gameObject()->name();
+            // The desktop picture, the bar's own strip and the bar itself lie behind or are it.
+            if (path.empty() && (own == "Background" || own == "MessageStrip" || own == "Messages")) continue;
+            const std::string name = path.empty() ? own : path + "/" + own;
+            if (auto* r = c->gameObject()->getComponent<eng::ui::RectTransform>()) {
                 const eng::ui::Rect over = r->rect().intersect(barRect);
                 EXPECT_FALSE(over.width() > 0 && over.height() > 0) << name << " lies under the bar";
                 checked.push_back(name);
@@ -211,18 +213,7 @@ TEST_F(ComputerTest, TheMessageBarCoversNothingOfAnyScreen) {
             walk(*c, name);
         }
     };
-    for (eng::Transform* c : root.children()) {
-        const std::string name = c->gameObject()->name();
-        // The desktop picture, the bar's own strip and the bar itself lie behind or are it.
-        if (name == "Background" || name == "MessageStrip" || name == "Messages") continue;
-        auto* r = c->gameObject()->getComponent<eng::ui::RectTransform>();
-        if (r) {
-            const eng::ui::Rect over = r->rect().intersect(barRect);
-            EXPECT_FALSE(over.width() > 0 && over.height() > 0) << name << " lies under the bar";
-            checked.push_back(name);
-        }
-        walk(*c, name);
-    }
+    walk(root, "");
     for (const char* must : {"ShopPanel/Title", "ShopPanel/Usate", "ShopPanel/Nuove", "ShopPanel/Chiudi",
                              "BankPanel/Title", "InventoryPanel/Title", "InventoryPanel/Hint",
                              "SettingsPanel/Title", "SettingsPanel/Gioco", "Mercato"})
