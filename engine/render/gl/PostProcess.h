@@ -12,6 +12,8 @@
 
 namespace eng::gl {
 
+struct WarmDraw;
+
 /// Counts of lit texels (one byte a texel, not zero where lit) up to each corner of a
 /// w x h mask, so whether a rectangle holds any costs four lookups.
 class LitArea {
@@ -41,6 +43,10 @@ class PostProcess {
 
     /// Draws `scene` over the whole bound default framebuffer of `width` x `height`.
     void present(const RenderTarget& scene, int width, int height, bool effects);
+
+    /// The draws `present` makes with the effects on for a scene target of this size (see
+    /// ShaderWarmup).
+    std::vector<WarmDraw> warmDraws(int sceneWidth, int sceneHeight, bool hdr) const;
 
     /// Size of the bloom chain's targets (0x0 before the effects first ran).
     glm::ivec2 bloomSize() const { return {bloomA_.width(), bloomA_.height()}; }
