@@ -1665,16 +1665,19 @@ std::vector<gl::WarmDraw> GlRenderer::Impl::sceneWarmDraws(const WarmState& s) c
                 skyDraw.depthWrite = false;
                 out.push_back(std::move(skyDraw));
             }
-            for (const int variant : {frameBits | kLitShadow, frameBits}) {
-                gl::WarmDraw surface = mesh(glsl::kLitVertex, litFragmentSource(variant));
-                surface.samplers = {{"uTex", 0}, {"uShadowMap", 1}, {"uEnvMap", 2}};
-                surface.textures = {white, shadowMap};
-                surface.target = target;
-                surface.depthWrite = false;
-                surface.cull = true;
-                surface.blend = blended;
-                out.push_back(std::move(surface));
-            }
+            for (const int variant : {frameBits | kLitShadow, frameBits})
+                // Opaque surfaces the pre-pass leaves out write their own depth.
+                for (const bool writes : {false, true}) {
+                    if (blended && writes) continue;
+                    gl::WarmDraw surface = mesh(glsl::kLitVertex, litFragmentSource(variant));
+                    surface.samplers = {{"uTex", 0}, {"uShadowMap", 1}, {"uEnvMap", 2}};
+                    surface.textures = {white, shadowMap};
+                    surface.target = target;
+                    surface.depthWrite = writes;
+                    surface.cull = true;
+                    surface.blend = blended;
+                    out.push_back(std::move(surface));
+                }
         }
     }
     // World-space canvases: text, and pictures a camera draws.
