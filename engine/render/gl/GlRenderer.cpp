@@ -1520,6 +1520,12 @@ bool GlRenderer::shaderWarmupHelps() {
     return name && std::strstr(name, "llvmpipe") != nullptr;
 }
 
+void GlRenderer::finishShaderWarmup() {
+    if (!impl_->warmup) return;
+    impl_->warmup->drain();
+    impl_->endWarmup();
+}
+
 void GlRenderer::Impl::queueWarmDraws() {
     // The first frame is the loading screen's; the game scene's quality comes with it, told
     // ahead as expected while the scene loads. A scene that sets other switches gets its own
@@ -1633,6 +1639,11 @@ std::vector<gl::WarmDraw> GlRenderer::Impl::sceneWarmDraws(const WarmState& s) c
     shadow.depthFunc = GL_LESS;
     shadow.polygonOffset = true;
     out.push_back(shadow);
+    gl::WarmDraw copy;
+    copy.op = gl::WarmOp::DepthBlit;
+    out.push_back(copy);
+    copy.op = gl::WarmOp::DepthClear;
+    out.insert(out.begin(), copy);
 
     gl::WarmTexture white;
     white.minFilter = white.magFilter = GL_NEAREST;
@@ -1676,9 +1687,31 @@ std::vector<gl::WarmDraw> GlRenderer::Impl::sceneWarmDraws(const WarmState& s) c
                     surface.depthWrite = writes;
                     surface.cull = true;
                     surface.blend = blended;
-                    out.push_back(std::move(surface));
+                    out.push_back(surface);
+                    // Meshes without colours read a constant instead: another vertex stage.
+                    if (!blended && !writes && variant & kLitShadow) {
+                        surface.vertices = gl::WarmVertices::MeshNoColors;
+                        out.push_back(std::move(surface));
+                    }
                 }
         }
+    }
+    // A probe's faces are copied into its cube, whose mip chain is made then; pictures
+    // with mips get theirs as they are uploaded.
+    gl::WarmDraw faces;
+    faces.op = gl::WarmOp::ColorBlit;
+    out.push_back(faces);
+    gl::WarmTexture cube;
+    cube.target = GL_TEXTURE_CUBE_MAP;
+    cube.mipmaps = true;
+    cube.minFilter = GL_LINEAR_MIPMAP_LINEAR;
+    gl::WarmTexture mipped = cube;
+    mipped.target = GL_TEXTURE_2D;
+    for (const gl::WarmTexture& t : {cube, mipped}) {
+        gl::WarmDraw chain;
+        chain.op = gl::WarmOp::Mipmaps;
+        chain.textures = {t};
+        out.push_back(std::move(chain));
     }
     // World-space canvases: text, and pictures a camera draws.
     gl::WarmTexture drawn;

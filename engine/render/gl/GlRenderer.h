@@ -77,6 +77,8 @@ class GlRenderer : public RenderBackend {
     /// Whether warming up the shaders pays with the current context: software GL with its
     /// shader cache on (the only way compiled code reaches another context).
     static bool shaderWarmupHelps();
+    /// Waits for the warm-up's queued draws and frees its contexts (tests; a no-op without it).
+    void finishShaderWarmup();
 
   private:
     struct Impl;

@@ -56,7 +56,81 @@ GLuint MakeSampler(const WarmTexture& t) {
 
 } // namespace
 
+namespace {
+
+// A depth map or a colour texture with a framebuffer around it, to copy between.
+struct BlitEnd {
+    GLuint fbo = 0, tex = 0;
+    explicit BlitEnd(bool depth) {
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        if (depth)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kPot, kPot, 0, GL_DEPTH_COMPONENT,
+                         GL_UNSIGNED_SHORT, nullptr);
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kPot, kPot, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, depth ? GL_DEPTH_ATTACHMENT : GL_COLOR_ATTACHMENT0,
+                               GL_TEXTURE_2D, tex, 0);
+        if (depth) {
+            const GLenum none = GL_NONE;
+            glDrawBuffers(1, &none);
+            glReadBuffer(GL_NONE);
+        }
+    }
+    ~BlitEnd() {
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteTextures(1, &tex);
+    }
+    BlitEnd(const BlitEnd&) = delete;
+    BlitEnd& operator=(const BlitEnd&) = delete;
+};
+
+// The renderer's copies: the kept shadow depth (scissored) and a probe's faces (mirrored).
+void BlitWarm(bool depth) {
+    BlitEnd from(depth), to(depth);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.fbo);
+    if (depth) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 2, 2);
+        glBlitFramebuffer(0, 0, 2, 2, 0, 0, 2, 2, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(0, 0, kPot, kPot, kPot, 0, 0, kPot, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+} // namespace
+
 bool DrawWarm(const WarmDraw& d, bool es) {
+    // The renderer's context samples cube maps seamlessly, a switch every sampler's code holds.
+    if (!es) glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+    switch (d.op) {
+    case WarmOp::Draw:
+        break;
+    case WarmOp::DepthBlit:
+    case WarmOp::ColorBlit:
+        BlitWarm(d.op == WarmOp::DepthBlit);
+        return true;
+    case WarmOp::DepthClear: {
+        // The shadow map is cleared within a scissor, which takes a draw of the driver's.
+        BlitEnd map(true);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 2, 2);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return true;
+    }
+    case WarmOp::Mipmaps:
+        if (d.textures.empty()) return false;
+        const GLuint tex = MakeTexture(d.textures.front());
+        glDeleteTextures(1, &tex);
+        return true;
+    }
     const GLuint program = BuildProgram(d.vertex.c_str(), d.fragment.c_str(), es);
     if (!program) return false;
     glUseProgram(program);
@@ -106,8 +180,6 @@ bool DrawWarm(const WarmDraw& d, bool es) {
     }
     glActiveTexture(GL_TEXTURE0);
 
-    // The renderer's context samples cube maps seamlessly, a switch every sampler's code holds.
-    if (!es) glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
     glViewport(0, 0, 1, 1);
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 1, 1);
@@ -266,6 +338,12 @@ bool ShaderWarmup::finished() {
     return closed_ && running_ == 0;
 }
 
+void ShaderWarmup::drain() {
+    close();
+    std::unique_lock<std::mutex> lock(mutex_);
+    left_.wait(lock, [&] { return running_ == 0; });
+}
+
 int ShaderWarmup::drawn() {
     std::lock_guard<std::mutex> lock(mutex_);
     return drawn_;
@@ -290,8 +368,11 @@ void ShaderWarmup::work(int index) {
         glFinish();
         bind_(index, false);
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    --running_;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        --running_;
+    }
+    left_.notify_all();
 }
 
 } // namespace eng::gl

@@ -38,8 +38,13 @@ enum class WarmTarget { Window, Color, ColorFloat, ColorDepth, ColorFloatDepth, 
 /// its overlay vertices, bare 2D corners, or none (positions from the vertex index).
 enum class WarmVertices { Mesh, MeshNoColors, Overlay, Corners, None };
 
+/// Besides draws, copies, mip chains and clears of part of a target run shaders of the
+/// driver's own.
+enum class WarmOp { Draw, DepthBlit, ColorBlit, Mipmaps, DepthClear };
+
 struct WarmDraw {
-    std::string vertex, fragment;                      ///< bodies without the version line (BuildProgram)
+    WarmOp op = WarmOp::Draw;     ///< Mipmaps: of textures[0]; the others: on tiny depth maps or pictures
+    std::string vertex, fragment; ///< bodies without the version line (BuildProgram)
     std::vector<std::pair<std::string, int>> samplers; ///< sampler uniform -> texture unit
     std::vector<WarmTexture> textures;                 ///< bound to units 0, 1, ...
     WarmTarget target = WarmTarget::Color;
@@ -66,6 +71,8 @@ class ShaderWarmup {
     void close();
     /// Closed, and every worker has left (its context released).
     bool finished();
+    /// Closes the queue and waits until every draw in it is drawn and the workers have left.
+    void drain();
     int drawn();
 
   private:
@@ -73,7 +80,7 @@ class ShaderWarmup {
     bool es_;
     Bind bind_;
     std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable wake_, left_;
     std::deque<WarmDraw> queue_;
     bool closed_ = false, stopping_ = false;
     int running_ = 0, drawn_ = 0;
