@@ -9,6 +9,8 @@ namespace eng::ui {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+// Screen pixels from which a plain colour is drawn without a texture.
+constexpr float kUntexturedArea = 64.0f * 64.0f;
 
 glm::vec2 lerp2(glm::vec2 a, glm::vec2 b, glm::vec2 t) {
     return a + (b - a) * t;
@@ -23,9 +25,13 @@ void Image::populate(UiMesh& mesh, const Rect& r, glm::vec4 tint) {
     if (sprite_ && sprite_->texture) {
         tex = sprite_->texture.get();
         uv = sprite_->uv();
+    } else if (const glm::vec2 px = r.size() * mesh.scale(); px.x * px.y >= kUntexturedArea) {
+        // A big plain colour (a panel, a screen-wide shade) goes untextured: in software GL
+        // the texture fetch costs more per pixel than the draw of its own.
+        tex = nullptr;
+        uv = glm::vec4(0.0f);
     } else {
-        // No sprite: a plain colour, drawn with the font atlas's white texel so
-        // it batches together with text.
+        // A small one uses the font atlas's white texel, so it batches together with text.
         tex = Font::atlasTexture();
         const glm::vec2 w = Font::whiteUv();
         uv = {w.x, w.y, w.x, w.y};
