@@ -8,13 +8,18 @@
 // draws, through the screen camera, every triangle of every renderer that some active
 // camera's frustum holds, so it does not move when the renderer culls or sorts.
 // Counters: frame_ms, flat_ms, ratio (= frame / flat), draws and triangles of the frame;
-// frame_cpu_ms and cpu_ratio are the same in CPU time of all the process's threads.
+// frame_cpu_ms and cpu_ratio are the same in CPU time of all the process's threads;
+// main_cpu_ms is the frame's CPU time on the thread that calls GL (llvmpipe shades
+// vertices, sets up and bins triangles there; with many cores that thread bounds the frame).
 // A second baseline follows what the frame submits: every triangle its shadow and colour
 // passes drew that frame (the depth pre-pass's second pass over them counted once), in one
 // flat draw through the screen camera: submitted_flat_ms, submitted_ratio,
 // submitted_cpu_ratio, submitted_triangles. It shrinks as the renderer draws less, so it
 // shows the cost per submitted triangle, while the first one shows the whole frame's.
 // cached_casters: still shadow casters whose kept depth the last frame reused.
+// program_switches, material_changes: colour draws of the last frame that changed the lit
+// program, or set its material uniforms (what a draw costs most on the calling thread,
+// bench_submission shows).
 // AUTOSALONE_BENCH_SHOTS=DIR writes the last frame of each view to DIR/<view>.png.
 #include "engine/input/Input.h"
 #include "engine/math/Random.h"
@@ -58,10 +63,13 @@ constexpr int kWidth = 1280, kHeight = 720;
 
 // CPU seconds of every thread of the process, llvmpipe's too: steadier than the wall clock
 // on a shared machine.
-double processCpuSeconds() {
+double cpuSeconds(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+double processCpuSeconds() {
+    return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 enum class View { OnFoot, AtTheWheel, MarketOpen, Walking };
@@ -299,19 +307,20 @@ void BM_Frame(benchmark::State& state, View view, const char* name) {
     eng::Camera* cam = eng::Camera::main();
     using Clock = std::chrono::steady_clock;
     double frameSeconds = 0, flatSeconds = 0, frameCpu = 0, flatCpu = 0;
-    double submittedSeconds = 0, submittedCpu = 0;
+    double submittedSeconds = 0, submittedCpu = 0, mainCpu = 0;
     long long frames = 0, submittedTriangles = 0, textureCameras = 0;
     renderer->setSubmissionLog(&drawn);
     for (auto _ : state) {
         eng::Runtime::get().run(1); // logic: not timed
         drawn.clear();
         const glm::mat4 vp = cam ? cam->viewProjectionMatrix() : glm::mat4(1.0f);
-        const double c0 = processCpuSeconds();
+        const double c0 = processCpuSeconds(), m0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         const auto t0 = Clock::now();
         renderer->renderFrame();
         glFinish();
         const auto t1 = Clock::now();
         const double c1 = processCpuSeconds();
+        mainCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - m0;
         flat.draw(vp);
         glFinish();
         const auto t2 = Clock::now();
@@ -346,6 +355,7 @@ void BM_Frame(benchmark::State& state, View view, const char* name) {
     state.counters["ratio"] = flatSeconds > 0 ? frameSeconds / flatSeconds : 0.0;
     state.counters["cpu_ratio"] = flatCpu > 0 ? frameCpu / flatCpu : 0.0;
     state.counters["frame_cpu_ms"] = frameCpu / n * 1e3;
+    state.counters["main_cpu_ms"] = mainCpu / n * 1e3;
     state.counters["draws"] = renderer->stats().drawCalls;
     state.counters["triangles"] = static_cast<double>(renderer->stats().triangles);
     state.counters["flat_triangles"] = static_cast<double>(flatTriangles);
@@ -354,6 +364,9 @@ void BM_Frame(benchmark::State& state, View view, const char* name) {
     state.counters["submitted_cpu_ratio"] = submittedCpu > 0 ? frameCpu / submittedCpu : 0.0;
     state.counters["submitted_triangles"] = static_cast<double>(submittedTriangles) / n;
     state.counters["occluded"] = renderer->stats().occluded;
+    state.counters["prepass_triangles"] = static_cast<double>(renderer->stats().prepassTriangles);
+    state.counters["program_switches"] = renderer->stats().programSwitches;
+    state.counters["material_changes"] = renderer->stats().materialChanges;
     state.counters["texture_cameras"] = static_cast<double>(textureCameras) / n;
     state.counters["shadow_triangles"] = static_cast<double>(renderer->stats().shadowTriangles);
     state.counters["casters"] = renderer->stats().shadowCasters;

@@ -28,6 +28,7 @@ glm::vec3 AIPathFollower::pointAt(float distance) const {
 void AIPathFollower::SetupPath() {
     if (!carAI || !path) return;
     carAI->OnDestinationReached.add(this, &AIPathFollower::CarReachedDestination);
+    carAI->route = path;
     eng::Transform& car = carAI->transform();
     const glm::vec3 spot = pointAt(currentDistance) + glm::vec3(0, 1, 0) + car.right();
     // Heading of the route only: its orientation rolls +y sideways, and a car keeping that
@@ -49,6 +50,7 @@ void AIPathFollower::SetCarDestination(bool stopOnDestination, glm::vec3 destina
     const float along = path ? path->GetClosestDistanceAlongPath(destination) : 0.0f;
     const glm::quat rot = path ? path->GetRotationAtDistance(along) : glm::quat(1, 0, 0, 0);
     wp.setPositionAndRotation(destination + (rot * glm::vec3(0, 1, 0)) * pathOffsetMultiplier, rot);
+    carAI->laneOffset = pathOffsetMultiplier;
     carAI->SetDestination(stopOnDestination, waypointInstance.get());
 }
 

@@ -25,6 +25,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -50,9 +51,27 @@ constexpr float kMinCasterAngle = 0.006f;
 // A caster whose place and mesh have not changed for this many frames counts as still: its
 // depth is kept from frame to frame, and only what moves is drawn again.
 constexpr long long kStillAfterFrames = 30;
+// Surfaces narrower than this (radians across, as the camera sees them) hide too little to
+// pay for their second trip through vertex shading and triangle set-up in the depth
+// pre-pass; the lit pass writes their depth itself.
+constexpr float kMinPrepassAngle = 0.3f;
+
+// What the last draw left in a lit program's per-draw uniforms. llvmpipe hands the whole
+// fragment stage's constants over again on the next draw whenever one of them is set
+// (~9 us a draw on the calling thread), so values a draw shares with the one before are
+// not set again.
+struct DrawUniforms {
+    bool valid = false;
+    glm::mat4 model{0.0f};
+    glm::vec4 color{0.0f}, uvST{0.0f};
+    glm::vec3 emission{0.0f};
+    int kind = -1;
+    float smoothness = -1, metallic = -1, envStrength = -1;
+};
 
 struct Program {
     GLuint id = 0;
+    DrawUniforms drawn; // lit programs only
     std::unordered_map<std::string, GLint> locations;
     GLint loc(const char* name) {
         auto it = locations.find(name);
@@ -129,6 +148,11 @@ struct DrawItem {
     const Material* material;
     Mesh::SubMesh range;
     float distance;
+    bool prepass = true; // its depth is laid down by the pre-pass
+    // Set just before the colour pass (see litStateOf).
+    int variant = 0;
+    GLuint env = 0, texture = 0;
+    float envStrength = 0;
 };
 
 } // namespace
@@ -168,6 +192,7 @@ struct GlRenderer::Impl {
     std::unordered_map<const Texture*, GpuTexture> textures;
     long long frame = 0;
     std::vector<DrawItem> opaque, transparent;
+    std::vector<const DrawItem*> litOrder;
     std::vector<OcclusionVolume> occlusion;
     std::vector<glm::vec3> depthMasks; // triangles, world space
     GLuint maskVao = 0, maskVbo = 0;
@@ -212,6 +237,7 @@ struct GlRenderer::Impl {
                      Stats& stats);
     void renderCamera(Camera& cam, Light* sun, Stats& stats, bool drawWorldOverlays);
     void setFrameUniforms(const Camera& cam, Light* sun);
+    void litStateOf(DrawItem& d);
     void drawItem(const DrawItem& d, Stats& stats);
     void drawDepthPrepass(const Camera& cam, Stats& stats);
     void gatherOccluders(const Camera& cam, const FrustumPlanes& planes, bool withMasks);
@@ -440,6 +466,7 @@ void GlRenderer::Impl::drawParticles(const Camera& cam, Light* sun, Stats& stats
             glUniform2fv(lit.loc("uSpecular"), 1, glm::value_ptr(specularOf(0.0f)));
             glUniform1f(lit.loc("uMetal"), 0.0f);
             glUniform4f(lit.loc("uUvST"), 1, 1, 0, 0);
+            lit.drawn.valid = false;
             glBindTexture(GL_TEXTURE_2D, puffTex);
             glBindVertexArray(particleVao);
             // Lit as a surface facing up: a puff scatters the sun toward every viewer, while
@@ -842,19 +869,46 @@ void GlRenderer::Impl::setLitFrameUniforms(const Camera& cam, Light* sun) {
     glActiveTexture(GL_TEXTURE0);
 }
 
+void GlRenderer::Impl::litStateOf(DrawItem& it) {
+    static const Material kDefault;
+    const Material& m = it.material ? *it.material : kDefault;
+    it.envStrength = 0.0f;
+    it.env = m.reflectsEnvironment ? probes.cubeAt(it.renderer->transform().position(), it.envStrength) : 0;
+    it.variant = litVariantFor(*it.renderer, it.env != 0) | (m.texture ? kLitTex : 0);
+    it.texture = textureId(m.texture.get());
+}
+
 void GlRenderer::Impl::drawItem(const DrawItem& it, Stats& stats) {
     static const Material kDefault;
     const Material& m = it.material ? *it.material : kDefault;
     MeshRenderer& r = *it.renderer;
-    float envStrength = 0.0f;
-    const GLuint env = m.reflectsEnvironment ? probes.cubeAt(r.transform().position(), envStrength) : 0;
-    selectLit(litVariantFor(r, env != 0) | (m.texture ? kLitTex : 0));
+    if (it.variant != litVariant) ++stats.programSwitches;
+    selectLit(it.variant);
+    DrawUniforms& was = lit.drawn;
+    const bool known = was.valid;
+    was.valid = true;
     const glm::mat4& model = r.transform().localToWorldMatrix();
-    glUniformMatrix4fv(lit.loc("uModel"), 1, GL_FALSE, glm::value_ptr(model));
-    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
-    glUniformMatrix3fv(lit.loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(nm));
-    const glm::vec4 color = m.color * r.color;
-    glUniform4fv(lit.loc("uColor"), 1, glm::value_ptr(glm::vec4(toLinear(glm::vec3(color)), color.a)));
+    if (!known || model != was.model) {
+        was.model = model;
+        glUniformMatrix4fv(lit.loc("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+        const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
+        glUniformMatrix3fv(lit.loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(nm));
+    }
+    const glm::vec4 tint = m.color * r.color;
+    const glm::vec4 color(toLinear(glm::vec3(tint)), tint.a);
+    if (!known || color != was.color) {
+        was.color = color;
+        glUniform4fv(lit.loc("uColor"), 1, glm::value_ptr(color));
+    }
+    // CPU pictures keep their top row first while mesh uvs start at the bottom: flip v for them.
+    const glm::vec4 uvST =
+        m.texture && !m.texture->isRenderTarget()
+            ? glm::vec4(m.textureScale.x, -m.textureScale.y, m.textureOffset.x, 1.0f - m.textureOffset.y)
+            : glm::vec4(m.textureScale, m.textureOffset);
+    if (!known || uvST != was.uvST) {
+        was.uvST = uvST;
+        glUniform4fv(lit.loc("uUvST"), 1, glm::value_ptr(uvST));
+    }
     int kind = 0;
     switch (m.kind) {
     case MaterialKind::Lit:
@@ -870,25 +924,31 @@ void GlRenderer::Impl::drawItem(const DrawItem& it, Stats& stats) {
         kind = 3;
         break;
     }
-    glUniform1i(lit.loc("uKind"), kind);
-    glUniform3fv(lit.loc("uEmission"), 1, glm::value_ptr(toLinear(m.emission)));
-    glUniform1f(lit.loc("uSmooth"), std::clamp(m.smoothness, 0.0f, 1.0f));
-    glUniform2fv(lit.loc("uSpecular"), 1, glm::value_ptr(specularOf(m.smoothness)));
-    glUniform1f(lit.loc("uMetal"), std::clamp(m.metallic, 0.0f, 1.0f));
-    // CPU pictures keep their top row first while mesh uvs start at the bottom: flip v for them.
-    if (m.texture && !m.texture->isRenderTarget())
-        glUniform4f(lit.loc("uUvST"), m.textureScale.x, -m.textureScale.y, m.textureOffset.x,
-                    1.0f - m.textureOffset.y);
-    else
-        glUniform4f(lit.loc("uUvST"), m.textureScale.x, m.textureScale.y, m.textureOffset.x,
-                    m.textureOffset.y);
-    if (env) {
-        glUniform1f(lit.loc("uEnvStrength"), envStrength);
+    const glm::vec3 emission = toLinear(m.emission);
+    const float smoothness = std::clamp(m.smoothness, 0.0f, 1.0f),
+                metallic = std::clamp(m.metallic, 0.0f, 1.0f);
+    const float envStrength = it.env ? it.envStrength : was.envStrength;
+    if (!known || kind != was.kind || emission != was.emission || smoothness != was.smoothness ||
+        metallic != was.metallic || envStrength != was.envStrength) {
+        ++stats.materialChanges;
+        was.kind = kind;
+        was.emission = emission;
+        was.smoothness = smoothness;
+        was.metallic = metallic;
+        was.envStrength = envStrength;
+        glUniform1i(lit.loc("uKind"), kind);
+        glUniform3fv(lit.loc("uEmission"), 1, glm::value_ptr(emission));
+        glUniform1f(lit.loc("uSmooth"), smoothness);
+        glUniform2fv(lit.loc("uSpecular"), 1, glm::value_ptr(specularOf(smoothness)));
+        glUniform1f(lit.loc("uMetal"), metallic);
+        if (it.env) glUniform1f(lit.loc("uEnvStrength"), envStrength);
+    }
+    if (it.env) {
         glActiveTexture(GL_TEXTURE2);
-        glBindTexture(GL_TEXTURE_CUBE_MAP, env);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, it.env);
         glActiveTexture(GL_TEXTURE0);
     }
-    glBindTexture(GL_TEXTURE_2D, textureId(m.texture.get()));
+    glBindTexture(GL_TEXTURE_2D, it.texture);
     glBindVertexArray(it.gpu->vao);
     // Missing arrays read the constant attribute instead (not VAO state: set every draw).
     if (!it.gpu->hasNormals) glVertexAttrib3f(1, 0, 1, 0);
@@ -931,6 +991,7 @@ void GlRenderer::Impl::drawDepthPrepass(const Camera& cam, Stats& stats) {
     }
     const MeshRenderer* last = nullptr;
     for (const DrawItem& d : opaque) {
+        if (!d.prepass) continue;
         if (d.renderer != last) {
             glUniformMatrix4fv(modelLoc, 1, GL_FALSE,
                                glm::value_ptr(d.renderer->transform().localToWorldMatrix()));
@@ -1080,13 +1141,15 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
         }
         GpuMesh* g = upload(*r->mesh);
         const float dist = glm::length((mn + mx) * 0.5f - eye);
+        const float across = glm::length(mx - mn);
+        const bool occluder = across >= kMinPrepassAngle * dist;
         for (size_t i = 0; i < r->mesh->subMeshCount(); ++i) {
             Mesh::SubMesh sm = r->mesh->subMesh(i);
             if (sm.indexCount == 0 || size_t(sm.firstIndex) + sm.indexCount > r->mesh->indices.size())
                 continue;
             const Material* m = r->materialFor(i);
             const bool blended = (m && m->kind == MaterialKind::Transparent) || r->color.a < 1.0f;
-            (blended ? transparent : opaque).push_back({r, g, m, sm, dist});
+            (blended ? transparent : opaque).push_back({r, g, m, sm, dist, occluder});
         }
     }
     // Front to back lets the depth test skip hidden fragments early (llvmpipe gains most).
@@ -1104,8 +1167,28 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
     glDisable(GL_BLEND);
     drawDepthPrepass(cam, stats);
     setFrameUniforms(cam, sun);
-    for (const DrawItem& d : opaque)
-        drawItem(d, stats);
+    // The pre-pass made the depths final, so the order of the lit draws no longer changes
+    // what is shaded: they go by program, texture and material, which most draws then share
+    // with the one before. What the pre-pass left out comes first and writes its depth;
+    // the larger surfaces behind it then fail the test there instead of being shaded twice.
+    litOrder.clear();
+    for (DrawItem& d : opaque) {
+        litStateOf(d);
+        litOrder.push_back(&d);
+    }
+    std::sort(litOrder.begin(), litOrder.end(), [](const DrawItem* a, const DrawItem* b) {
+        return std::tie(a->prepass, a->variant, a->env, a->texture, a->material, a->gpu) <
+               std::tie(b->prepass, b->variant, b->env, b->texture, b->material, b->gpu);
+    });
+    glDepthMask(GL_TRUE);
+    bool writing = true;
+    for (const DrawItem* d : litOrder) {
+        if (d->prepass && writing) {
+            glDepthMask(GL_FALSE);
+            writing = false;
+        }
+        drawItem(*d, stats);
+    }
     glDepthMask(GL_TRUE);
 
     if (cam.clearFlags == CameraClear::Skybox) {
@@ -1133,8 +1216,10 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         setFrameUniforms(cam, sun);
-        for (const DrawItem& d : transparent)
+        for (DrawItem& d : transparent) {
+            litStateOf(d);
             drawItem(d, stats);
+        }
     }
 
     drawParticles(cam, sun, stats);

@@ -36,8 +36,10 @@ class GlRenderer : public RenderBackend {
         int shadowCasters = 0;       ///< casters drawn into the shadow map
         int cachedShadowCasters = 0; ///< still casters whose kept depth was reused instead
         long long shadowTriangles = 0, prepassTriangles = 0; ///< parts of `triangles`
-        int occluded = 0;       ///< renderers left out as wholly behind an Occluder
-        int textureCameras = 0; ///< render-texture cameras drawn
+        int occluded = 0;        ///< renderers left out as wholly behind an Occluder
+        int textureCameras = 0;  ///< render-texture cameras drawn
+        int programSwitches = 0; ///< colour draws that changed the lit program
+        int materialChanges = 0; ///< colour draws that set the material's uniforms
     };
     const Stats& stats() const { return stats_; }
 
