@@ -48,6 +48,8 @@ class GlRenderer : public RenderBackend {
     struct Submission {
         const MeshRenderer* renderer;
         uint32_t firstIndex, indexCount;
+        /// The indices drawn from when not the mesh's own (the shadow pass's regrouped copy).
+        const std::vector<uint32_t>* indices = nullptr;
     };
     /// Frames append their draws here while set (benchmarks); null stops it. Not owned.
     void setSubmissionLog(std::vector<Submission>* log);
