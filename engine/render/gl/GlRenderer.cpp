@@ -240,6 +240,14 @@ struct GlRenderer::Impl {
     // these instead (by filter and wrap).
     GLuint screenSamplers[4] = {};
     long long distanceCulled = 0;
+    // The platform's swap, called for the last frame before this one first draws on screen.
+    std::function<void()> present;
+    bool heldFrame = false;
+    void showHeldFrame() {
+        if (!heldFrame) return;
+        heldFrame = false;
+        present();
+    }
 
     void applyQuality(QualityState& state);
     void selectLit(int variant);
@@ -1431,6 +1439,7 @@ void GlRenderer::renderFrame() {
             it->second = fresh ? it->second : d.frame;
         }
         if (!c->targetTexture && !drewScreen) {
+            if (!d.toSceneTarget) d.showHeldFrame();
             // Whatever no screen camera covers stays black rather than last frame's garbage.
             glBindFramebuffer(GL_FRAMEBUFFER, d.toSceneTarget ? d.sceneTarget.framebuffer() : 0);
             glDisable(GL_SCISSOR_TEST);
@@ -1451,13 +1460,14 @@ void GlRenderer::renderFrame() {
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, Screen::width(), Screen::height());
     if (drewScreen && d.toSceneTarget) {
-        d.post->present(d.sceneTarget, Screen::width(), Screen::height(),
-                        RenderQuality::get().postProcessing);
+        d.post->present(d.sceneTarget, Screen::width(), Screen::height(), RenderQuality::get().postProcessing,
+                        [&d] { d.showHeldFrame(); });
         glViewport(0, 0, Screen::width(), Screen::height());
     }
     quality_.bloomWidth = d.post->bloomSize().x;
     quality_.bloomHeight = d.post->bloomSize().y;
     quality_.distanceCulled = d.distanceCulled;
+    d.showHeldFrame();
     if (!drewScreen) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -1477,6 +1487,13 @@ void GlRenderer::renderFrame() {
         d.evict();
         std::erase_if(d.lastDrawn, [&](const auto& e) { return d.frame - e.second > kEvictAfterFrames; });
     }
+    d.heldFrame = d.present != nullptr;
+}
+
+bool GlRenderer::holdFrames(std::function<void()> present) {
+    impl_->present = gl::SoftwareRaster() ? std::move(present) : nullptr;
+    impl_->heldFrame = false;
+    return impl_->present != nullptr;
 }
 
 void GlRenderer::Impl::setAnisotropy(GLuint tex, bool mips) {
