@@ -51,6 +51,10 @@ constexpr float kMinCasterAngle = 0.006f;
 // A caster whose place and mesh have not changed for this many frames counts as still: its
 // depth is kept from frame to frame, and only what moves is drawn again.
 constexpr long long kStillAfterFrames = 30;
+// A still caster this large is drawn into the kept map by clusters of nearby triangles, so a
+// strip that comes into the map draws the few that reach it rather than the whole mesh.
+constexpr size_t kClusterTriangles = 256;
+constexpr size_t kClusteredCasterTriangles = 4 * kClusterTriangles;
 // Surfaces narrower than this (radians across, as the camera sees them) hide too little to
 // pay for their second trip through vertex shading and triangle set-up in the depth
 // pre-pass; the lit pass writes their depth itself.
@@ -88,6 +92,11 @@ struct GpuMesh {
     uint64_t version = 0;
     bool hasNormals = false, hasUvs = false, hasColors = false;
     long long lastUsed = 0;
+    // The shadow pass's copy of a large still caster's triangles, grouped by place.
+    GLuint clusterVao = 0, clusterEbo = 0;
+    bool clustered = false; // tried for this version (a small mesh gets no clusters)
+    std::vector<TriangleCluster> clusters;
+    std::vector<uint32_t> clusterIndices;
 };
 
 struct GpuTexture {
@@ -184,6 +193,8 @@ struct GlRenderer::Impl {
     float stillTexel = 0, stillNear = 0, stillFar = 0;
     std::unordered_map<const MeshRenderer*, CasterTrack> casterTracks;
     std::vector<std::pair<MeshRenderer*, GpuMesh*>> stillCasters, movingCasters, freshCasters, partCasters;
+    std::vector<GLsizei> runCounts;
+    std::vector<const void*> runOffsets;
     GLuint frameShadowTex = 0; // the map the lit pass reads this frame
     glm::mat4 shadowMatrix{1.0f};
     float shadowTexelWorld = 0.05f;
@@ -211,6 +222,14 @@ struct GlRenderer::Impl {
     // these instead (by filter and wrap).
     GLuint screenSamplers[4] = {};
     long long distanceCulled = 0;
+    // The platform's swap, called for the last frame before this one first draws on screen.
+    std::function<void()> present;
+    bool heldFrame = false;
+    void showHeldFrame() {
+        if (!heldFrame) return;
+        heldFrame = false;
+        present();
+    }
 
     void applyQuality(QualityState& state);
     void selectLit(int variant);
@@ -226,7 +245,8 @@ struct GlRenderer::Impl {
     bool makeDepthMap(GLuint& tex, GLuint& fbo) const;
     void renderShadows(Camera* view, Light* sun, Stats& stats);
     void drawCasters(const std::vector<std::pair<MeshRenderer*, GpuMesh*>>& casters, const glm::mat4& lightVP,
-                     Stats& stats);
+                     Stats& stats, const FrustumPlanes* within = nullptr);
+    void clusterCaster(GpuMesh& g, const Mesh& m);
     void renderCamera(Camera& cam, Light* sun, Stats& stats, bool drawWorldOverlays);
     void setFrameUniforms(const Camera& cam, Light* sun);
     void litStateOf(DrawItem& d);
@@ -299,6 +319,8 @@ GlRenderer::~GlRenderer() {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(4, m.vbo);
         glDeleteBuffers(1, &m.ebo);
+        if (m.clusterVao) glDeleteVertexArrays(1, &m.clusterVao);
+        if (m.clusterEbo) glDeleteBuffers(1, &m.clusterEbo);
     }
     for (auto& [k, t] : d.textures) {
         glDeleteTextures(1, &t.tex);
@@ -489,6 +511,9 @@ GpuMesh* GlRenderer::Impl::upload(const Mesh& m) {
         glGenBuffers(1, &g.ebo);
     }
     g.version = m.version();
+    g.clustered = false;
+    g.clusters.clear();
+    g.clusterIndices.clear();
     const size_t n = m.positions.size();
     g.hasNormals = m.normals.size() == n && n > 0;
     g.hasUvs = m.uvs.size() == n && n > 0;
@@ -591,6 +616,8 @@ void GlRenderer::Impl::evict() {
             glDeleteVertexArrays(1, &it->second.vao);
             glDeleteBuffers(4, it->second.vbo);
             glDeleteBuffers(1, &it->second.ebo);
+            if (it->second.clusterVao) glDeleteVertexArrays(1, &it->second.clusterVao);
+            if (it->second.clusterEbo) glDeleteBuffers(1, &it->second.clusterEbo);
             it = meshes.erase(it);
         } else {
             ++it;
@@ -662,6 +689,7 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
         t.boxMin = mn;
         t.boxMax = mx;
         if (frame - t.changed >= kStillAfterFrames) {
+            if (!g->clustered) clusterCaster(*g, *r->mesh);
             stillCasters.emplace_back(r, g);
             if (!t.kept) freshCasters.emplace_back(r, g);
         } else {
@@ -703,12 +731,12 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         scissor(lo, hi);
         glClear(GL_DEPTH_BUFFER_BIT);
-        drawCasters(stillCasters, lightVP, stats);
+        drawCasters(stillCasters, lightVP, stats, &planes);
     } else if (redraw) {
         glBindFramebuffer(GL_FRAMEBUFFER, stillFbo);
         scissor(lo, hi);
         glClear(GL_DEPTH_BUFFER_BIT);
-        drawCasters(stillCasters, lightVP, stats);
+        drawCasters(stillCasters, lightVP, stats, &planes);
     } else {
         const glm::ivec4 empty[4] = {{lo.x, lo.y, hi.x, keptLo.y},
                                      {lo.x, keptHi.y, hi.x, hi.y},
@@ -739,11 +767,11 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
                 c.first->worldBounds(mn, mx);
                 if (part.intersects(mn, mx)) partCasters.push_back(c);
             }
-            drawCasters(partCasters, lightVP, stats);
+            drawCasters(partCasters, lightVP, stats, &part);
             drawn += int(partCasters.size());
         }
         scissor(lo, hi);
-        drawCasters(freshCasters, lightVP, stats);
+        drawCasters(freshCasters, lightVP, stats, &planes);
         if (slid) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, shadowFbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, stillFbo);
@@ -794,19 +822,72 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
 }
 
 void GlRenderer::Impl::drawCasters(const std::vector<std::pair<MeshRenderer*, GpuMesh*>>& casters,
-                                   const glm::mat4& lightVP, Stats& stats) {
+                                   const glm::mat4& lightVP, Stats& stats, const FrustumPlanes* within) {
     const GLint mvpLoc = depth.loc("uMVP");
     for (const auto& [r, g] : casters) {
-        const glm::mat4 mvp = lightVP * r->transform().localToWorldMatrix();
+        const glm::mat4& model = r->transform().localToWorldMatrix();
+        const glm::mat4 mvp = lightVP * model;
         glUniformMatrix4fv(mvpLoc, 1, GL_FALSE, glm::value_ptr(mvp));
-        glBindVertexArray(g->vao);
-        glDrawElements(GL_TRIANGLES, GLsizei(r->mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
-        if (submissions) submissions->push_back({r, 0, uint32_t(r->mesh->indices.size())});
+        if (!within || g->clusters.empty()) {
+            glBindVertexArray(g->vao);
+            glDrawElements(GL_TRIANGLES, GLsizei(r->mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
+            if (submissions) submissions->push_back({r, 0, uint32_t(r->mesh->indices.size())});
+            ++stats.drawCalls;
+            ++stats.shadowCasters;
+            stats.triangles += (long long)r->mesh->triangleCount();
+            stats.shadowTriangles += (long long)r->mesh->triangleCount();
+            continue;
+        }
+        // Only the clusters that reach the part drawn; neighbours in the buffer draw as one run.
+        runCounts.clear();
+        runOffsets.clear();
+        uint32_t runFirst = 0, runEnd = 0;
+        long long indices = 0;
+        auto endRun = [&] {
+            if (runEnd == runFirst) return;
+            runCounts.push_back(GLsizei(runEnd - runFirst));
+            runOffsets.push_back(reinterpret_cast<const void*>(uintptr_t(runFirst) * sizeof(uint32_t)));
+            if (submissions) submissions->push_back({r, runFirst, runEnd - runFirst, &g->clusterIndices});
+            indices += runEnd - runFirst;
+        };
+        for (const TriangleCluster& c : g->clusters) {
+            glm::vec3 mn, mx;
+            transformBounds(model, c.boxMin, c.boxMax, mn, mx);
+            if (!within->intersects(mn, mx)) continue;
+            if (c.firstIndex != runEnd) {
+                endRun();
+                runFirst = c.firstIndex;
+            }
+            runEnd = c.firstIndex + c.indexCount;
+        }
+        endRun();
+        if (runCounts.empty()) continue;
+        glBindVertexArray(g->clusterVao);
+        glMultiDrawElements(GL_TRIANGLES, runCounts.data(), GL_UNSIGNED_INT, runOffsets.data(),
+                            GLsizei(runCounts.size()));
         ++stats.drawCalls;
         ++stats.shadowCasters;
-        stats.triangles += (long long)r->mesh->triangleCount();
-        stats.shadowTriangles += (long long)r->mesh->triangleCount();
+        stats.triangles += indices / 3;
+        stats.shadowTriangles += indices / 3;
     }
+}
+
+void GlRenderer::Impl::clusterCaster(GpuMesh& g, const Mesh& m) {
+    g.clustered = true;
+    if (m.indices.size() / 3 < kClusteredCasterTriangles) return;
+    g.clusters = clusterTriangles(m.positions, m.indices, kClusterTriangles, g.clusterIndices);
+    if (!g.clusterVao) {
+        glGenVertexArrays(1, &g.clusterVao);
+        glGenBuffers(1, &g.clusterEbo);
+    }
+    glBindVertexArray(g.clusterVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo[0]);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.clusterEbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g.clusterIndices.size() * sizeof(uint32_t)),
+                 g.clusterIndices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
 }
 
 void GlRenderer::Impl::setFrameUniforms(const Camera& cam, Light* sun) {
@@ -1275,6 +1356,7 @@ void GlRenderer::renderFrame() {
             it->second = fresh ? it->second : d.frame;
         }
         if (!c->targetTexture && !drewScreen) {
+            if (!d.toSceneTarget) d.showHeldFrame();
             // Whatever no screen camera covers stays black rather than last frame's garbage.
             glBindFramebuffer(GL_FRAMEBUFFER, d.toSceneTarget ? d.sceneTarget.framebuffer() : 0);
             glDisable(GL_SCISSOR_TEST);
@@ -1295,13 +1377,14 @@ void GlRenderer::renderFrame() {
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, Screen::width(), Screen::height());
     if (drewScreen && d.toSceneTarget) {
-        d.post->present(d.sceneTarget, Screen::width(), Screen::height(),
-                        RenderQuality::get().postProcessing);
+        d.post->present(d.sceneTarget, Screen::width(), Screen::height(), RenderQuality::get().postProcessing,
+                        [&d] { d.showHeldFrame(); });
         glViewport(0, 0, Screen::width(), Screen::height());
     }
     quality_.bloomWidth = d.post->bloomSize().x;
     quality_.bloomHeight = d.post->bloomSize().y;
     quality_.distanceCulled = d.distanceCulled;
+    d.showHeldFrame();
     if (!drewScreen) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -1321,6 +1404,13 @@ void GlRenderer::renderFrame() {
         d.evict();
         std::erase_if(d.lastDrawn, [&](const auto& e) { return d.frame - e.second > kEvictAfterFrames; });
     }
+    d.heldFrame = d.present != nullptr;
+}
+
+bool GlRenderer::holdFrames(std::function<void()> present) {
+    impl_->present = gl::SoftwareRaster() ? std::move(present) : nullptr;
+    impl_->heldFrame = false;
+    return impl_->present != nullptr;
 }
 
 void GlRenderer::Impl::setAnisotropy(GLuint tex, bool mips) {
