@@ -16,7 +16,10 @@
 #include "engine/ui/Text.h"
 #include "tests/testsupport/OffscreenGl.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -201,6 +204,41 @@ TEST_F(ScreenOverlayGl, PlainColoursAndPicturesBlendAndStackInTheirOrder) {
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(got[i], p.want[i], 2) << "channel " << i;
     }
+}
+
+TEST_F(ScreenOverlayGl, ASlicedPanelsCentreShowsAsItsStretchedTexels) {
+    // A translucent vertical shade between light rims, as a dialog's panel is.
+    auto tex = std::make_shared<eng::Texture>(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool rim = x < 6 || x > 57 || y < 6 || y > 57;
+            const int r = 40 + 7 * (std::clamp(y, 19, 44) - 19);
+            if (rim)
+                tex->setPixel(x, y, 230, 230, 230, 255);
+            else
+                tex->setPixel(x, y, std::uint8_t(r), 60, std::uint8_t(255 - r), 200);
+        }
+    tex->apply();
+    eng::ui::Sprite sprite = eng::ui::Sprite::whole(tex);
+    sprite.border = glm::vec4(20);
+    sprite.centreRamp = eng::ui::FindCentreRamp(tex->pixels(), 64, 64, sprite.border);
+    ASSERT_TRUE(sprite.centreRamp);
+    image(canvasGo_, {0, 0}, {kW, kH}, {0.3f, 0.6f, 0.2f, 1}, white());
+    auto* panel = image(canvasGo_, {10, 5}, {140, 110}, {1, 1, 1, 0.9f});
+    panel->setSprite(sprite);
+    panel->type = eng::ui::Image::Type::Sliced;
+    const auto plain = draw();
+    sprite.centreRamp.reset();
+    panel->setSprite(sprite);
+    const auto textured = draw();
+    int worst = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            for (int i = 0; i < 3; ++i)
+                worst = std::max(worst, std::abs(at(plain, x, y)[i] - at(textured, x, y)[i]));
+    EXPECT_LE(worst, 2);
+    // The shade does change across the centre (the comparison means something).
+    EXPECT_GT(at(textured, 80, 40).r - at(textured, 80, 80).r, 60);
 }
 
 } // namespace
