@@ -29,6 +29,8 @@ struct ApplicationOptions {
     /// Threads that compile the first frames' shaders ahead of them, where that pays
     /// (software GL with its shader cache); 0 turns it off.
     int shaderWarmupThreads = 4;
+    /// Lets the renderer show each frame from inside the next where that pays (software GL).
+    bool holdFrames = true;
 };
 
 class Gamepads;

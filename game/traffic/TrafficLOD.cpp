@@ -54,8 +54,8 @@ bool TrafficLOD::Watchers(std::vector<Watcher>& out) {
 void TrafficLOD::fixedUpdate() {
     const bool watched = Enabled() && Watchers(watchers_);
     const bool rendering = eng::RenderSystem::get().backend() != nullptr;
-    // Copied: waking and sleeping cars do not change the list, but a car may be destroyed.
-    for (AICarManager* car : std::vector<AICarManager*>(AICarManager::Traffic())) {
+    // Waking and sleeping neither add nor remove cars.
+    for (AICarManager* car : AICarManager::Traffic()) {
         if (!car->IsReady()) continue;
         if (!watched) {
             car->Wake();

@@ -16,7 +16,7 @@ class TrafficLOD : public eng::Component {
   public:
     /// m from the player (on foot or at the wheel) within which a car stays physical;
     /// 0 or less with `viewDistance` 0 or less keeps every car physical.
-    float reachDistance = 30;
+    float reachDistance = 12;
     /// m from each camera that draws (none without a renderer, as headless).
     float viewDistance = 60;
     float wakeLead = 1.5f; ///< s of closing speed added to both distances
@@ -24,7 +24,7 @@ class TrafficLOD : public eng::Component {
     /// m from a camera within which a sleeping car moves every step and its lamps and
     /// wheels go on; beyond, and headless, it moves every `farInterval` steps.
     float drawnDistance = 400;
-    int farInterval = 5;
+    int farInterval = 10;
     /// Stands in for the player when set (tests); else the game's player.
     eng::Ref<eng::GameObject> player;
 

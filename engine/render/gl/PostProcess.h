@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace eng::gl {
@@ -34,6 +35,9 @@ class LitArea {
 void BloomTiles(const LitArea& lit, int width, int height, int tile, int reach,
                 std::vector<std::uint8_t>& out);
 
+/// Whether GL draws on the CPU (llvmpipe, softpipe, swrast).
+bool SoftwareRaster();
+
 class PostProcess {
   public:
     explicit PostProcess(bool es);
@@ -42,7 +46,10 @@ class PostProcess {
     PostProcess& operator=(const PostProcess&) = delete;
 
     /// Draws `scene` over the whole bound default framebuffer of `width` x `height`.
-    void present(const RenderTarget& scene, int width, int height, bool effects);
+    /// `beforeScreen` runs before anything is drawn there, once what was submitted before
+    /// has been waited for where the pass waits anyway.
+    void present(const RenderTarget& scene, int width, int height, bool effects,
+                 const std::function<void()>& beforeScreen = {});
 
     /// The draws `present` makes with the effects on for a scene target of this size (see
     /// ShaderWarmup).
