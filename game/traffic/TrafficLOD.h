@@ -10,13 +10,14 @@
 
 #include <glm/glm.hpp>
 
+#include <cstddef>
 #include <vector>
 
 class TrafficLOD : public eng::Component {
   public:
     /// m from the player (on foot or at the wheel) within which a car stays physical;
     /// 0 or less with `viewDistance` 0 or less keeps every car physical.
-    float reachDistance = 30;
+    float reachDistance = 12;
     /// m from each camera that draws (none without a renderer, as headless).
     float viewDistance = 60;
     float wakeLead = 1.5f; ///< s of closing speed added to both distances
@@ -24,7 +25,7 @@ class TrafficLOD : public eng::Component {
     /// m from a camera within which a sleeping car moves every step and its lamps and
     /// wheels go on; beyond, and headless, it moves every `farInterval` steps.
     float drawnDistance = 400;
-    int farInterval = 5;
+    int farInterval = 10;
     /// Stands in for the player when set (tests); else the game's player.
     eng::Ref<eng::GameObject> player;
 
@@ -46,4 +47,5 @@ class TrafficLOD : public eng::Component {
     std::vector<Watcher> watchers_;
     glm::vec3 last_{0.0f};
     bool hasLast_ = false;
+    size_t step_ = 0;
 };

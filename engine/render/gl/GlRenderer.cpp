@@ -87,6 +87,23 @@ struct Program {
     void build(const char* vs, const char* fs, bool es) { id = gl::BuildProgram(vs, fs, es); }
 };
 
+// The overlay's uniforms are set per command, so their locations are looked up once.
+struct OverlayProgram {
+    GLuint id = 0;
+    GLint mvp = -1, flip = -1, clip = -1;
+    void build(const char* defines, bool es) {
+        const std::string fs = std::string(defines) + glsl::kOverlayFragment;
+        id = gl::BuildProgram(glsl::kOverlayVertex, fs.c_str(), es);
+        if (!id) return;
+        mvp = glGetUniformLocation(id, "uMVP");
+        flip = glGetUniformLocation(id, "uFlipV");
+        clip = glGetUniformLocation(id, "uClip");
+        glUseProgram(id);
+        glUniform1i(glGetUniformLocation(id, "uTex"), 0);
+        glUseProgram(0);
+    }
+};
+
 struct GpuMesh {
     GLuint vao = 0, ebo = 0, vbo[4] = {0, 0, 0, 0};
     uint64_t version = 0;
@@ -168,7 +185,8 @@ struct DrawItem {
 
 struct GlRenderer::Impl {
     bool es = false;
-    Program lit, depth, prepass, sky, overlay;
+    Program lit, depth, prepass, sky;
+    OverlayProgram overlay, overlayClip, overlaySolid;
     // `lit` is the variant in use; the others wait here (its own slot is empty meanwhile).
     Program litStore[kLitVariants];
     int litVariant = kLitShadow;
@@ -260,7 +278,7 @@ struct GlRenderer::Impl {
     void drawItem(const DrawItem& d, Stats& stats);
     void drawDepthPrepass(const Camera& cam, Stats& stats);
     void gatherOccluders(const Camera& cam, const FrustumPlanes& planes, bool withMasks);
-    void drawOverlay(const OverlayBatch& b, const glm::mat4& mvp, bool squareOn);
+    void drawOverlay(const OverlayBatch& b, const glm::mat4& mvp, bool squareOn, bool screen);
     void createParticleResources();
     void drawParticles(const Camera& cam, Light* sun, Stats& stats);
     void evict();
@@ -275,10 +293,9 @@ GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
     d.depth.build(glsl::kDepthVertex, glsl::kDepthFragment, d.es);
     d.prepass.build(glsl::kPrepassVertex, glsl::kDepthFragment, d.es);
     d.sky.build(glsl::kSkyVertex, glsl::kSkyFragment, d.es);
-    d.overlay.build(glsl::kOverlayVertex, glsl::kOverlayFragment, d.es);
-    glUseProgram(d.overlay.id);
-    glUniform1i(d.overlay.loc("uTex"), 0);
-    glUseProgram(0);
+    d.overlay.build("", d.es);
+    d.overlayClip.build("#define CLIP\n", d.es);
+    d.overlaySolid.build("#define SOLID\n", d.es);
 
     glGenVertexArrays(1, &d.emptyVao);
     glGenVertexArrays(1, &d.overlayVao);
@@ -352,7 +369,9 @@ GlRenderer::~GlRenderer() {
     glDeleteVertexArrays(1, &d.overlayVao);
     glDeleteBuffers(1, &d.overlayVbo);
     glDeleteBuffers(1, &d.overlayEbo);
-    for (Program* p : {&d.lit, &d.depth, &d.prepass, &d.sky, &d.overlay})
+    for (Program* p : {&d.lit, &d.depth, &d.prepass, &d.sky})
+        if (p->id) glDeleteProgram(p->id);
+    for (OverlayProgram* p : {&d.overlay, &d.overlayClip, &d.overlaySolid})
         if (p->id) glDeleteProgram(p->id);
     for (Program& p : d.litStore)
         if (p.id) glDeleteProgram(p.id);
@@ -1133,28 +1152,92 @@ bool facesSquareOn(const OverlayBatch& b, const glm::vec3& eye) {
     return lengths > 0.0f && std::abs(glm::dot(normal, toCentre)) >= 0.75f * lengths;
 }
 
+// A clip reaching this far (in pixels) each way clips nothing.
+constexpr float kNoClip = 1e8f;
+
+struct ScissorBox {
+    GLint x, y;
+    GLsizei w, h;
+};
+
+// The pixels whose centres lie inside the clip (edges included), within the screen.
+ScissorBox ScissorForClip(const glm::vec4& clip, int width, int height) {
+    const auto first = [](float lo, int size) {
+        return int(std::clamp(std::ceil(lo - 0.5f), 0.0f, float(size)));
+    };
+    const auto end = [](float hi, int size) {
+        return int(std::clamp(std::floor(hi - 0.5f) + 1.0f, 0.0f, float(size)));
+    };
+    const int x0 = first(clip.x, width), y0 = first(clip.y, height);
+    return {x0, y0, end(clip.z, width) - x0, end(clip.w, height) - y0};
+}
+
+// Every vertex the command draws is fully opaque.
+bool Opaque(const OverlayBatch& b, const OverlayCommand& c) {
+    for (uint32_t i = c.firstIndex; i < c.firstIndex + c.indexCount; ++i) {
+        const uint32_t v = b.indices[i];
+        if (v >= b.vertices.size() || b.vertices[v].rgba[3] != 255) return false;
+    }
+    return true;
+}
+
 } // namespace
 
-void GlRenderer::Impl::drawOverlay(const OverlayBatch& b, const glm::mat4& mvp, bool squareOn) {
+void GlRenderer::Impl::drawOverlay(const OverlayBatch& b, const glm::mat4& mvp, bool squareOn, bool screen) {
     if (b.vertices.empty() || b.indices.empty()) return;
-    glUseProgram(overlay.id);
-    glUniformMatrix4fv(overlay.loc("uMVP"), 1, GL_FALSE, glm::value_ptr(mvp));
     glBindVertexArray(overlayVao);
     glBindBuffer(GL_ARRAY_BUFFER, overlayVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.vertices.size() * sizeof(OverlayVertex)), b.vertices.data(),
                  GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(b.indices.size() * 4), b.indices.data(), GL_STREAM_DRAW);
     const size_t count = b.indices.size();
+    const OverlayProgram* bound = nullptr;
+    bool blending = true, scissoring = false;
     for (const OverlayCommand& c : b.commands) {
         if (c.indexCount == 0 || size_t(c.firstIndex) + c.indexCount > count) continue;
-        glBindTexture(GL_TEXTURE_2D, textureId(c.texture));
-        glBindSampler(0, squareOn && c.texture ? screenSampler(*c.texture) : 0);
-        // Overlay uv (0,0) is the first row in memory; a render target's first row is its bottom.
-        glUniform1i(overlay.loc("uFlipV"), c.texture && c.texture->isRenderTarget() ? 1 : 0);
-        glUniform4fv(overlay.loc("uClip"), 1, glm::value_ptr(c.clip));
+        // A clip that lets nothing through draws nothing.
+        if (c.clip.z <= c.clip.x || c.clip.w <= c.clip.y) continue;
+        const bool clipped =
+            c.clip.x > -kNoClip || c.clip.y > -kNoClip || c.clip.z < kNoClip || c.clip.w < kNoClip;
+        if (clipped && screen) {
+            // Screen pixels: the scissor keeps exactly the pixels whose centres lie in the clip.
+            const ScissorBox box = ScissorForClip(c.clip, Screen::width(), Screen::height());
+            if (box.w <= 0 || box.h <= 0) continue;
+            glScissor(box.x, box.y, box.w, box.h);
+            if (!scissoring) glEnable(GL_SCISSOR_TEST);
+            scissoring = true;
+        } else if (scissoring) {
+            glDisable(GL_SCISSOR_TEST);
+            scissoring = false;
+        }
+        const bool solid = !c.texture && !(clipped && !screen);
+        const OverlayProgram& p = solid ? overlaySolid : clipped && !screen ? overlayClip : overlay;
+        if (&p != bound) {
+            glUseProgram(p.id);
+            glUniformMatrix4fv(p.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
+            bound = &p;
+        }
+        // Opaque plain colour needs no blending (it would give the same pixels, at a cost).
+        const bool blend = !solid || !Opaque(b, c);
+        if (blend != blending) {
+            if (blend)
+                glEnable(GL_BLEND);
+            else
+                glDisable(GL_BLEND);
+            blending = blend;
+        }
+        if (!solid) {
+            glBindTexture(GL_TEXTURE_2D, textureId(c.texture));
+            glBindSampler(0, squareOn && c.texture ? screenSampler(*c.texture) : 0);
+            // Overlay uv (0,0) is the first row in memory; a render target's first row is its bottom.
+            glUniform1i(p.flip, c.texture && c.texture->isRenderTarget() ? 1 : 0);
+            if (&p == &overlayClip) glUniform4fv(p.clip, 1, glm::value_ptr(c.clip));
+        }
         glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(uintptr_t(c.firstIndex) * 4));
     }
+    if (!blending) glEnable(GL_BLEND);
+    if (scissoring) glDisable(GL_SCISSOR_TEST);
     glBindSampler(0, 0);
     glBindVertexArray(0);
 }
@@ -1317,7 +1400,7 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
         for (const OverlayBatch* b : overlays)
             if (b->worldSpace)
                 drawOverlay(*b, cam.viewProjectionMatrix() * b->model,
-                            facesSquareOn(*b, cam.transform().position()));
+                            facesSquareOn(*b, cam.transform().position()), false);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -1408,7 +1491,7 @@ void GlRenderer::renderFrame() {
     const glm::mat4 pixels =
         glm::ortho(0.0f, float(Screen::width()), 0.0f, float(Screen::height()), -1.0f, 1.0f);
     for (const OverlayBatch* b : d.overlays)
-        if (!b->worldSpace) d.drawOverlay(*b, pixels, true);
+        if (!b->worldSpace) d.drawOverlay(*b, pixels, true, true);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
 

@@ -329,13 +329,13 @@ TEST_F(TrafficTest, FarCarsDriveTheirLaneAtTheirSpeedAndKeepTheirQueue) {
                     worstLateral =
                         std::max(worstLateral, std::fabs(lateral(r, ai->GetCurrentPosition()) - 1.75f));
             cruise = std::max(cruise, cars[0]->GetSpeed());
-            // Over each half second the distance the first car covers is the speed it reports.
+            // Over each second the distance the first car covers is the speed it reports.
             lead.update(p);
             speedSum += cars[0]->ForwardSpeed();
-            if (steps % 25 == 0) {
+            if (steps % 50 == 0) {
                 if (steps > 250)
                     paceError =
-                        std::max(paceError, std::fabs((lead.travelled - windowStart) / 0.5f - speedSum / 25));
+                        std::max(paceError, std::fabs((lead.travelled - windowStart) - speedSum / 50));
                 windowStart = lead.travelled;
                 speedSum = 0;
             }
