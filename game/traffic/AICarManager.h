@@ -141,8 +141,6 @@ class AICarManager : public eng::Component {
     };
     void TakeFootprint(glm::vec3 at, glm::vec3 forward);
     Footprint footprint_;
-    float trafficAhead_ = -1; ///< this step's TrafficAhead from the front point, or -1
-    bool trafficAheadTaken_ = false;
     bool ghost_ = false;
     int ghostInterval_ = 1, ghostPhase_ = 0;
     eng::Ref<RoutePath> lane_;

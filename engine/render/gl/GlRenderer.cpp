@@ -55,6 +55,9 @@ constexpr long long kStillAfterFrames = 30;
 // strip that comes into the map draws the few that reach it rather than the whole mesh.
 constexpr size_t kClusterTriangles = 256;
 constexpr size_t kClusteredCasterTriangles = 4 * kClusterTriangles;
+// Kept casters that move or go in one frame are cleared out of the kept map where they were,
+// and what stays there drawn again; beyond this many, the whole map is drawn again instead.
+constexpr size_t kMostVacatedPerFrame = 16;
 // Surfaces narrower than this (radians across, as the camera sees them) hide too little to
 // pay for their second trip through vertex shading and triangle set-up in the depth
 // pre-pass; the lit pass writes their depth itself.
@@ -211,6 +214,7 @@ struct GlRenderer::Impl {
     float stillTexel = 0, stillNear = 0, stillFar = 0;
     std::unordered_map<const MeshRenderer*, CasterTrack> casterTracks;
     std::vector<std::pair<MeshRenderer*, GpuMesh*>> stillCasters, movingCasters, freshCasters, partCasters;
+    std::vector<std::pair<glm::vec3, glm::vec3>> vacated; // world boxes kept casters left this frame
     std::vector<GLsizei> runCounts;
     std::vector<const void*> runOffsets;
     GLuint frameShadowTex = 0; // the map the lit pass reads this frame
@@ -678,14 +682,16 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
     const glm::ivec4 px(glm::floor(fit.region * float(shadowSize) + 0.5f));
 
     // Sort the casters into still and moving. A kept caster that moved or went while over
-    // the map, or a new map, asks for the kept map to be drawn again; one that only came into
-    // view is added to it. A kept one stays a caster while it is kept, however small it gets.
+    // the map leaves its box to be drawn again without it; a new map is drawn again whole;
+    // one that only came into view is added to it. A kept one stays a caster while it is
+    // kept, however small it gets.
     const bool sameFrame = stillValid && stillLightView == fit.lightView && stillTexel == fit.texel &&
                            stillNear == fit.zNear && stillFar == fit.zFar;
     bool redraw = !sameFrame;
     stillCasters.clear();
     movingCasters.clear();
     freshCasters.clear();
+    vacated.clear();
     for (MeshRenderer* r : MeshRenderer::all()) {
         if (!r->castShadows || !r->mesh || !r->isActiveAndEnabled() || r->isDestroyPending()) continue;
         if (!(view->cullingMask & (1u << (r->gameObject()->layer() & 31)))) continue;
@@ -710,7 +716,7 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
             t.mesh = r->mesh.get();
             t.meshVersion = r->mesh->version();
             t.changed = frame;
-            if (t.kept) redraw = true;
+            if (t.kept) vacated.emplace_back(t.boxMin, t.boxMax);
         }
         t.seen = frame;
         t.boxMin = mn;
@@ -726,9 +732,9 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
     for (auto& entry : casterTracks) {
         CasterTrack& t = entry.second;
         if (!t.kept || t.seen == frame) continue;
-        // Gone from over the map (turned off, made see-through, destroyed): it cannot be
-        // taken out of the kept depth. Gone from the map only: nothing of it is left there.
-        if (planes.intersects(t.boxMin, t.boxMax)) redraw = true;
+        // Gone from over the map (turned off, made see-through, destroyed), or moved off it:
+        // its box is drawn again without it.
+        if (planes.intersects(t.boxMin, t.boxMax)) vacated.emplace_back(t.boxMin, t.boxMax);
         t.kept = false;
     }
 
@@ -750,7 +756,7 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
     const glm::ivec2 shift = stillCorner - fit.corner;
     const glm::ivec2 keptLo = glm::max(lo, glm::ivec2(stillPixels.x, stillPixels.y) + shift),
                      keptHi = glm::min(hi, glm::ivec2(stillPixels.z, stillPixels.w) + shift);
-    if (keptLo.x >= keptHi.x || keptLo.y >= keptHi.y) redraw = true;
+    if (keptLo.x >= keptHi.x || keptLo.y >= keptHi.y || vacated.size() > kMostVacatedPerFrame) redraw = true;
     const bool haveStill = stillFbo || makeDepthMap(stillTex, stillFbo);
     const bool kept = haveStill;
     bool frameHasStill = false; // the frame's map already holds the kept depth
@@ -782,12 +788,8 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
         }
         glBindFramebuffer(GL_FRAMEBUFFER, slid ? shadowFbo : stillFbo);
         int drawn = 0;
-        for (const glm::ivec4& e : empty) {
-            if (e.x >= e.z || e.y >= e.w) continue;
-            scissor({e.x, e.y}, {e.z, e.w});
-            if (!slid) glClear(GL_DEPTH_BUFFER_BIT);
-            const FrustumPlanes part =
-                FrustumPlanes::fromMatrix(fit.cullProjectionOf({e.x, e.y}, {e.z, e.w}));
+        auto drawStillWithin = [&](glm::ivec2 partLo, glm::ivec2 partHi) {
+            const FrustumPlanes part = FrustumPlanes::fromMatrix(fit.cullProjectionOf(partLo, partHi));
             partCasters.clear();
             for (const auto& c : stillCasters) {
                 glm::vec3 mn, mx;
@@ -796,6 +798,29 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
             }
             drawCasters(partCasters, lightVP, stats, &part);
             drawn += int(partCasters.size());
+        };
+        // Where a kept caster was: its texels in this frame's map, a texel wider all round.
+        for (const auto& [boxMin, boxMax] : vacated) {
+            glm::vec2 a(1e30f), b(-1e30f);
+            for (int k = 0; k < 8; ++k) {
+                const glm::vec3 p((k & 1) ? boxMax.x : boxMin.x, (k & 2) ? boxMax.y : boxMin.y,
+                                  (k & 4) ? boxMax.z : boxMin.z);
+                const glm::vec2 q = glm::vec2(fit.lightView * glm::vec4(p, 1.0f)) / fit.texel;
+                a = glm::min(a, q);
+                b = glm::max(b, q);
+            }
+            const glm::ivec2 vLo = glm::max(keptLo, glm::ivec2(glm::floor(a)) - fit.corner - 1),
+                             vHi = glm::min(keptHi, glm::ivec2(glm::ceil(b)) - fit.corner + 1);
+            if (vLo.x >= vHi.x || vLo.y >= vHi.y) continue;
+            scissor(vLo, vHi);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            drawStillWithin(vLo, vHi);
+        }
+        for (const glm::ivec4& e : empty) {
+            if (e.x >= e.z || e.y >= e.w) continue;
+            scissor({e.x, e.y}, {e.z, e.w});
+            if (!slid) glClear(GL_DEPTH_BUFFER_BIT);
+            drawStillWithin({e.x, e.y}, {e.z, e.w});
         }
         scissor(lo, hi);
         drawCasters(freshCasters, lightVP, stats, &planes);
