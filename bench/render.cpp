@@ -150,7 +150,7 @@ class FlatFrame {
             for (const eng::Camera* c : cams)
                 seen = seen || eng::RenderSystem::cameraSees(*c, r->gameObject()->layer(), mn, mx);
             if (!seen) continue;
-            add(*r, 0, static_cast<uint32_t>(r->mesh->indices.size()));
+            add(*r, 0, static_cast<uint32_t>(r->mesh->indices.size()), r->mesh->indices);
         }
         return upload();
     }
@@ -160,7 +160,9 @@ class FlatFrame {
         positions_.clear();
         indices_.clear();
         for (const eng::GlRenderer::Submission& s : drawn)
-            if (s.renderer && s.renderer->mesh) add(*s.renderer, s.firstIndex, s.indexCount);
+            if (s.renderer && s.renderer->mesh)
+                add(*s.renderer, s.firstIndex, s.indexCount,
+                    s.indices ? *s.indices : s.renderer->mesh->indices);
         return upload();
     }
 
@@ -185,15 +187,15 @@ class FlatFrame {
 
   private:
     // Indices of one mesh range, its vertices moved to world space.
-    void add(const eng::MeshRenderer& r, uint32_t first, uint32_t count) {
+    void add(const eng::MeshRenderer& r, uint32_t first, uint32_t count, const std::vector<uint32_t>& from) {
         const eng::Mesh& mesh = *r.mesh;
-        if (size_t(first) + count > mesh.indices.size()) return;
+        if (size_t(first) + count > from.size()) return;
         const glm::mat4& m = r.transform().localToWorldMatrix();
         const auto base = static_cast<uint32_t>(positions_.size());
         for (const glm::vec3& p : mesh.positions)
             positions_.push_back(glm::vec3(m * glm::vec4(p, 1.0f)));
         for (uint32_t k = first; k < first + count; ++k) {
-            const uint32_t i = mesh.indices[k];
+            const uint32_t i = from[k];
             indices_.push_back(base + (i < mesh.positions.size() ? i : 0));
         }
     }

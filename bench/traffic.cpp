@@ -68,6 +68,9 @@ void BM_GameSceneFrame(benchmark::State& state) {
     GameConfig().LoadFile(eng::Paths::dataPath() / "config.json");
     GameConfig().Set("net.reachable", "no");
     GameConfig().Set("traffic.cars", std::to_string(kTraffic));
+    // Every car fully simulated: this is the physics' yardstick, far cars included.
+    GameConfig().Set("traffic.lodDistance", "0");
+    GameConfig().Set("traffic.lodReach", "0");
     RegisterGameScenes();
     eng::Runtime& rt = eng::Runtime::get();
     // The loading screen makes the record; the player then owns the first personal car.

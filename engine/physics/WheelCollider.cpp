@@ -109,6 +109,9 @@ void WheelCollider::setSteerAngle(float d) {
 float WheelCollider::rpm() const {
     return omega_ * 60.0f / kTwoPi;
 }
+void WheelCollider::setRpm(float rpm) {
+    omega_ = std::isfinite(rpm) ? rpm * kTwoPi / 60.0f : 0.0f;
+}
 
 bool WheelCollider::getGroundHit(WheelHit& hit) const {
     if (!grounded_) return false;

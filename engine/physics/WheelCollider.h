@@ -79,6 +79,8 @@ class WheelCollider : public Component {
 
     /// Spin in revolutions per minute (ω · 60 / 2π).
     float rpm() const;
+    /// Sets the spin, as for a wheel already rolling when its body is put back in motion.
+    void setRpm(float rpm);
     bool isGrounded() const { return grounded_; }
     /// False while airborne; `hit` is left unchanged then.
     bool getGroundHit(WheelHit& hit) const;

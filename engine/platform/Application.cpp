@@ -386,6 +386,13 @@ int Application::run() {
     auto spanStart = last;
     long long spanFrames = 0;
     double spanPresent = 0;
+    const auto swap = [&] {
+        const auto start = Clock::now();
+        SDL_GL_SwapWindow(window_->window);
+        spanPresent += std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    // Where the renderer holds each frame until the next one, it swaps itself.
+    const bool held = options_.holdFrames && renderer_->holdFrames(swap);
     while (!g_quit && !rt.quitRequested()) {
         const auto frameStart = Clock::now();
         Input::beginFrame();
@@ -403,9 +410,7 @@ int Application::run() {
             g_quit = true;
         }
         if (timeUp) g_quit = true;
-        const auto presentStart = Clock::now();
-        SDL_GL_SwapWindow(window_->window);
-        const auto presentEnd = Clock::now();
+        if (!held) swap();
         if (drawnIndex != lastDrawnScene) {
             // How long a start takes to show each scene (the start-up benchmark reads this).
             logInfo("scene ", drawnIndex, " (", drawnName, ") first frame at ", secondsSinceProcessStart(),
@@ -418,7 +423,6 @@ int Application::run() {
         last = now;
         if (options_.frameReportSeconds > 0) {
             ++spanFrames;
-            spanPresent += std::chrono::duration<double>(presentEnd - presentStart).count();
             const double span = std::chrono::duration<double>(now - spanStart).count();
             if (span >= options_.frameReportSeconds) {
                 const double ms = span * 1000.0 / double(spanFrames);
@@ -430,6 +434,7 @@ int Application::run() {
             }
         }
     }
+    renderer_->holdFrames(nullptr);
     // The window's close button, the game's own quit and the end of --seconds all leave here.
     rt.applicationQuit();
     logInfo("autosalone: ", frames_, " frames, ", averageFrameMs(), " ms a frame on average");

@@ -24,6 +24,8 @@ struct ApplicationOptions {
     /// When > 0, logs the mean frame time and the share spent presenting over each span of
     /// this many seconds (steady-state figures, without the loading frames).
     double frameReportSeconds = 0;
+    /// Lets the renderer show each frame from inside the next where that pays (software GL).
+    bool holdFrames = true;
 };
 
 class GlRenderer;

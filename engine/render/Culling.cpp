@@ -67,6 +67,66 @@ glm::mat4 ShadowFit::cullProjectionOf(glm::ivec2 lo, glm::ivec2 hi) const {
     return glm::ortho(a.x, b.x, a.y, b.y, zNear, zFar) * lightView;
 }
 
+std::vector<TriangleCluster> clusterTriangles(const std::vector<glm::vec3>& positions,
+                                              const std::vector<uint32_t>& indices, size_t perCluster,
+                                              std::vector<uint32_t>& regrouped) {
+    std::vector<TriangleCluster> clusters;
+    regrouped.clear();
+    if (positions.empty()) return clusters;
+    const size_t triangles = indices.size() / 3;
+    auto vertex = [&](size_t k) {
+        const uint32_t i = indices[k];
+        return i < positions.size() ? i : 0u;
+    };
+    std::vector<glm::vec3> centres(triangles);
+    std::vector<uint32_t> order(triangles);
+    for (size_t t = 0; t < triangles; ++t) {
+        centres[t] =
+            (positions[vertex(3 * t)] + positions[vertex(3 * t + 1)] + positions[vertex(3 * t + 2)]) / 3.0f;
+        order[t] = static_cast<uint32_t>(t);
+    }
+    perCluster = std::max<size_t>(perCluster, 1);
+    regrouped.reserve(triangles * 3);
+    // Depth first, so the clusters of one half come before those of the other.
+    std::vector<std::pair<size_t, size_t>> pending{{0, triangles}};
+    while (!pending.empty()) {
+        const auto [begin, end] = pending.back();
+        pending.pop_back();
+        if (begin >= end) continue;
+        if (end - begin > perCluster) {
+            glm::vec3 lo(1e30f), hi(-1e30f);
+            for (size_t k = begin; k < end; ++k) {
+                lo = glm::min(lo, centres[order[k]]);
+                hi = glm::max(hi, centres[order[k]]);
+            }
+            const glm::vec3 extent = hi - lo;
+            const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : extent.y >= extent.z ? 1 : 2;
+            const size_t mid = begin + (end - begin) / 2;
+            const auto first = order.begin() + static_cast<std::ptrdiff_t>(begin);
+            std::nth_element(first, order.begin() + static_cast<std::ptrdiff_t>(mid),
+                             order.begin() + static_cast<std::ptrdiff_t>(end),
+                             [&](uint32_t a, uint32_t b) { return centres[a][axis] < centres[b][axis]; });
+            pending.emplace_back(mid, end);
+            pending.emplace_back(begin, mid);
+            continue;
+        }
+        TriangleCluster c;
+        c.firstIndex = static_cast<uint32_t>(regrouped.size());
+        c.boxMin = glm::vec3(1e30f);
+        c.boxMax = glm::vec3(-1e30f);
+        for (size_t k = begin; k < end; ++k)
+            for (size_t corner = 0; corner < 3; ++corner) {
+                const uint32_t i = vertex(3 * size_t(order[k]) + corner);
+                regrouped.push_back(i);
+                c.boxMin = glm::min(c.boxMin, positions[i]);
+                c.boxMax = glm::max(c.boxMax, positions[i]);
+            }
+        c.indexCount = static_cast<uint32_t>(regrouped.size()) - c.firstIndex;
+        clusters.push_back(c);
+    }
+    return clusters;
+}
+
 bool isNegligibleCaster(glm::vec3 boxMin, glm::vec3 boxMax, glm::vec3 eye, float texel, float minAngle) {
     const float radius = glm::length(boxMax - boxMin) * 0.5f;
     if (radius < texel) return true;

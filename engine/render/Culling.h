@@ -4,8 +4,10 @@
 #include "engine/math/Frustum.h"
 
 #include <array>
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <vector>
 
 namespace eng {
 
@@ -73,6 +75,21 @@ ShadowFit fitShadowMap(glm::vec3 eye, const glm::quat& rotation, float verticalF
 /// depth 0..1). A box that does not can take no shadow this frame.
 bool reachesShadowRegion(const glm::mat4& shadowMatrix, const glm::vec4& region, glm::vec3 boxMin,
                          glm::vec3 boxMax, float margin);
+
+/// A run of a mesh's triangles that lie close together, with the local box around them.
+struct TriangleCluster {
+    glm::vec3 boxMin{0.0f}, boxMax{0.0f};
+    uint32_t firstIndex = 0, indexCount = 0; ///< into the regrouped indices
+};
+
+/// Regroups a mesh's triangles into clusters of at most `perCluster` neighbours (splitting
+/// along the longest side of their centres' box), so a draw can leave out the clusters a
+/// frustum does not reach. `regrouped` gets the indices in cluster order, indices past the
+/// vertices clamped to the first; clusters next to each other in space tend to be next to
+/// each other in it too.
+std::vector<TriangleCluster> clusterTriangles(const std::vector<glm::vec3>& positions,
+                                              const std::vector<uint32_t>& indices, size_t perCluster,
+                                              std::vector<uint32_t>& regrouped);
 
 /// True when a caster is too small for its shadow to show: under a shadow texel, or under
 /// `minAngle` radians across as seen from the eye.

@@ -9,6 +9,8 @@ namespace eng::ui {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+// Screen pixels from which a plain colour is drawn without a texture.
+constexpr float kUntexturedArea = 64.0f * 64.0f;
 
 glm::vec2 lerp2(glm::vec2 a, glm::vec2 b, glm::vec2 t) {
     return a + (b - a) * t;
@@ -23,9 +25,13 @@ void Image::populate(UiMesh& mesh, const Rect& r, glm::vec4 tint) {
     if (sprite_ && sprite_->texture) {
         tex = sprite_->texture.get();
         uv = sprite_->uv();
+    } else if (const glm::vec2 px = r.size() * mesh.scale(); px.x * px.y >= kUntexturedArea) {
+        // A big plain colour (a panel, a screen-wide shade) goes untextured: in software GL
+        // the texture fetch costs more per pixel than the draw of its own.
+        tex = nullptr;
+        uv = glm::vec4(0.0f);
     } else {
-        // No sprite: a plain colour, drawn with the font atlas's white texel so
-        // it batches together with text.
+        // A small one uses the font atlas's white texel, so it batches together with text.
         tex = Font::atlasTexture();
         const glm::vec2 w = Font::whiteUv();
         uv = {w.x, w.y, w.x, w.y};
@@ -49,6 +55,30 @@ void Image::sliced(UiMesh& mesh, const Rect& r, glm::vec4 color, const Texture* 
     const glm::vec2 du = glm::vec2(uv.z - uv.x, uv.w - uv.y);
     const float us[4] = {uv.x, uv.x + du.x * b.x / spriteSize.x, uv.z - du.x * b.z / spriteSize.x, uv.z};
     const float vs[4] = {uv.y, uv.y + du.y * b.y / spriteSize.y, uv.w - du.y * b.w / spriteSize.y, uv.w};
+    const glm::vec2 centre = glm::vec2(xs[2] - xs[1], ys[2] - ys[1]) * mesh.scale();
+    const Texture& t = *sprite_->texture;
+    if (sprite_->centreRamp && centre.x > 0 && centre.y > 0 && centre.x * centre.y >= kUntexturedArea &&
+        t.filter == FilterMode::Bilinear && !t.mipmaps &&
+        sprite_->rect == glm::vec4(0, 0, t.width(), t.height())) {
+        // Its stretched centre is a plain gradient: drawn from its edge colours, untextured.
+        const float h = static_cast<float>(t.height());
+        const glm::vec4 bottom = color * sprite_->centreRamp->at(vs[1] * h - 0.5f),
+                        top = color * sprite_->centreRamp->at(vs[2] * h - 0.5f);
+        const glm::vec2 p[4] = {{xs[1], ys[1]}, {xs[2], ys[1]}, {xs[2], ys[2]}, {xs[1], ys[2]}};
+        const glm::vec2 none[4] = {};
+        const glm::vec4 colours[4] = {bottom, bottom, top, top};
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 3; ++x) {
+                if (x == 1 && y == 1) {
+                    mesh.addQuad(nullptr, p, none, colours);
+                    continue;
+                }
+                if (xs[x + 1] <= xs[x] || ys[y + 1] <= ys[y]) continue;
+                mesh.addQuad(tex, {{xs[x], ys[y]}, {xs[x + 1], ys[y + 1]}},
+                             {us[x], vs[y], us[x + 1], vs[y + 1]}, color);
+            }
+        return;
+    }
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x) {
             if (xs[x + 1] <= xs[x] || ys[y + 1] <= ys[y]) continue;

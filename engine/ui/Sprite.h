@@ -3,8 +3,11 @@
 // as the pixels are stored) and an optional 9-slice border.
 #include "engine/render/Texture.h"
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace eng::ui {
 
@@ -12,6 +15,19 @@ struct Sprite {
     std::shared_ptr<const Texture> texture;
     glm::vec4 rect{0.0f};   ///< x, y, width, height in texture pixels (y down from the top)
     glm::vec4 border{0.0f}; ///< left, bottom, right, top in pixels, for sliced drawing
+
+    /// A sliced centre whose texels (and the ring around them) change only from row to row,
+    /// and linearly: stretched, it is a plain vertical gradient, drawn without the texture.
+    struct CentreRamp {
+        float row0 = 0, row1 = 0;               ///< texel rows from the top
+        glm::vec4 colour0{0.0f}, colour1{0.0f}; ///< 0..1, at those rows
+        /// The colour a bilinear fetch gives at `row` (texel units from the top, centres at .5 - 0.5).
+        glm::vec4 at(float row) const {
+            const float t = row1 > row0 ? (row - row0) / (row1 - row0) : 0.0f;
+            return colour0 + (colour1 - colour0) * t;
+        }
+    };
+    std::optional<CentreRamp> centreRamp; ///< set by whoever draws the picture (FindCentreRamp)
 
     /// A sprite covering the whole texture.
     static Sprite whole(std::shared_ptr<const Texture> tex) {
@@ -27,5 +43,11 @@ struct Sprite {
         return {rect.x / w, (rect.y + rect.w) / h, (rect.x + rect.z) / w, rect.y / h};
     }
 };
+
+/// The ramp of a whole RGBA8 picture's (rows from the top) centre inside `border` (left,
+/// bottom, right, top), if every texel there and one texel around it lies within
+/// `tolerance` levels of one.
+std::optional<Sprite::CentreRamp> FindCentreRamp(const std::vector<std::uint8_t>& rgba, int width, int height,
+                                                 glm::vec4 border, float tolerance = 1.0f);
 
 } // namespace eng::ui

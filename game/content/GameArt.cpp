@@ -35,6 +35,7 @@ eng::ui::Sprite sliced(NineSlice (*make)()) {
     auto s = eng::ui::Sprite::whole(redrawn(n.image, [make] { return make().image; }));
     s.border = glm::vec4(static_cast<float>(n.left), static_cast<float>(n.bottom),
                          static_cast<float>(n.right), static_cast<float>(n.top));
+    s.centreRamp = eng::ui::FindCentreRamp(n.image.rgba, n.image.width, n.image.height, s.border);
     return s;
 }
 

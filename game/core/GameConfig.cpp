@@ -9,8 +9,8 @@ Config& GameConfig() {
 
 const std::vector<std::string>& SettingsWithDefaults() {
     static const std::vector<std::string> keys = {
-        "debug.spawn",          "debug.saveStress", "startup.window",   "debug.quality",
-        "debug.postProcessing", "debug.speedKeys",  "debug.frameReport"};
+        "debug.spawn",          "debug.saveStress", "startup.window",    "debug.quality",
+        "debug.postProcessing", "debug.speedKeys",  "debug.frameReport", "debug.holdFrames"};
     return keys;
 }
 

@@ -381,6 +381,18 @@ void VehicleControl::update() {
     }
 }
 
+void VehicleControl::UpdateWithoutPhysics(float dt, float forwardSpeed) {
+    UpdateLights();
+    for (WheelComponent& w : wheels) {
+        eng::GameObject* visual = w.wheel.get();
+        const float radius = w.collider ? std::max(0.05f, w.collider->radius()) : carWheels.setting.Radius;
+        w.rotation = eng::math::repeat(w.rotation + dt * glm::degrees(forwardSpeed / radius), 360.0f);
+        w.rotation2 += (steer * w.maxSteer - w.rotation2) * 0.1f;
+        if (visual)
+            visual->transform().setLocalRotation(eng::math::quatFromEuler({w.rotation, w.rotation2, 0}));
+    }
+}
+
 void VehicleControl::UpdateWheelVisuals() {
     const glm::vec3 carUp = transform().up();
     const float scaleX = transform().lossyScale().x;

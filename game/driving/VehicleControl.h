@@ -195,6 +195,11 @@ class VehicleControl : public eng::Component {
     /// The repeating flip check (every 5 s from start).
     void CheckIfCarIsFlipped();
 
+    /// The frame's feedback for a car moved without its body (far traffic, while this
+    /// component is off): the lamps, and the wheels turning at `forwardSpeed` m/s and
+    /// steering as `steer` asks.
+    void UpdateWithoutPhysics(float dt, float forwardSpeed);
+
     /// The car's rigid body (found on this object until start caches it).
     eng::Rigidbody* body() const { return rigid_ ? rigid_.get() : getComponent<eng::Rigidbody>(); }
 

@@ -11,11 +11,14 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <vector>
 
 namespace eng {
 class BoxCollider;
+class Component;
 struct RaycastHit;
 } // namespace eng
+class RoutePath;
 class VehicleControl;
 
 class AICarManager : public eng::Component {
@@ -45,6 +48,10 @@ class AICarManager : public eng::Component {
     std::int32_t chachedMaxSpeed = 40;
     /// km/h: a further cap the route follower sets for the road ahead (bends).
     float routeSpeed = 1000;
+    /// The route the follower drives the car round and the sideways offset of its current
+    /// waypoint: the lane a car out of the physics keeps to.
+    eng::Ref<RoutePath> route;
+    float laneOffset = 1.75f;
     /// s a car stands blocked (a wall or a car in front, or a kerb under the wheels) before
     /// it backs up a little; random in this range, so two cars nose to nose in a junction
     /// do not wait for each other for good.
@@ -69,6 +76,7 @@ class AICarManager : public eng::Component {
 
     void start() override;
     void fixedUpdate() override;
+    void onDestroy() override;
 
     void SetDestination(bool stopOnReach, eng::GameObject* newTarget, std::int32_t newTargetIndex);
     void SetDestination(bool stopOnReach, eng::GameObject* newTarget) {
@@ -84,6 +92,30 @@ class AICarManager : public eng::Component {
     /// LateStart has found the controller.
     bool IsReady() const;
 
+    /// Out of the physics (far from the player and the cameras): the car keeps to its lane
+    /// without body, wheels or side rays, and the same decisions as above set its speed.
+    bool IsGhost() const { return ghost_; }
+    /// Takes the car out of the physics onto its lane; false when it cannot be (not
+    /// ready, no route, not upright, off its carriageway).
+    bool Sleep();
+    /// A physical car again, where the lane put it and at the speed it had: from the car's
+    /// next step on, so the step that moved it along the lane is not added to by the physics.
+    void Wake();
+    /// Steps between the moves of a car out of the physics, each then covering that many
+    /// steps' time: 1 where a camera may see it, more where nothing is drawn.
+    void SetGhostInterval(int steps) { ghostInterval_ = steps < 1 ? 1 : steps; }
+    /// m/s along the car's heading, negative when reversing.
+    float ForwardSpeed() const;
+    /// Every traffic car that has started, for the look ahead of the others.
+    static const std::vector<AICarManager*>& Traffic();
+    /// Metres from `origin` along `forward` (in the ground plane) to the nearest other
+    /// traffic car whose box comes within `margin` of that line, up to `reach`; -1 for
+    /// none. `ghostsOnly` leaves out the cars the rays find.
+    float TrafficAhead(glm::vec3 origin, glm::vec3 forward, float reach, float margin, bool ghostsOnly) const;
+    /// Steps between the real forward rays of a car out of the physics (for the bus,
+    /// people, parked cars and walls); other traffic it tracks every step.
+    static constexpr int kGhostRayInterval = 8;
+
     /// Rays are `distance` metres long along `direction`; the car's own shell is never hit.
     bool RayCastHits(glm::vec3 origin, glm::vec3 direction, float distance) const;
     /// The hit distance, or -1 for none.
@@ -96,6 +128,28 @@ class AICarManager : public eng::Component {
 
   private:
     void LateStart();
+    void Rouse();
+    bool wakePending_ = false;
+    void Drive();
+    void CheckAheadAsGhost(float v, float L, bool fast);
+    /// Moves a car out of the physics along its lane by what the controller's inputs ask.
+    void GhostMove(float dt);
+    /// Where the car stands, seen from above, for the others' look ahead: taken once a step.
+    struct Footprint {
+        glm::vec2 at{0.0f}, forward{0.0f, 1.0f};
+        float halfLength = 2, halfWidth = 1;
+    };
+    void TakeFootprint(glm::vec3 at, glm::vec3 forward);
+    Footprint footprint_;
+    bool ghost_ = false;
+    int ghostInterval_ = 1, ghostPhase_ = 0;
+    eng::Ref<RoutePath> lane_;
+    float laneDistance_ = 0, laneOffset_ = 0, laneHeight_ = 0;
+    float ghostSpeed_ = 0; ///< m/s along the lane
+    float rayDistance_ = -1, rayTravel_ = 0;
+    bool raySomeone_ = false;
+    int rayCountdown_ = 0;
+    std::vector<eng::Ref<eng::Component>> sleeping_; ///< what Sleep switched off
     /// Backs up when the car has stood blocked for too long; true while it does.
     bool Unblock(float now);
     float blockedSince_ = -1;

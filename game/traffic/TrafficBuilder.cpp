@@ -16,6 +16,7 @@
 #include "game/traffic/AICarSignals.h"
 #include "game/traffic/AIPathFollower.h"
 #include "game/traffic/RoutePath.h"
+#include "game/traffic/TrafficLOD.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,6 +132,8 @@ std::vector<AICarManager*> SpawnTraffic(const std::vector<RoutePath*>& routes,
     for (RoutePath* r : routes)
         total += r->length();
     if (total <= 0) return cars;
+    // The far traffic out of the physics; it wakes before the player could tell.
+    eng::GameObject::create("Traffico")->addComponent<TrafficLOD>();
     // Evenly spaced over all routes laid end to end, so longer routes get more cars.
     const float spacing = total / static_cast<float>(count);
     float offset = spacing * 0.5f;

@@ -28,7 +28,8 @@ AICarManager* SpawnAICar(const CarScripObj& model, eng::Color32 color, RoutePath
                          std::uint32_t notGroundMask);
 
 /// `count` cars of random catalogue models and colours, spread evenly over the routes
-/// in proportion to their lengths. Returns the drivers.
+/// in proportion to their lengths, and the TrafficLOD that takes the far ones out of
+/// the physics. Returns the drivers.
 std::vector<AICarManager*> SpawnTraffic(const std::vector<RoutePath*>& routes,
                                         const std::vector<CarScripObj>& catalogue, int count,
                                         std::uint32_t notGroundMask);

@@ -52,6 +52,13 @@ constexpr float kMinCasterAngle = 0.006f;
 // A caster whose place and mesh have not changed for this many frames counts as still: its
 // depth is kept from frame to frame, and only what moves is drawn again.
 constexpr long long kStillAfterFrames = 30;
+// A still caster this large is drawn into the kept map by clusters of nearby triangles, so a
+// strip that comes into the map draws the few that reach it rather than the whole mesh.
+constexpr size_t kClusterTriangles = 256;
+constexpr size_t kClusteredCasterTriangles = 4 * kClusterTriangles;
+// Kept casters that move or go in one frame are cleared out of the kept map where they were,
+// and what stays there drawn again; beyond this many, the whole map is drawn again instead.
+constexpr size_t kMostVacatedPerFrame = 16;
 // Surfaces narrower than this (radians across, as the camera sees them) hide too little to
 // pay for their second trip through vertex shading and triangle set-up in the depth
 // pre-pass; the lit pass writes their depth itself.
@@ -84,11 +91,33 @@ struct Program {
     void build(const char* vs, const char* fs, bool es) { id = gl::BuildProgram(vs, fs, es); }
 };
 
+// The overlay's uniforms are set per command, so their locations are looked up once.
+struct OverlayProgram {
+    GLuint id = 0;
+    GLint mvp = -1, flip = -1, clip = -1;
+    void build(const char* defines, bool es) {
+        const std::string fs = std::string(defines) + glsl::kOverlayFragment;
+        id = gl::BuildProgram(glsl::kOverlayVertex, fs.c_str(), es);
+        if (!id) return;
+        mvp = glGetUniformLocation(id, "uMVP");
+        flip = glGetUniformLocation(id, "uFlipV");
+        clip = glGetUniformLocation(id, "uClip");
+        glUseProgram(id);
+        glUniform1i(glGetUniformLocation(id, "uTex"), 0);
+        glUseProgram(0);
+    }
+};
+
 struct GpuMesh {
     GLuint vao = 0, ebo = 0, vbo[4] = {0, 0, 0, 0};
     uint64_t version = 0;
     bool hasNormals = false, hasUvs = false, hasColors = false;
     long long lastUsed = 0;
+    // The shadow pass's copy of a large still caster's triangles, grouped by place.
+    GLuint clusterVao = 0, clusterEbo = 0;
+    bool clustered = false; // tried for this version (a small mesh gets no clusters)
+    std::vector<TriangleCluster> clusters;
+    std::vector<uint32_t> clusterIndices;
 };
 
 struct GpuTexture {
@@ -160,7 +189,8 @@ struct DrawItem {
 
 struct GlRenderer::Impl {
     bool es = false;
-    Program lit, depth, prepass, sky, overlay;
+    Program lit, depth, prepass, sky;
+    OverlayProgram overlay, overlayClip, overlaySolid;
     // `lit` is the variant in use; the others wait here (its own slot is empty meanwhile).
     Program litStore[kLitVariants];
     int litVariant = kLitShadow;
@@ -185,6 +215,9 @@ struct GlRenderer::Impl {
     float stillTexel = 0, stillNear = 0, stillFar = 0;
     std::unordered_map<const MeshRenderer*, CasterTrack> casterTracks;
     std::vector<std::pair<MeshRenderer*, GpuMesh*>> stillCasters, movingCasters, freshCasters, partCasters;
+    std::vector<std::pair<glm::vec3, glm::vec3>> vacated; // world boxes kept casters left this frame
+    std::vector<GLsizei> runCounts;
+    std::vector<const void*> runOffsets;
     GLuint frameShadowTex = 0; // the map the lit pass reads this frame
     glm::mat4 shadowMatrix{1.0f};
     float shadowTexelWorld = 0.05f;
@@ -212,6 +245,14 @@ struct GlRenderer::Impl {
     // these instead (by filter and wrap).
     GLuint screenSamplers[4] = {};
     long long distanceCulled = 0;
+    // The platform's swap, called for the last frame before this one first draws on screen.
+    std::function<void()> present;
+    bool heldFrame = false;
+    void showHeldFrame() {
+        if (!heldFrame) return;
+        heldFrame = false;
+        present();
+    }
 
     void applyQuality(QualityState& state);
     void selectLit(int variant);
@@ -227,14 +268,15 @@ struct GlRenderer::Impl {
     bool makeDepthMap(GLuint& tex, GLuint& fbo) const;
     void renderShadows(Camera* view, Light* sun, Stats& stats);
     void drawCasters(const std::vector<std::pair<MeshRenderer*, GpuMesh*>>& casters, const glm::mat4& lightVP,
-                     Stats& stats);
+                     Stats& stats, const FrustumPlanes* within = nullptr);
+    void clusterCaster(GpuMesh& g, const Mesh& m);
     void renderCamera(Camera& cam, Light* sun, Stats& stats, bool drawWorldOverlays);
     void setFrameUniforms(const Camera& cam, Light* sun);
     void litStateOf(DrawItem& d);
     void drawItem(const DrawItem& d, Stats& stats);
     void drawDepthPrepass(const Camera& cam, Stats& stats);
     void gatherOccluders(const Camera& cam, const FrustumPlanes& planes, bool withMasks);
-    void drawOverlay(const OverlayBatch& b, const glm::mat4& mvp, bool squareOn);
+    void drawOverlay(const OverlayBatch& b, const glm::mat4& mvp, bool squareOn, bool screen);
     void createParticleResources();
     void drawParticles(const Camera& cam, Light* sun, Stats& stats);
     void evict();
@@ -249,10 +291,9 @@ GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
     d.depth.build(glsl::kDepthVertex, glsl::kDepthFragment, d.es);
     d.prepass.build(glsl::kPrepassVertex, glsl::kDepthFragment, d.es);
     d.sky.build(glsl::kSkyVertex, glsl::kSkyFragment, d.es);
-    d.overlay.build(glsl::kOverlayVertex, glsl::kOverlayFragment, d.es);
-    glUseProgram(d.overlay.id);
-    glUniform1i(d.overlay.loc("uTex"), 0);
-    glUseProgram(0);
+    d.overlay.build("", d.es);
+    d.overlayClip.build("#define CLIP\n", d.es);
+    d.overlaySolid.build("#define SOLID\n", d.es);
 
     glGenVertexArrays(1, &d.emptyVao);
     glGenVertexArrays(1, &d.overlayVao);
@@ -300,6 +341,8 @@ GlRenderer::~GlRenderer() {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(4, m.vbo);
         glDeleteBuffers(1, &m.ebo);
+        if (m.clusterVao) glDeleteVertexArrays(1, &m.clusterVao);
+        if (m.clusterEbo) glDeleteBuffers(1, &m.clusterEbo);
     }
     for (auto& [k, t] : d.textures) {
         glDeleteTextures(1, &t.tex);
@@ -323,7 +366,9 @@ GlRenderer::~GlRenderer() {
     glDeleteVertexArrays(1, &d.overlayVao);
     glDeleteBuffers(1, &d.overlayVbo);
     glDeleteBuffers(1, &d.overlayEbo);
-    for (Program* p : {&d.lit, &d.depth, &d.prepass, &d.sky, &d.overlay})
+    for (Program* p : {&d.lit, &d.depth, &d.prepass, &d.sky})
+        if (p->id) glDeleteProgram(p->id);
+    for (OverlayProgram* p : {&d.overlay, &d.overlayClip, &d.overlaySolid})
         if (p->id) glDeleteProgram(p->id);
     for (Program& p : d.litStore)
         if (p.id) glDeleteProgram(p.id);
@@ -490,6 +535,9 @@ GpuMesh* GlRenderer::Impl::upload(const Mesh& m) {
         glGenBuffers(1, &g.ebo);
     }
     g.version = m.version();
+    g.clustered = false;
+    g.clusters.clear();
+    g.clusterIndices.clear();
     const size_t n = m.positions.size();
     g.hasNormals = m.normals.size() == n && n > 0;
     g.hasUvs = m.uvs.size() == n && n > 0;
@@ -592,6 +640,8 @@ void GlRenderer::Impl::evict() {
             glDeleteVertexArrays(1, &it->second.vao);
             glDeleteBuffers(4, it->second.vbo);
             glDeleteBuffers(1, &it->second.ebo);
+            if (it->second.clusterVao) glDeleteVertexArrays(1, &it->second.clusterVao);
+            if (it->second.clusterEbo) glDeleteBuffers(1, &it->second.clusterEbo);
             it = meshes.erase(it);
         } else {
             ++it;
@@ -625,14 +675,16 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
     const glm::ivec4 px(glm::floor(fit.region * float(shadowSize) + 0.5f));
 
     // Sort the casters into still and moving. A kept caster that moved or went while over
-    // the map, or a new map, asks for the kept map to be drawn again; one that only came into
-    // view is added to it. A kept one stays a caster while it is kept, however small it gets.
+    // the map leaves its box to be drawn again without it; a new map is drawn again whole;
+    // one that only came into view is added to it. A kept one stays a caster while it is
+    // kept, however small it gets.
     const bool sameFrame = stillValid && stillLightView == fit.lightView && stillTexel == fit.texel &&
                            stillNear == fit.zNear && stillFar == fit.zFar;
     bool redraw = !sameFrame;
     stillCasters.clear();
     movingCasters.clear();
     freshCasters.clear();
+    vacated.clear();
     for (MeshRenderer* r : MeshRenderer::all()) {
         if (!r->castShadows || !r->mesh || !r->isActiveAndEnabled() || r->isDestroyPending()) continue;
         if (!(view->cullingMask & (1u << (r->gameObject()->layer() & 31)))) continue;
@@ -657,12 +709,13 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
             t.mesh = r->mesh.get();
             t.meshVersion = r->mesh->version();
             t.changed = frame;
-            if (t.kept) redraw = true;
+            if (t.kept) vacated.emplace_back(t.boxMin, t.boxMax);
         }
         t.seen = frame;
         t.boxMin = mn;
         t.boxMax = mx;
         if (frame - t.changed >= kStillAfterFrames) {
+            if (!g->clustered) clusterCaster(*g, *r->mesh);
             stillCasters.emplace_back(r, g);
             if (!t.kept) freshCasters.emplace_back(r, g);
         } else {
@@ -672,9 +725,9 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
     for (auto& entry : casterTracks) {
         CasterTrack& t = entry.second;
         if (!t.kept || t.seen == frame) continue;
-        // Gone from over the map (turned off, made see-through, destroyed): it cannot be
-        // taken out of the kept depth. Gone from the map only: nothing of it is left there.
-        if (planes.intersects(t.boxMin, t.boxMax)) redraw = true;
+        // Gone from over the map (turned off, made see-through, destroyed), or moved off it:
+        // its box is drawn again without it.
+        if (planes.intersects(t.boxMin, t.boxMax)) vacated.emplace_back(t.boxMin, t.boxMax);
         t.kept = false;
     }
 
@@ -696,7 +749,7 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
     const glm::ivec2 shift = stillCorner - fit.corner;
     const glm::ivec2 keptLo = glm::max(lo, glm::ivec2(stillPixels.x, stillPixels.y) + shift),
                      keptHi = glm::min(hi, glm::ivec2(stillPixels.z, stillPixels.w) + shift);
-    if (keptLo.x >= keptHi.x || keptLo.y >= keptHi.y) redraw = true;
+    if (keptLo.x >= keptHi.x || keptLo.y >= keptHi.y || vacated.size() > kMostVacatedPerFrame) redraw = true;
     const bool haveStill = stillFbo || makeDepthMap(stillTex, stillFbo);
     const bool kept = haveStill;
     bool frameHasStill = false; // the frame's map already holds the kept depth
@@ -704,12 +757,12 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         scissor(lo, hi);
         glClear(GL_DEPTH_BUFFER_BIT);
-        drawCasters(stillCasters, lightVP, stats);
+        drawCasters(stillCasters, lightVP, stats, &planes);
     } else if (redraw) {
         glBindFramebuffer(GL_FRAMEBUFFER, stillFbo);
         scissor(lo, hi);
         glClear(GL_DEPTH_BUFFER_BIT);
-        drawCasters(stillCasters, lightVP, stats);
+        drawCasters(stillCasters, lightVP, stats, &planes);
     } else {
         const glm::ivec4 empty[4] = {{lo.x, lo.y, hi.x, keptLo.y},
                                      {lo.x, keptHi.y, hi.x, hi.y},
@@ -728,23 +781,42 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
         }
         glBindFramebuffer(GL_FRAMEBUFFER, slid ? shadowFbo : stillFbo);
         int drawn = 0;
-        for (const glm::ivec4& e : empty) {
-            if (e.x >= e.z || e.y >= e.w) continue;
-            scissor({e.x, e.y}, {e.z, e.w});
-            if (!slid) glClear(GL_DEPTH_BUFFER_BIT);
-            const FrustumPlanes part =
-                FrustumPlanes::fromMatrix(fit.cullProjectionOf({e.x, e.y}, {e.z, e.w}));
+        auto drawStillWithin = [&](glm::ivec2 partLo, glm::ivec2 partHi) {
+            const FrustumPlanes part = FrustumPlanes::fromMatrix(fit.cullProjectionOf(partLo, partHi));
             partCasters.clear();
             for (const auto& c : stillCasters) {
                 glm::vec3 mn, mx;
                 c.first->worldBounds(mn, mx);
                 if (part.intersects(mn, mx)) partCasters.push_back(c);
             }
-            drawCasters(partCasters, lightVP, stats);
+            drawCasters(partCasters, lightVP, stats, &part);
             drawn += int(partCasters.size());
+        };
+        // Where a kept caster was: its texels in this frame's map, a texel wider all round.
+        for (const auto& [boxMin, boxMax] : vacated) {
+            glm::vec2 a(1e30f), b(-1e30f);
+            for (int k = 0; k < 8; ++k) {
+                const glm::vec3 p((k & 1) ? boxMax.x : boxMin.x, (k & 2) ? boxMax.y : boxMin.y,
+                                  (k & 4) ? boxMax.z : boxMin.z);
+                const glm::vec2 q = glm::vec2(fit.lightView * glm::vec4(p, 1.0f)) / fit.texel;
+                a = glm::min(a, q);
+                b = glm::max(b, q);
+            }
+            const glm::ivec2 vLo = glm::max(keptLo, glm::ivec2(glm::floor(a)) - fit.corner - 1),
+                             vHi = glm::min(keptHi, glm::ivec2(glm::ceil(b)) - fit.corner + 1);
+            if (vLo.x >= vHi.x || vLo.y >= vHi.y) continue;
+            scissor(vLo, vHi);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            drawStillWithin(vLo, vHi);
+        }
+        for (const glm::ivec4& e : empty) {
+            if (e.x >= e.z || e.y >= e.w) continue;
+            scissor({e.x, e.y}, {e.z, e.w});
+            if (!slid) glClear(GL_DEPTH_BUFFER_BIT);
+            drawStillWithin({e.x, e.y}, {e.z, e.w});
         }
         scissor(lo, hi);
-        drawCasters(freshCasters, lightVP, stats);
+        drawCasters(freshCasters, lightVP, stats, &planes);
         if (slid) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, shadowFbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, stillFbo);
@@ -795,19 +867,72 @@ void GlRenderer::Impl::renderShadows(Camera* view, Light* sun, Stats& stats) {
 }
 
 void GlRenderer::Impl::drawCasters(const std::vector<std::pair<MeshRenderer*, GpuMesh*>>& casters,
-                                   const glm::mat4& lightVP, Stats& stats) {
+                                   const glm::mat4& lightVP, Stats& stats, const FrustumPlanes* within) {
     const GLint mvpLoc = depth.loc("uMVP");
     for (const auto& [r, g] : casters) {
-        const glm::mat4 mvp = lightVP * r->transform().localToWorldMatrix();
+        const glm::mat4& model = r->transform().localToWorldMatrix();
+        const glm::mat4 mvp = lightVP * model;
         glUniformMatrix4fv(mvpLoc, 1, GL_FALSE, glm::value_ptr(mvp));
-        glBindVertexArray(g->vao);
-        glDrawElements(GL_TRIANGLES, GLsizei(r->mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
-        if (submissions) submissions->push_back({r, 0, uint32_t(r->mesh->indices.size())});
+        if (!within || g->clusters.empty()) {
+            glBindVertexArray(g->vao);
+            glDrawElements(GL_TRIANGLES, GLsizei(r->mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
+            if (submissions) submissions->push_back({r, 0, uint32_t(r->mesh->indices.size())});
+            ++stats.drawCalls;
+            ++stats.shadowCasters;
+            stats.triangles += (long long)r->mesh->triangleCount();
+            stats.shadowTriangles += (long long)r->mesh->triangleCount();
+            continue;
+        }
+        // Only the clusters that reach the part drawn; neighbours in the buffer draw as one run.
+        runCounts.clear();
+        runOffsets.clear();
+        uint32_t runFirst = 0, runEnd = 0;
+        long long indices = 0;
+        auto endRun = [&] {
+            if (runEnd == runFirst) return;
+            runCounts.push_back(GLsizei(runEnd - runFirst));
+            runOffsets.push_back(reinterpret_cast<const void*>(uintptr_t(runFirst) * sizeof(uint32_t)));
+            if (submissions) submissions->push_back({r, runFirst, runEnd - runFirst, &g->clusterIndices});
+            indices += runEnd - runFirst;
+        };
+        for (const TriangleCluster& c : g->clusters) {
+            glm::vec3 mn, mx;
+            transformBounds(model, c.boxMin, c.boxMax, mn, mx);
+            if (!within->intersects(mn, mx)) continue;
+            if (c.firstIndex != runEnd) {
+                endRun();
+                runFirst = c.firstIndex;
+            }
+            runEnd = c.firstIndex + c.indexCount;
+        }
+        endRun();
+        if (runCounts.empty()) continue;
+        glBindVertexArray(g->clusterVao);
+        glMultiDrawElements(GL_TRIANGLES, runCounts.data(), GL_UNSIGNED_INT, runOffsets.data(),
+                            GLsizei(runCounts.size()));
         ++stats.drawCalls;
         ++stats.shadowCasters;
-        stats.triangles += (long long)r->mesh->triangleCount();
-        stats.shadowTriangles += (long long)r->mesh->triangleCount();
+        stats.triangles += indices / 3;
+        stats.shadowTriangles += indices / 3;
     }
+}
+
+void GlRenderer::Impl::clusterCaster(GpuMesh& g, const Mesh& m) {
+    g.clustered = true;
+    if (m.indices.size() / 3 < kClusteredCasterTriangles) return;
+    g.clusters = clusterTriangles(m.positions, m.indices, kClusterTriangles, g.clusterIndices);
+    if (!g.clusterVao) {
+        glGenVertexArrays(1, &g.clusterVao);
+        glGenBuffers(1, &g.clusterEbo);
+    }
+    glBindVertexArray(g.clusterVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo[0]);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.clusterEbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g.clusterIndices.size() * sizeof(uint32_t)),
+                 g.clusterIndices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
 }
 
 void GlRenderer::Impl::setFrameUniforms(const Camera& cam, Light* sun) {
@@ -1045,28 +1170,92 @@ bool facesSquareOn(const OverlayBatch& b, const glm::vec3& eye) {
     return lengths > 0.0f && std::abs(glm::dot(normal, toCentre)) >= 0.75f * lengths;
 }
 
+// A clip reaching this far (in pixels) each way clips nothing.
+constexpr float kNoClip = 1e8f;
+
+struct ScissorBox {
+    GLint x, y;
+    GLsizei w, h;
+};
+
+// The pixels whose centres lie inside the clip (edges included), within the screen.
+ScissorBox ScissorForClip(const glm::vec4& clip, int width, int height) {
+    const auto first = [](float lo, int size) {
+        return int(std::clamp(std::ceil(lo - 0.5f), 0.0f, float(size)));
+    };
+    const auto end = [](float hi, int size) {
+        return int(std::clamp(std::floor(hi - 0.5f) + 1.0f, 0.0f, float(size)));
+    };
+    const int x0 = first(clip.x, width), y0 = first(clip.y, height);
+    return {x0, y0, end(clip.z, width) - x0, end(clip.w, height) - y0};
+}
+
+// Every vertex the command draws is fully opaque.
+bool Opaque(const OverlayBatch& b, const OverlayCommand& c) {
+    for (uint32_t i = c.firstIndex; i < c.firstIndex + c.indexCount; ++i) {
+        const uint32_t v = b.indices[i];
+        if (v >= b.vertices.size() || b.vertices[v].rgba[3] != 255) return false;
+    }
+    return true;
+}
+
 } // namespace
 
-void GlRenderer::Impl::drawOverlay(const OverlayBatch& b, const glm::mat4& mvp, bool squareOn) {
+void GlRenderer::Impl::drawOverlay(const OverlayBatch& b, const glm::mat4& mvp, bool squareOn, bool screen) {
     if (b.vertices.empty() || b.indices.empty()) return;
-    glUseProgram(overlay.id);
-    glUniformMatrix4fv(overlay.loc("uMVP"), 1, GL_FALSE, glm::value_ptr(mvp));
     glBindVertexArray(overlayVao);
     glBindBuffer(GL_ARRAY_BUFFER, overlayVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.vertices.size() * sizeof(OverlayVertex)), b.vertices.data(),
                  GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(b.indices.size() * 4), b.indices.data(), GL_STREAM_DRAW);
     const size_t count = b.indices.size();
+    const OverlayProgram* bound = nullptr;
+    bool blending = true, scissoring = false;
     for (const OverlayCommand& c : b.commands) {
         if (c.indexCount == 0 || size_t(c.firstIndex) + c.indexCount > count) continue;
-        glBindTexture(GL_TEXTURE_2D, textureId(c.texture));
-        glBindSampler(0, squareOn && c.texture ? screenSampler(*c.texture) : 0);
-        // Overlay uv (0,0) is the first row in memory; a render target's first row is its bottom.
-        glUniform1i(overlay.loc("uFlipV"), c.texture && c.texture->isRenderTarget() ? 1 : 0);
-        glUniform4fv(overlay.loc("uClip"), 1, glm::value_ptr(c.clip));
+        // A clip that lets nothing through draws nothing.
+        if (c.clip.z <= c.clip.x || c.clip.w <= c.clip.y) continue;
+        const bool clipped =
+            c.clip.x > -kNoClip || c.clip.y > -kNoClip || c.clip.z < kNoClip || c.clip.w < kNoClip;
+        if (clipped && screen) {
+            // Screen pixels: the scissor keeps exactly the pixels whose centres lie in the clip.
+            const ScissorBox box = ScissorForClip(c.clip, Screen::width(), Screen::height());
+            if (box.w <= 0 || box.h <= 0) continue;
+            glScissor(box.x, box.y, box.w, box.h);
+            if (!scissoring) glEnable(GL_SCISSOR_TEST);
+            scissoring = true;
+        } else if (scissoring) {
+            glDisable(GL_SCISSOR_TEST);
+            scissoring = false;
+        }
+        const bool solid = !c.texture && !(clipped && !screen);
+        const OverlayProgram& p = solid ? overlaySolid : clipped && !screen ? overlayClip : overlay;
+        if (&p != bound) {
+            glUseProgram(p.id);
+            glUniformMatrix4fv(p.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
+            bound = &p;
+        }
+        // Opaque plain colour needs no blending (it would give the same pixels, at a cost).
+        const bool blend = !solid || !Opaque(b, c);
+        if (blend != blending) {
+            if (blend)
+                glEnable(GL_BLEND);
+            else
+                glDisable(GL_BLEND);
+            blending = blend;
+        }
+        if (!solid) {
+            glBindTexture(GL_TEXTURE_2D, textureId(c.texture));
+            glBindSampler(0, squareOn && c.texture ? screenSampler(*c.texture) : 0);
+            // Overlay uv (0,0) is the first row in memory; a render target's first row is its bottom.
+            glUniform1i(p.flip, c.texture && c.texture->isRenderTarget() ? 1 : 0);
+            if (&p == &overlayClip) glUniform4fv(p.clip, 1, glm::value_ptr(c.clip));
+        }
         glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(uintptr_t(c.firstIndex) * 4));
     }
+    if (!blending) glEnable(GL_BLEND);
+    if (scissoring) glDisable(GL_SCISSOR_TEST);
     glBindSampler(0, 0);
     glBindVertexArray(0);
 }
@@ -1253,7 +1442,7 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
         for (const OverlayBatch* b : overlays)
             if (b->worldSpace)
                 drawOverlay(*b, cam.viewProjectionMatrix() * b->model,
-                            facesSquareOn(*b, cam.transform().position()));
+                            facesSquareOn(*b, cam.transform().position()), false);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -1304,6 +1493,7 @@ void GlRenderer::renderFrame() {
             it->second = fresh ? it->second : d.frame;
         }
         if (!c->targetTexture && !drewScreen) {
+            if (!d.toSceneTarget) d.showHeldFrame();
             // Whatever no screen camera covers stays black rather than last frame's garbage.
             glBindFramebuffer(GL_FRAMEBUFFER, d.toSceneTarget ? d.sceneTarget.framebuffer() : 0);
             glDisable(GL_SCISSOR_TEST);
@@ -1324,13 +1514,14 @@ void GlRenderer::renderFrame() {
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, Screen::width(), Screen::height());
     if (drewScreen && d.toSceneTarget) {
-        d.post->present(d.sceneTarget, Screen::width(), Screen::height(),
-                        RenderQuality::get().postProcessing);
+        d.post->present(d.sceneTarget, Screen::width(), Screen::height(), RenderQuality::get().postProcessing,
+                        [&d] { d.showHeldFrame(); });
         glViewport(0, 0, Screen::width(), Screen::height());
     }
     quality_.bloomWidth = d.post->bloomSize().x;
     quality_.bloomHeight = d.post->bloomSize().y;
     quality_.distanceCulled = d.distanceCulled;
+    d.showHeldFrame();
     if (!drewScreen) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -1342,7 +1533,7 @@ void GlRenderer::renderFrame() {
     const glm::mat4 pixels =
         glm::ortho(0.0f, float(Screen::width()), 0.0f, float(Screen::height()), -1.0f, 1.0f);
     for (const OverlayBatch* b : d.overlays)
-        if (!b->worldSpace) d.drawOverlay(*b, pixels, true);
+        if (!b->worldSpace) d.drawOverlay(*b, pixels, true, true);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
 
@@ -1350,6 +1541,13 @@ void GlRenderer::renderFrame() {
         d.evict();
         std::erase_if(d.lastDrawn, [&](const auto& e) { return d.frame - e.second > kEvictAfterFrames; });
     }
+    d.heldFrame = d.present != nullptr;
+}
+
+bool GlRenderer::holdFrames(std::function<void()> present) {
+    impl_->present = gl::SoftwareRaster() ? std::move(present) : nullptr;
+    impl_->heldFrame = false;
+    return impl_->present != nullptr;
 }
 
 void GlRenderer::Impl::setAnisotropy(GLuint tex, bool mips) {

@@ -5,6 +5,7 @@
 #include "engine/render/Texture.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,12 @@ class GlRenderer : public RenderBackend {
     void renderFrame() override;
     /// Writes the last drawn frame (the default framebuffer) as a PNG, top row first.
     bool saveScreenshot(const std::string& path);
+    /// In software GL a buffer swap waits until everything submitted is drawn. There each
+    /// frame is shown from inside the next one, where that one waits for its own offscreen
+    /// passes anyway, so the next frame's logic and passes overlap this one's last passes.
+    /// Takes the swap and returns true where frames are held so; false (a GPU) leaves the
+    /// swap after each frame to the caller.
+    bool holdFrames(std::function<void()> present);
 
     struct Stats {
         int drawCalls = 0;
@@ -41,6 +48,8 @@ class GlRenderer : public RenderBackend {
     struct Submission {
         const MeshRenderer* renderer;
         uint32_t firstIndex, indexCount;
+        /// The indices drawn from when not the mesh's own (the shadow pass's regrouped copy).
+        const std::vector<uint32_t>* indices = nullptr;
     };
     /// Frames append their draws here while set (benchmarks); null stops it. Not owned.
     void setSubmissionLog(std::vector<Submission>* log);

@@ -136,16 +136,14 @@ void SetCompositeUniforms(GLuint p, float strength, float vignette, float aspect
     glUniform1f(Loc(p, "uAspect"), aspect);
 }
 
-// Software rasterisers run the whole composite on every pixel, bloom or not; on a GPU
-// reading the bloom back would stall the frame for less than it saves.
+} // namespace
+
 bool SoftwareRaster() {
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const std::string r = name ? name : "";
     return r.find("llvmpipe") != std::string::npos || r.find("softpipe") != std::string::npos ||
            r.find("Software Rasterizer") != std::string::npos;
 }
-
-} // namespace
 
 void LitArea::build(const std::vector<std::uint8_t>& lit, int w, int h) {
     width_ = std::max(w, 0);
@@ -220,6 +218,8 @@ void AppendTileQuads(const std::vector<std::uint8_t>& flags, int tile, int w, in
 PostProcess::PostProcess(bool es) : es_(es) {
     bright_ = BuildScenePass(kBright, false, es);
     composite_ = BuildScenePass(kComposite, false, es);
+    // Software rasterisers run the whole composite on every pixel, bloom or not; on a GPU
+    // reading the bloom back would stall the frame for less than it saves.
     tiledComposite = SoftwareRaster();
     tileBloom_ = BuildScenePass(kComposite, false, es, "", kTileVertex);
     tilePlain_ = BuildScenePass(kComposite, false, es, "#define NO_BLOOM\n", kTileVertex);
@@ -251,8 +251,15 @@ PostProcess::~PostProcess() {
     glDeleteBuffers(1, &tileVbo_);
 }
 
-void PostProcess::present(const RenderTarget& scene, int width, int height, bool effects) {
-    if (!scene.valid()) return;
+void PostProcess::present(const RenderTarget& scene, int width, int height, bool effects,
+                          const std::function<void()>& beforeScreen) {
+    const auto screenFree = [&] {
+        if (beforeScreen) beforeScreen();
+    };
+    if (!scene.valid()) {
+        screenFree();
+        return;
+    }
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
@@ -268,6 +275,7 @@ void PostProcess::present(const RenderTarget& scene, int width, int height, bool
     const GLuint composite = scene.hdr() ? compositeHdr_ : composite_;
     if (!effects || !bright || !blur_ || !composite) {
         // Only scaling: one filtered copy.
+        screenFree();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.framebuffer());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, scene.width(), scene.height(), 0, 0, width, height, GL_COLOR_BUFFER_BIT,
@@ -299,6 +307,8 @@ void PostProcess::present(const RenderTarget& scene, int width, int height, bool
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE, bloomPixels_.data());
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        // Nothing is left to draw: the cheapest moment for a swap, which waits for all of it.
+        screenFree();
         lit_.resize(size_t(bw) * size_t(bh));
         for (size_t i = 0; i < lit_.size(); ++i)
             lit_[i] = (bloomPixels_[i * 4] | bloomPixels_[i * 4 + 1] | bloomPixels_[i * 4 + 2]) ? 1 : 0;
@@ -307,6 +317,7 @@ void PostProcess::present(const RenderTarget& scene, int width, int height, bool
         blurTiles(bloomB_, bloomA_, {0.0f, 1.0f / float(bh)}, {kBlurReach, kBlurReach});
         glBindVertexArray(vao_);
     } else {
+        screenFree();
         glUseProgram(blur_);
         glUniform2f(Loc(blur_, "uStep"), 1.0f / float(bw), 0.0f);
         glBindTexture(GL_TEXTURE_2D, bloomA_.texture());

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace eng::gl {
@@ -32,6 +33,9 @@ class LitArea {
 void BloomTiles(const LitArea& lit, int width, int height, int tile, int reach,
                 std::vector<std::uint8_t>& out);
 
+/// Whether GL draws on the CPU (llvmpipe, softpipe, swrast).
+bool SoftwareRaster();
+
 class PostProcess {
   public:
     explicit PostProcess(bool es);
@@ -40,7 +44,10 @@ class PostProcess {
     PostProcess& operator=(const PostProcess&) = delete;
 
     /// Draws `scene` over the whole bound default framebuffer of `width` x `height`.
-    void present(const RenderTarget& scene, int width, int height, bool effects);
+    /// `beforeScreen` runs before anything is drawn there, once what was submitted before
+    /// has been waited for where the pass waits anyway.
+    void present(const RenderTarget& scene, int width, int height, bool effects,
+                 const std::function<void()>& beforeScreen = {});
 
     /// Size of the bloom chain's targets (0x0 before the effects first ran).
     glm::ivec2 bloomSize() const { return {bloomA_.width(), bloomA_.height()}; }

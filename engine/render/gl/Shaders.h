@@ -205,18 +205,19 @@ void main() { oColor = vec4(1.0); }
 )";
 
 inline constexpr const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec4 vFar;
 void main() {
-    // One triangle covering the screen, on the far plane.
+    // One triangle covering the screen, on the far plane. The far point before the divide
+    // is linear across the screen, so it is found per vertex rather than per pixel.
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
+    vFar = uInvViewProj * vec4(p, 1.0, 1.0);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec4 vFar;
 uniform vec3 uCamPos;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
@@ -225,8 +226,7 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 layout(location = 0) out vec4 oColor;
 void main() {
-    vec4 p = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(p.xyz / p.w - uCamPos);
+    vec3 dir = normalize(vFar.xyz / vFar.w - uCamPos);
     float y = dir.y;
     vec3 c = y >= 0.0 ? mix(uHorizon, uTop, pow(y, 0.6)) : mix(uHorizon, uGround, smoothstep(0.0, 0.35, -y));
     // Disc and halo share one log2 (pow would take it twice).
@@ -241,29 +241,37 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uMVP;
+uniform int uFlipV;
 out vec2 vUv;
 out vec4 vColor;
 out vec2 vPix;
 void main() {
-    vUv = aUv;
+    vUv = uFlipV != 0 ? vec2(aUv.x, 1.0 - aUv.y) : aUv;
     vColor = aColor;
     vPix = aPos;
     gl_Position = uMVP * vec4(aPos, 0.0, 1.0);
 }
 )";
 
+// Variants: textured (screen canvases, clipped by the scissor), CLIP (world canvases) and
+// SOLID (plain colour: in software GL the texture fetch is most of a UI pixel's cost).
 inline constexpr const char* kOverlayFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec2 vPix;
 uniform sampler2D uTex;
 uniform vec4 uClip;
-uniform int uFlipV;
 layout(location = 0) out vec4 oColor;
 void main() {
-    if (uClip.z > uClip.x && (vPix.x < uClip.x || vPix.x > uClip.z || vPix.y < uClip.y || vPix.y > uClip.w)) discard;
-    vec2 uv = uFlipV != 0 ? vec2(vUv.x, 1.0 - vUv.y) : vUv;
-    oColor = vColor * texture(uTex, uv);
+#ifdef SOLID
+    oColor = vColor;
+#else
+#ifdef CLIP
+    // Only where a scissor cannot clip (a canvas placed in the world).
+    if (vPix.x < uClip.x || vPix.x > uClip.z || vPix.y < uClip.y || vPix.y > uClip.w) discard;
+#endif
+    oColor = vColor * texture(uTex, vUv);
+#endif
 }
 )";
 

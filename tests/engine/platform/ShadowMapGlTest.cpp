@@ -17,6 +17,7 @@
 #include "tests/testsupport/OffscreenGl.h"
 
 #include <cstdlib>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
 
@@ -87,6 +88,10 @@ class ShadowMapGl : public ::testing::Test {
 };
 
 TEST_F(ShadowMapGl, KeptDepthFollowsEveryChangeOfTheStillCasters) {
+    // Its shadow overlaps the still box's: what the still box leaves behind must keep it.
+    box("Aside", {4, 2.5f, 5}); // never near the still box, so it need not be drawn again
+    eng::MeshRenderer* neighbour = box("Neighbour", still->transform().position() + glm::vec3(-0.6f, 0, 0));
+    const glm::vec3 underBoth(0.3f, 0, 0);
     frames(3);
     // Shadowed floor reads far darker than the sunlit floor beside it.
     const int lit = floorUnder(*still, {0, 0, 4});
@@ -110,6 +115,8 @@ TEST_F(ShadowMapGl, KeptDepthFollowsEveryChangeOfTheStillCasters) {
     frames(1);
     EXPECT_TRUE(shadowed(*still));
     EXPECT_FALSE(shadowed(*still, {0, 0, -3}));
+    EXPECT_TRUE(shadowed(*neighbour, underBoth));
+    EXPECT_GE(renderer->stats().cachedShadowCasters, 1) << "only where it was is drawn again";
 
     // Settled again, then gone: its shadow goes with it.
     frames(60);
@@ -117,6 +124,8 @@ TEST_F(ShadowMapGl, KeptDepthFollowsEveryChangeOfTheStillCasters) {
     still->gameObject()->setActive(false);
     frames(1);
     EXPECT_FALSE(shadowed(*still));
+    EXPECT_TRUE(shadowed(*neighbour, underBoth));
+    EXPECT_GE(renderer->stats().cachedShadowCasters, 1);
     still->gameObject()->setActive(true);
 
     // Nothing moving at all: the kept map is read as it is.
@@ -134,6 +143,24 @@ TEST_F(ShadowMapGl, AMapThatSlidesWithTheViewShowsWhatOneDrawnWholeDoes) {
     // A long bar in view from the start: the parts of its shadow that come into the map
     // later are drawn from the kept caster, not from a new one.
     box("Bar", {80, 2.0f, 4})->transform().setLocalScale({160, 0.3f, 0.3f});
+    // A row of posts made one mesh, as the town's blocks are: a strip that comes into the
+    // map draws only the posts that reach it, yet the row's shadow must be that of the same
+    // posts as renderers of their own.
+    std::vector<eng::Mesh::Instance> posts;
+    const auto post = eng::Mesh::box({0.5f, 1.5f, 0.5f});
+    eng::GameObject* ownPosts = eng::GameObject::create("Posts");
+    for (int k = 0; k < 150; ++k) {
+        const glm::vec3 at(float(k) * 1.6f - 20.0f, 2.0f, 7.0f);
+        posts.push_back({post, glm::translate(glm::mat4(1.0f), at)});
+        auto* own =
+            eng::GameObject::create("Post", &ownPosts->transform())->addComponent<eng::MeshRenderer>();
+        own->mesh = post;
+        own->transform().setPosition(at);
+    }
+    ownPosts->setActive(false);
+    auto* row = eng::GameObject::create("Row")->addComponent<eng::MeshRenderer>();
+    row->mesh = eng::Mesh::combine(posts);
+    const long long rowTriangles = (long long)row->mesh->triangleCount();
     frames(40);
     auto picture = [] {
         std::vector<unsigned char> px(size_t(kW) * kH * 4);
@@ -150,6 +177,7 @@ TEST_F(ShadowMapGl, AMapThatSlidesWithTheViewShowsWhatOneDrawnWholeDoes) {
         t.setPosition(t.position() + glm::vec3(2.5f, 0, 0));
         t.setRotation(glm::angleAxis(glm::radians(0.5f), glm::vec3(0, 1, 0)) * t.rotation());
         frames(1);
+        EXPECT_LT(renderer->stats().shadowTriangles, rowTriangles) << "not the whole row for a strip";
         if (i % 24 != 0) continue;
         EXPECT_GT(renderer->stats().cachedShadowCasters, 0) << "the kept depth slid along";
         const std::vector<unsigned char> slid = picture();
@@ -157,10 +185,20 @@ TEST_F(ShadowMapGl, AMapThatSlidesWithTheViewShowsWhatOneDrawnWholeDoes) {
         frames(1);
         ASSERT_EQ(renderer->stats().cachedShadowCasters, 0);
         const std::vector<unsigned char> whole = picture();
-        int differ = 0;
-        for (size_t k = 0; k < slid.size(); ++k)
-            differ += std::abs(int(slid[k]) - int(whole[k])) > 8;
-        EXPECT_LE(differ, kW * kH / 500) << "channels off by more than 8 levels";
+        row->gameObject()->setActive(false);
+        ownPosts->setActive(true);
+        frames(1);
+        const std::vector<unsigned char> apart = picture();
+        ownPosts->setActive(false);
+        row->gameObject()->setActive(true);
+        auto differ = [&](const std::vector<unsigned char>& other) {
+            int n = 0;
+            for (size_t k = 0; k < slid.size(); ++k)
+                n += std::abs(int(slid[k]) - int(other[k])) > 8;
+            return n;
+        };
+        EXPECT_LE(differ(whole), kW * kH / 500) << "channels off by more than 8 levels, drawn whole";
+        EXPECT_LE(differ(apart), kW * kH / 500) << "channels off by more than 8 levels, posts apart";
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <glm/gtc/quaternion.hpp>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -142,6 +145,43 @@ TEST(OcclusionVolumeTest, HidesOnlyBoxesWhollyBehindThePanel) {
             << "eye " << c.eye.x << "," << c.eye.z << " box at " << c.centre.x << "," << c.centre.y << ","
             << c.centre.z;
     }
+}
+
+TEST(TriangleClusterTest, EveryTriangleLandsInOneSmallClusterThatBoundsIt) {
+    // A strip of quads 100 m long, and one triangle pointing past the vertices.
+    std::vector<glm::vec3> positions;
+    std::vector<uint32_t> indices;
+    for (uint32_t q = 0; q < 500; ++q) {
+        const float x = float(q) * 0.2f;
+        positions.insert(positions.end(), {{x, 0, 0}, {x + 0.2f, 0, 0}, {x, 1, 0}, {x + 0.2f, 1, 0}});
+        indices.insert(indices.end(), {4 * q, 4 * q + 1, 4 * q + 2, 4 * q + 1, 4 * q + 3, 4 * q + 2});
+    }
+    indices.insert(indices.end(), {0, 1, 999999});
+    std::vector<uint32_t> regrouped;
+    const auto clusters = eng::clusterTriangles(positions, indices, 64, regrouped);
+    ASSERT_EQ(regrouped.size(), indices.size());
+
+    std::multiset<std::array<uint32_t, 3>> before, after;
+    for (size_t k = 0; k < indices.size(); k += 3)
+        before.insert({indices[k], indices[k + 1], indices[k + 2] < positions.size() ? indices[k + 2] : 0});
+    uint32_t next = 0;
+    for (const eng::TriangleCluster& c : clusters) {
+        EXPECT_EQ(c.firstIndex, next) << "clusters follow each other";
+        EXPECT_LE(c.indexCount, 64u * 3);
+        EXPECT_EQ(c.indexCount % 3, 0u);
+        next = c.firstIndex + c.indexCount;
+        for (uint32_t k = c.firstIndex; k < next; k += 3) {
+            after.insert({regrouped[k], regrouped[k + 1], regrouped[k + 2]});
+            for (uint32_t j = k; j < k + 3; ++j) {
+                const glm::vec3 p = positions[regrouped[j]];
+                EXPECT_TRUE(glm::all(glm::greaterThanEqual(p, c.boxMin)) &&
+                            glm::all(glm::lessThanEqual(p, c.boxMax)));
+            }
+        }
+        EXPECT_LT(c.boxMax.x - c.boxMin.x, 20.0f) << "a cluster holds neighbours, not a slice of the whole";
+    }
+    EXPECT_EQ(next, regrouped.size());
+    EXPECT_EQ(before, after);
 }
 
 } // namespace

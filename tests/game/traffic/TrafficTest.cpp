@@ -18,6 +18,7 @@
 #include "game/traffic/AITester.h"
 #include "game/traffic/RoutePath.h"
 #include "game/traffic/TrafficBuilder.h"
+#include "game/traffic/TrafficLOD.h"
 
 #include "tests/testsupport/TestGround.h"
 
@@ -259,4 +260,173 @@ TEST_F(TrafficTest, TheTesterSendsEachCarRoundItsPointsInOrder) {
         for (size_t k = 0; k < reached[i].size(); ++k)
             EXPECT_EQ(reached[i][k], static_cast<std::int32_t>(k % 4)) << "point " << k;
     }
+}
+
+namespace {
+
+// A mark standing in for the player, and the traffic's level of detail around it.
+TrafficLOD* lodAround(glm::vec3 at, float reach) {
+    auto* mark = eng::GameObject::create("Player");
+    mark->transform().setPosition(at);
+    auto* lod = eng::GameObject::create("Traffico")->addComponent<TrafficLOD>();
+    lod->player = mark;
+    lod->reachDistance = reach;
+    return lod;
+}
+
+} // namespace
+
+// Three cars in a row drive up a long straight to a parked body standing in their lane:
+// out of the physics they keep to the lane at the pace the physics would give them,
+// queue behind the body and each other without touching, and drive on once it is gone.
+// In the second case the last car stays physical beside the player and must queue
+// behind a car that has no body for its rays to find.
+TEST_F(TrafficTest, FarCarsDriveTheirLaneAtTheirSpeedAndKeepTheirQueue) {
+    struct Case {
+        const char* name;
+        bool lastPhysical;
+    };
+    for (const Case& c : {Case{"all far", false}, Case{"the last one beside the player", true}}) {
+        SCOPED_TRACE(c.name);
+        eng::Runtime::reset();
+        ground();
+        RoutePath* r = rectangle({-100, -200}, {200, 400}); // a 380 m straight along +z at x = -100
+        std::vector<AICarManager*> cars;
+        for (float at : {70.0f, 55.0f, 40.0f}) {
+            cars.push_back(car(r, at));
+            cars.back()->getComponent<AIPathFollower>()->maxRandomPullOver = 1000;
+        }
+        const float laneX = -100 + 1.75f;
+        // The body 100 m ahead of the first car.
+        const float blockZ = r->GetPointAtDistance(70).z + 100;
+        auto* block = eng::GameObject::create("Parked");
+        block->transform().setPosition({laneX, 0.8f, blockZ});
+        block->addComponent<eng::BoxCollider>()->setSize({1.8f, 1.6f, 4.2f});
+        block->addComponent<eng::Rigidbody>()->setIsKinematic(true);
+        TrafficLOD* lod = lodAround({400, 0, 400}, 8);
+        auto followLast = [&] {
+            if (c.lastPhysical)
+                lod->player->transform().setPosition(cars[2]->GetCurrentPosition() - glm::vec3(3, 0, 0));
+        };
+        followLast();
+
+        Odometer lead{r};
+        float cruise = 0, worstGap = 1e9f, worstLateral = 0, paceError = 0, speedSum = 0, windowStart = 0;
+        int steps = 0;
+        seconds(40, [&] {
+            followLast();
+            if (!cars[2]->IsReady()) return;
+            ++steps;
+            for (size_t i = 0; i + 1 < cars.size(); ++i) {
+                const glm::vec3 a = cars[i]->GetCurrentPosition(), b = cars[i + 1]->GetCurrentPosition();
+                worstGap = std::min(worstGap, a.z - b.z - 4.66f);
+            }
+            const glm::vec3 p = cars[0]->GetCurrentPosition();
+            worstGap = std::min(worstGap, blockZ - 2.1f - p.z - 4.66f / 2);
+            if (steps < 250) return; // settled and asleep
+            for (AICarManager* ai : cars)
+                if (ai->IsGhost())
+                    worstLateral =
+                        std::max(worstLateral, std::fabs(lateral(r, ai->GetCurrentPosition()) - 1.75f));
+            cruise = std::max(cruise, cars[0]->GetSpeed());
+            // Over each second the distance the first car covers is the speed it reports.
+            lead.update(p);
+            speedSum += cars[0]->ForwardSpeed();
+            if (steps % 50 == 0) {
+                if (steps > 250)
+                    paceError =
+                        std::max(paceError, std::fabs((lead.travelled - windowStart) - speedSum / 50));
+                windowStart = lead.travelled;
+                speedSum = 0;
+            }
+        });
+        EXPECT_TRUE(cars[0]->IsGhost() && cars[1]->IsGhost());
+        EXPECT_EQ(cars[2]->IsGhost(), !c.lastPhysical);
+        EXPECT_GT(cruise, 30.0f) << "came up to speed";
+        EXPECT_LT(paceError, 0.6f) << "m/s between its movement and its speed";
+        EXPECT_LT(worstLateral, 0.6f) << "kept to its lane";
+        EXPECT_GT(worstGap, 0.3f) << "no car touched the one in front";
+        for (AICarManager* ai : cars)
+            EXPECT_LT(ai->GetSpeed(), 4.0f) << "queued";
+        EXPECT_LT(cars[2]->GetCurrentPosition().z, blockZ - 3 * 4.66f) << "a queue, not a pile";
+
+        std::vector<float> waited;
+        for (AICarManager* ai : cars)
+            waited.push_back(ai->GetCurrentPosition().z);
+        eng::destroy(block);
+        seconds(20, followLast);
+        for (size_t i = 0; i < cars.size(); ++i)
+            EXPECT_GT(cars[i]->GetCurrentPosition().z, waited[i] + 40) << "car " << i << " drove on";
+    }
+}
+
+// A car driving away from the player leaves the physics, and is a physical car again
+// before the player, now ahead of it, could reach it: at neither handover does it jump,
+// turn or change speed, and afterwards it drives on in its lane as before.
+TEST_F(TrafficTest, ACarLeavesAndRejoinsThePhysicsWithItsPoseAndSpeed) {
+    ground();
+    RoutePath* r = rectangle({-100, -200}, {200, 400});
+    AICarManager* ai = car(r, 40);
+    ai->getComponent<AIPathFollower>()->maxRandomPullOver = 1000;
+    // On the sidewalk beside the start: the car drives off out of its reach.
+    const glm::vec3 start = r->GetPointAtDistance(40);
+    auto* lod = lodAround({-100 - 6, 0, start.z}, 25);
+    lod->farInterval = 1; // moved every step, as where a camera may see it
+    struct Handover {
+        bool seen = false;
+        glm::vec3 at{0.0f};
+        float speedBefore = 0, speedAfter = 0, jump = 0, turn = 0;
+    };
+    Handover slept, woke;
+    glm::vec3 lastPos{0.0f};
+    glm::quat lastRot{1, 0, 0, 0};
+    float lastSpeed = 0, minSpeedAfter = 1e9f, worstLateral = 0, lowestUp = 1;
+    bool wasGhost = false, moved = false;
+    int afterWake = 0;
+    for (int i = 0; i < 60 * 50 && afterWake < 4 * 50; ++i) {
+        eng::Runtime::get().step(0.02);
+        if (!ai->IsReady()) continue;
+        const glm::vec3 p = ai->GetCurrentPosition();
+        const glm::quat q = ai->transform().rotation();
+        const bool ghost = ai->IsGhost();
+        if (ghost != wasGhost && i > 0) {
+            Handover& h = ghost ? slept : woke;
+            h = {true,
+                 lastPos,
+                 lastSpeed,
+                 ai->ForwardSpeed(),
+                 glm::length(p - lastPos) - lastSpeed * 0.02f,
+                 glm::degrees(glm::angle(q * glm::inverse(lastRot)))};
+            if (!ghost)
+                h.speedAfter = glm::dot(ai->vehicleControl->body()->velocity(), ai->transform().forward());
+        }
+        // Asleep and cruising: the player walks on 120 m up the street.
+        if (ghost && !moved && i > 8 * 50) {
+            lod->player->transform().setPosition({-100 - 6, 0, p.z + 120});
+            moved = true;
+        }
+        if (woke.seen) {
+            ++afterWake;
+            if (afterWake > 25) minSpeedAfter = std::min(minSpeedAfter, ai->GetSpeed());
+            worstLateral = std::max(worstLateral, std::fabs(lateral(r, p) - 1.75f));
+            lowestUp = std::min(lowestUp, ai->transform().up().y);
+        }
+        wasGhost = ghost;
+        lastPos = p;
+        lastRot = q;
+        lastSpeed = ai->ForwardSpeed();
+    }
+    for (const Handover* h : {&slept, &woke}) {
+        SCOPED_TRACE(h == &slept ? "leaving the physics" : "back in the physics");
+        ASSERT_TRUE(h->seen);
+        EXPECT_GT(h->speedBefore, 7.0f) << "m/s: it was cruising";
+        EXPECT_NEAR(h->speedAfter, h->speedBefore, 0.3f) << "goes on at the speed it had";
+        EXPECT_LT(h->jump, 0.1f) << "m beyond its step";
+        EXPECT_LT(h->turn, 2.0f) << "degrees";
+    }
+    const glm::vec3 player = lod->player->transform().position();
+    EXPECT_GT(glm::length(woke.at - player), lod->reachDistance) << "woken before it came within reach";
+    EXPECT_GT(minSpeedAfter, 25.0f) << "km/h: drove on without a lurch";
+    EXPECT_LT(worstLateral, 1.0f) << "stayed in its lane";
+    EXPECT_GT(lowestUp, 0.97f) << "no bounce or roll";
 }
