@@ -244,6 +244,13 @@ struct GlRenderer::Impl {
     // these instead (by filter and wrap).
     GLuint screenSamplers[4] = {};
     long long distanceCulled = 0;
+    // Software GL draws nothing of a pass until a flush (or a change of target), while the
+    // main thread waits at the next read-back or swap: long passes are handed over at once.
+    // A GPU gains nothing, and one that draws in tiles would store and reload them.
+    bool softwareGl = false;
+    void flushInSoftware() const {
+        if (softwareGl) glFlush();
+    }
     // The platform's swap, called for the last frame before this one first draws on screen.
     std::function<void()> present;
     bool heldFrame = false;
@@ -322,6 +329,7 @@ GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
     // is made and thrown away (a freed big block also makes malloc keep later ones).
     d.createParticleResources();
     d.post = std::make_unique<gl::PostProcess>(d.es);
+    d.softwareGl = gl::SoftwareRaster();
     if (!d.es) glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
     // Core since 4.6, an extension before; without either the samplers stay at 1.
     if (epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
@@ -1347,6 +1355,8 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
     drawDepthPrepass(cam, stats);
+    // The raster threads draw the depths while the lit pass is submitted.
+    flushInSoftware();
     setFrameUniforms(cam, sun);
     // The pre-pass made the depths final, so the order of the lit draws no longer changes
     // what is shaded: they go by program, texture and material, which most draws then share
@@ -1371,6 +1381,8 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
         drawItem(*d, stats);
     }
     glDepthMask(GL_TRUE);
+    // ...and the lit pass while the sky, the see-through surfaces and the particles are.
+    flushInSoftware();
 
     if (cam.clearFlags == CameraClear::Skybox) {
         glDepthMask(GL_FALSE);
@@ -1513,10 +1525,12 @@ void GlRenderer::renderFrame() {
         std::erase_if(d.lastDrawn, [&](const auto& e) { return d.frame - e.second > kEvictAfterFrames; });
     }
     d.heldFrame = d.present != nullptr;
+    // Held, the frame's last passes are drawn during the next frame's logic.
+    if (d.heldFrame) glFlush();
 }
 
 bool GlRenderer::holdFrames(std::function<void()> present) {
-    impl_->present = gl::SoftwareRaster() ? std::move(present) : nullptr;
+    impl_->present = impl_->softwareGl ? std::move(present) : nullptr;
     impl_->heldFrame = false;
     return impl_->present != nullptr;
 }
