@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
@@ -1392,6 +1393,33 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
         const float dist = glm::length((mn + mx) * 0.5f - eye);
         const float across = glm::length(mx - mn);
         const bool occluder = across >= kMinPrepassAngle * dist;
+        const Mesh& mesh = *r->mesh;
+        if (!mesh.cullRuns.empty() && mesh.subMeshes.empty() && r->color.a >= 1.0f) {
+            const Material* m = r->materialFor(0);
+            if (!m || m->kind != MaterialKind::Transparent) {
+                // A batch reaching past the view: only its runs in view, neighbours as one draw.
+                const glm::mat4& toWorld = r->transform().localToWorldMatrix();
+                size_t open = SIZE_MAX;
+                for (const Mesh::CullRun& run : mesh.cullRuns) {
+                    glm::vec3 rmn, rmx;
+                    transformBounds(toWorld, run.boundsMin, run.boundsMax, rmn, rmx);
+                    if (run.indexCount == 0 ||
+                        size_t(run.firstIndex) + run.indexCount > mesh.indices.size() ||
+                        !planes.intersects(rmn, rmx)) {
+                        open = SIZE_MAX;
+                        continue;
+                    }
+                    if (open != SIZE_MAX &&
+                        opaque[open].range.firstIndex + opaque[open].range.indexCount == run.firstIndex) {
+                        opaque[open].range.indexCount += run.indexCount;
+                        continue;
+                    }
+                    open = opaque.size();
+                    opaque.push_back({r, g, m, {run.firstIndex, run.indexCount}, dist, occluder});
+                }
+                continue;
+            }
+        }
         for (size_t i = 0; i < r->mesh->subMeshCount(); ++i) {
             Mesh::SubMesh sm = r->mesh->subMesh(i);
             if (sm.indexCount == 0 || size_t(sm.firstIndex) + sm.indexCount > r->mesh->indices.size())
@@ -1428,8 +1456,9 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
         litOrder.push_back(&d);
     }
     std::sort(litOrder.begin(), litOrder.end(), [](const DrawItem* a, const DrawItem* b) {
-        return std::tie(a->prepass, a->variant, a->env, a->texture, a->material, a->gpu) <
-               std::tie(b->prepass, b->variant, b->env, b->texture, b->material, b->gpu);
+        return std::tie(a->prepass, a->variant, a->env, a->texture, a->material, a->gpu,
+                        a->range.firstIndex) <
+               std::tie(b->prepass, b->variant, b->env, b->texture, b->material, b->gpu, b->range.firstIndex);
     });
     glDepthMask(GL_TRUE);
     bool writing = true;
