@@ -17,6 +17,9 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -287,8 +290,18 @@ GlRenderer::WarmupContexts Application::startShaderWarmup() {
     SDL_GL_MakeCurrent(w.window, w.context);
     out.count = int(w.helpers.size());
     out.bind = [&w](int i, bool on) {
-        const Window::Helper& h = w.helpers[size_t(i)];
-        return SDL_GL_MakeCurrent(h.window, on ? h.context : nullptr) == 0;
+        Window::Helper& h = w.helpers[size_t(i)];
+        if (on) return SDL_GL_MakeCurrent(h.window, h.context) == 0;
+        // Done: its context goes at once, while the town still loads. The driver's state was
+        // allocated on this thread, in a malloc arena of its own that keeps what is freed;
+        // handed back, it leaves no mark on the footprint.
+        SDL_GL_MakeCurrent(h.window, nullptr);
+        SDL_GL_DeleteContext(h.context);
+        h.context = nullptr;
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+        return true;
     };
     out.release = [&w] { w.releaseHelpers(); };
     return out;

@@ -28,7 +28,7 @@ struct ApplicationOptions {
     double frameReportSeconds = 0;
     /// Threads that compile the first frames' shaders ahead of them, where that pays
     /// (software GL with its shader cache); 0 turns it off.
-    int shaderWarmupThreads = 4;
+    int shaderWarmupThreads = 3;
     /// Lets the renderer show each frame from inside the next where that pays (software GL).
     bool holdFrames = true;
 };

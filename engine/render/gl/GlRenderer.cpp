@@ -1769,8 +1769,10 @@ void GlRenderer::finishShaderWarmup() {
 
 void GlRenderer::Impl::queueWarmDraws() {
     // The first frame is the loading screen's; the game scene's quality comes with it, told
-    // ahead as expected while the scene loads. A scene that sets other switches gets its own
-    // draws then, last ones first, as its first frame's draws on this thread come first.
+    // ahead as expected while the scene loads, and then nothing more is queued: the helpers
+    // leave as soon as they are done, as their contexts take memory while the scene loads.
+    // Without a forecast, a scene that sets other switches gets its own draws when it does,
+    // last ones first, as its first frame's draws on this thread come first.
     const WarmState now = warmStateNow();
     if (!warmFirst) warmFirst = now;
     if (now != *warmFirst) {
@@ -1788,6 +1790,7 @@ void GlRenderer::Impl::queueWarmDraws() {
         if (expected != warmQueued && expected != now) {
             warmup->add(sceneWarmDraws(expected), true);
             warmQueued = expected;
+            warmup->close();
         }
     }
     // A scene that keeps the first frame's switches has nothing left to wait for.

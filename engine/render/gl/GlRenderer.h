@@ -18,8 +18,8 @@ class GlRenderer : public RenderBackend {
   public:
     /// GL contexts of their own for threads that compile the first frames' programs for
     /// their draw states ahead of those draws (see ShaderWarmup): `bind(i, true)` makes
-    /// context i current on the calling thread, `bind(i, false)` lets it go; `release` runs
-    /// on the renderer's thread once every worker is done, to free them.
+    /// context i current on the calling thread, `bind(i, false)` lets it go for good (it may
+    /// be freed there); `release` runs on the renderer's thread once every worker is done.
     struct WarmupContexts {
         int count = 0;
         std::function<bool(int, bool)> bind;

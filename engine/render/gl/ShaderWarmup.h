@@ -58,7 +58,8 @@ struct WarmDraw {
 /// the queued draws there, one each, into tiny targets. Draws can be queued while they run.
 class ShaderWarmup {
   public:
-    /// Makes worker `index`'s context current on the calling thread (`on`), or none.
+    /// Makes worker `index`'s context current on the calling thread (`on`), or lets it go
+    /// for good once the worker is done.
     using Bind = std::function<bool(int index, bool on)>;
     ShaderWarmup(int workers, bool es, Bind bind);
     ~ShaderWarmup(); ///< waits for the draws under way; the ones still queued are dropped
