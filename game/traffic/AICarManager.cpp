@@ -282,10 +282,8 @@ void AICarManager::CheckAheadAsGhost(float v, float L, bool fast) {
     const float reach = fast ? L : 2 * safeDistance;
     float d = rayDistance_ >= 0 ? std::max(0.0f, rayDistance_ - rayTravel_) : -1.0f;
     bool someone = raySomeone_;
-    trafficAhead_ = TrafficAhead(at, forward, reach, kAheadMargin, false);
-    trafficAheadTaken_ = true;
-    if (trafficAhead_ >= 0 && (d < 0 || trafficAhead_ < d)) {
-        d = trafficAhead_;
+    if (const float g = TrafficAhead(at, forward, reach, kAheadMargin, false); g >= 0 && (d < 0 || g < d)) {
+        d = g;
         someone = false;
     }
     if (d < 0 || d > reach) return;
@@ -440,14 +438,10 @@ void AICarManager::GhostMove(float dt) {
     if (step != 0) {
         const eng::Transform& t = transform();
         const glm::vec3 dir = t.forward() * (step > 0 ? 1.0f : -1.0f);
-        float gap;
-        if (step > 0 && trafficAheadTaken_) {
-            // The look ahead of this step, from the ray point just ahead of the bumper.
-            gap = trafficAhead_ >= 0 ? trafficAhead_ + 0.15f : -1.0f;
-        } else {
-            const glm::vec3 from = t.position() + dir * (carLength * 0.5f);
-            gap = TrafficAhead(from, dir, std::fabs(step) + kGhostGap, 0.0f, false);
-        }
+        // Its whole width: the look ahead is a line, like the ray, and passes a car
+        // stopped half in the lane (one pulling over) that the car's side would meet.
+        const glm::vec3 from = t.position() + dir * (carLength * 0.5f);
+        float gap = TrafficAhead(from, dir, std::fabs(step) + kGhostGap, footprint_.halfWidth + 0.1f, false);
         if (step > 0 && rayDistance_ >= 0) {
             const float ray = std::max(0.0f, rayDistance_ - rayTravel_) + 0.15f;
             if (gap < 0 || ray < gap) gap = ray;
@@ -522,7 +516,6 @@ void AICarManager::fixedUpdate() {
     if (!vehicleControl) return;
     if (wakePending_) Rouse();
     if (!ghost_) TakeFootprint(transform().position(), transform().forward());
-    trafficAheadTaken_ = false;
     float dt = eng::Time::fixedDeltaTime();
     if (ghost_ && ghostInterval_ > 1) {
         if (++ghostPhase_ < ghostInterval_) return;

@@ -40,14 +40,18 @@ void AIPathFollower::SetupPath() {
         rb->setVelocity({0, 0, 0});
         rb->setAngularVelocity({0, 0, 0});
     }
-    SetCarDestination(false, pointAt(currentDistance));
+    SetCarDestinationAt(false, pointAt(currentDistance), currentDistance);
     invoke("PullOver", eng::Random::range(25.0f, std::max(25.0f, maxRandomPullOver)), [this] { PullOver(); });
 }
 
 void AIPathFollower::SetCarDestination(bool stopOnDestination, glm::vec3 destination) {
+    SetCarDestinationAt(stopOnDestination, destination,
+                        path ? path->GetClosestDistanceAlongPath(destination) : 0.0f);
+}
+
+void AIPathFollower::SetCarDestinationAt(bool stopOnDestination, glm::vec3 destination, float along) {
     if (!waypointInstance || !carAI) return;
     eng::Transform& wp = waypointInstance->transform();
-    const float along = path ? path->GetClosestDistanceAlongPath(destination) : 0.0f;
     const glm::quat rot = path ? path->GetRotationAtDistance(along) : glm::quat(1, 0, 0, 0);
     wp.setPositionAndRotation(destination + (rot * glm::vec3(0, 1, 0)) * pathOffsetMultiplier, rot);
     carAI->laneOffset = pathOffsetMultiplier;
@@ -70,7 +74,7 @@ void AIPathFollower::CarReachedDestination() {
     carAI->SpeedUp();
     // Slow for the bends ahead: a car taking a corner fast swings wide into the other lane.
     carAI->routeSpeed = InBend(currentDistance + 5) ? bendSpeed : 1000.0f;
-    SetCarDestination(false, pointAt(currentDistance));
+    SetCarDestinationAt(false, pointAt(currentDistance), currentDistance);
 }
 
 bool AIPathFollower::InBend(float distance) const {
@@ -91,7 +95,7 @@ void AIPathFollower::PullOver() {
     // A stop that cannot be reached (a car stands in the way) is given up after a while.
     invoke("GoOnRoad", kPullOverGiveUp, [this] { GoOnRoad(); });
     pathOffsetMultiplier = 3;
-    SetCarDestination(true, pointAt(currentDistance));
+    SetCarDestinationAt(true, pointAt(currentDistance), currentDistance);
 }
 
 void AIPathFollower::GoOnRoad() {

@@ -42,4 +42,6 @@ class AIPathFollower : public eng::Component {
 
   private:
     glm::vec3 pointAt(float distance) const;
+    /// SetCarDestination for a point `along` metres along the route: no search for it.
+    void SetCarDestinationAt(bool stopOnDestination, glm::vec3 destination, float along);
 };

@@ -8,6 +8,7 @@
 #include "game/driving/VehicleControl.h"
 #include "game/traffic/AICarManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -54,9 +55,17 @@ bool TrafficLOD::Watchers(std::vector<Watcher>& out) {
 void TrafficLOD::fixedUpdate() {
     const bool watched = Enabled() && Watchers(watchers_);
     const bool rendering = eng::RenderSystem::get().backend() != nullptr;
+    ++step_;
     // Waking and sleeping neither add nor remove cars.
-    for (AICarManager* car : AICarManager::Traffic()) {
+    const std::vector<AICarManager*>& cars = AICarManager::Traffic();
+    for (size_t i = 0; i < cars.size(); ++i) {
+        AICarManager* car = cars[i];
         if (!car->IsReady()) continue;
+        // A car that moves only every few steps is looked at as often, each in its turn:
+        // the closing speed's lead covers the steps between.
+        if (watched && car->IsGhost() && !rendering &&
+            (step_ + i) % static_cast<size_t>(std::max(1, farInterval)))
+            continue;
         if (!watched) {
             car->Wake();
             continue;

@@ -10,6 +10,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cstddef>
 #include <vector>
 
 class TrafficLOD : public eng::Component {
@@ -46,4 +47,5 @@ class TrafficLOD : public eng::Component {
     std::vector<Watcher> watchers_;
     glm::vec3 last_{0.0f};
     bool hasLast_ = false;
+    size_t step_ = 0;
 };

@@ -88,6 +88,10 @@ class ShadowMapGl : public ::testing::Test {
 };
 
 TEST_F(ShadowMapGl, KeptDepthFollowsEveryChangeOfTheStillCasters) {
+    // Its shadow overlaps the still box's: what the still box leaves behind must keep it.
+    box("Aside", {4, 2.5f, 5}); // never near the still box, so it need not be drawn again
+    eng::MeshRenderer* neighbour = box("Neighbour", still->transform().position() + glm::vec3(-0.6f, 0, 0));
+    const glm::vec3 underBoth(0.3f, 0, 0);
     frames(3);
     // Shadowed floor reads far darker than the sunlit floor beside it.
     const int lit = floorUnder(*still, {0, 0, 4});
@@ -111,6 +115,8 @@ TEST_F(ShadowMapGl, KeptDepthFollowsEveryChangeOfTheStillCasters) {
     frames(1);
     EXPECT_TRUE(shadowed(*still));
     EXPECT_FALSE(shadowed(*still, {0, 0, -3}));
+    EXPECT_TRUE(shadowed(*neighbour, underBoth));
+    EXPECT_GE(renderer->stats().cachedShadowCasters, 1) << "only where it was is drawn again";
 
     // Settled again, then gone: its shadow goes with it.
     frames(60);
@@ -118,6 +124,8 @@ TEST_F(ShadowMapGl, KeptDepthFollowsEveryChangeOfTheStillCasters) {
     still->gameObject()->setActive(false);
     frames(1);
     EXPECT_FALSE(shadowed(*still));
+    EXPECT_TRUE(shadowed(*neighbour, underBoth));
+    EXPECT_GE(renderer->stats().cachedShadowCasters, 1);
     still->gameObject()->setActive(true);
 
     // Nothing moving at all: the kept map is read as it is.

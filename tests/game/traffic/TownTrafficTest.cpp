@@ -10,6 +10,7 @@
 #include "game/traffic/AIPathFollower.h"
 #include "game/traffic/RoutePath.h"
 #include "game/traffic/TrafficBuilder.h"
+#include "game/traffic/TrafficLOD.h"
 #include "tests/testsupport/ShippedTown.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,7 @@ class TownTraffic : public ::testing::Test {
                 return true;
         return false;
     }
+    void DriveTenMinutes(bool player);
     const TownLayout& layout = testsupport::ShippedTown();
     std::vector<RoutePath*> routes;
     std::vector<CarScripObj> models;
@@ -94,11 +96,21 @@ TEST_F(TownTraffic, ACarCompletesALapOfEachRoute) {
 }
 
 // Ten minutes of twenty cars: none falls off the world, stays on its roof, gets stuck for
-// more than 30 s or ends off the streets.
-TEST_F(TownTraffic, TwentyCarsDriveTenMinutesWithoutGettingStuck) {
+// more than 30 s or ends off the streets. With a player standing in the middle of the
+// town, the cars drive in and out of the physics all the while, and two cars out of it
+// never stand in one place.
+void TownTraffic::DriveTenMinutes(bool player) {
     const std::vector<AICarManager*> cars =
         traffic::SpawnTraffic(routes, models, 20, traffic::ObstacleMask());
     ASSERT_EQ(cars.size(), 20u);
+    if (player) {
+        const auto lods = eng::Runtime::get().findObjectsOfType<TrafficLOD>();
+        ASSERT_EQ(lods.size(), 1u);
+        auto* mark = eng::GameObject::create("Player");
+        mark->transform().setPosition({8, 0, 80}); // the corner of the main street and the cross street
+        lods[0]->player = mark;
+        lods[0]->reachDistance = 30;
+    }
     struct Watch {
         glm::vec3 anchor{0.0f};
         float still = 0, flipped = 0, worstStill = 0, worstFlipped = 0, travelled = 0;
@@ -107,6 +119,8 @@ TEST_F(TownTraffic, TwentyCarsDriveTenMinutesWithoutGettingStuck) {
     };
     std::vector<Watch> watch(cars.size());
     constexpr float kSample = 0.5f;
+    int ghostSamples = 0, physicalSamples = 0;
+    float closestGhosts = 1e9f;
     for (int frame = 0; frame < 600 * 50; ++frame) {
         eng::Runtime::get().step(0.02);
         if (frame % 25 || frame < 50) continue;
@@ -114,6 +128,10 @@ TEST_F(TownTraffic, TwentyCarsDriveTenMinutesWithoutGettingStuck) {
             ASSERT_TRUE(cars[i]->IsReady());
             Watch& w = watch[i];
             const glm::vec3 p = cars[i]->GetCurrentPosition();
+            (cars[i]->IsGhost() ? ghostSamples : physicalSamples)++;
+            for (size_t k = i + 1; k < cars.size(); ++k)
+                if (cars[i]->IsGhost() && cars[k]->IsGhost())
+                    closestGhosts = std::min(closestGhosts, glm::length(p - cars[k]->GetCurrentPosition()));
             if (!w.started) {
                 w.anchor = w.last = p;
                 w.started = true;
@@ -140,4 +158,19 @@ TEST_F(TownTraffic, TwentyCarsDriveTenMinutesWithoutGettingStuck) {
         EXPECT_TRUE(onStreet(p, 1.0f)) << p.x << ", " << p.z;
         EXPECT_GT(watch[i].travelled, 1000.0f) << "kept moving";
     }
+    if (player) {
+        EXPECT_GT(ghostSamples, physicalSamples) << "most of the town's traffic is far from the player";
+        EXPECT_GT(physicalSamples, 0) << "and the near cars are physical";
+        EXPECT_GT(closestGhosts, 2.5f) << "m between two cars out of the physics";
+    } else {
+        EXPECT_EQ(ghostSamples, 0) << "without a player every car is physical";
+    }
+}
+
+TEST_F(TownTraffic, TwentyCarsDriveTenMinutesWithoutGettingStuck) {
+    DriveTenMinutes(false);
+}
+
+TEST_F(TownTraffic, TwentyCarsInAndOutOfThePhysicsDriveTenMinutesWithoutGettingStuck) {
+    DriveTenMinutes(true);
 }

@@ -360,53 +360,73 @@ TEST_F(TrafficTest, FarCarsDriveTheirLaneAtTheirSpeedAndKeepTheirQueue) {
     }
 }
 
-// A car cruising out of the physics is a physical car again before the player reaches
-// it, where it was and as fast as it was going, and drives on in its lane as before.
-TEST_F(TrafficTest, AFarCarWakesWithItsPoseAndSpeedWhenThePlayerComesNear) {
+// A car driving away from the player leaves the physics, and is a physical car again
+// before the player, now ahead of it, could reach it: at neither handover does it jump,
+// turn or change speed, and afterwards it drives on in its lane as before.
+TEST_F(TrafficTest, ACarLeavesAndRejoinsThePhysicsWithItsPoseAndSpeed) {
     ground();
     RoutePath* r = rectangle({-100, -200}, {200, 400});
     AICarManager* ai = car(r, 40);
     ai->getComponent<AIPathFollower>()->maxRandomPullOver = 1000;
-    // On the far sidewalk 120 m up the street; the car is 100 m from it once settled.
-    auto* lod = lodAround({-100 - 6, 0, r->GetPointAtDistance(40).z + 120}, 25);
+    // On the sidewalk beside the start: the car drives off out of its reach.
+    const glm::vec3 start = r->GetPointAtDistance(40);
+    auto* lod = lodAround({-100 - 6, 0, start.z}, 25);
     lod->farInterval = 1; // moved every step, as where a camera may see it
-    seconds(6);
-    ASSERT_TRUE(ai->IsGhost()) << "asleep far from the player";
-    glm::vec3 lastPos = ai->GetCurrentPosition(), wokePos{0.0f};
-    glm::quat lastRot = ai->transform().rotation();
-    float lastSpeed = ai->ForwardSpeed(), wokeSpeed = 0, wokeBodySpeed = 0, wokeTurn = 0;
-    bool woke = false;
+    struct Handover {
+        bool seen = false;
+        glm::vec3 at{0.0f};
+        float speedBefore = 0, speedAfter = 0, jump = 0, turn = 0;
+    };
+    Handover slept, woke;
+    glm::vec3 lastPos{0.0f};
+    glm::quat lastRot{1, 0, 0, 0};
+    float lastSpeed = 0, minSpeedAfter = 1e9f, worstLateral = 0, lowestUp = 1;
+    bool wasGhost = false, moved = false;
     int afterWake = 0;
-    float minSpeedAfter = 1e9f, worstLateral = 0, lowestUp = 1;
-    for (int i = 0; i < 30 * 50 && afterWake < 4 * 50; ++i) {
+    for (int i = 0; i < 60 * 50 && afterWake < 4 * 50; ++i) {
         eng::Runtime::get().step(0.02);
-        if (!woke && !ai->IsGhost()) {
-            woke = true;
-            wokePos = lastPos;
-            wokeSpeed = lastSpeed;
-            wokeBodySpeed = glm::dot(ai->vehicleControl->body()->velocity(), ai->transform().forward());
-            wokeTurn = glm::degrees(glm::angle(ai->transform().rotation() * glm::inverse(lastRot)));
-            EXPECT_LT(glm::length(ai->GetCurrentPosition() - lastPos), lastSpeed * 0.02f + 0.1f)
-                << "no jump at the handover";
+        if (!ai->IsReady()) continue;
+        const glm::vec3 p = ai->GetCurrentPosition();
+        const glm::quat q = ai->transform().rotation();
+        const bool ghost = ai->IsGhost();
+        if (ghost != wasGhost && i > 0) {
+            Handover& h = ghost ? slept : woke;
+            h = {true,
+                 lastPos,
+                 lastSpeed,
+                 ai->ForwardSpeed(),
+                 glm::length(p - lastPos) - lastSpeed * 0.02f,
+                 glm::degrees(glm::angle(q * glm::inverse(lastRot)))};
+            if (!ghost)
+                h.speedAfter = glm::dot(ai->vehicleControl->body()->velocity(), ai->transform().forward());
         }
-        if (woke) {
+        // Asleep and cruising: the player walks on 120 m up the street.
+        if (ghost && !moved && i > 8 * 50) {
+            lod->player->transform().setPosition({-100 - 6, 0, p.z + 120});
+            moved = true;
+        }
+        if (woke.seen) {
             ++afterWake;
             if (afterWake > 25) minSpeedAfter = std::min(minSpeedAfter, ai->GetSpeed());
-            worstLateral = std::max(worstLateral, std::fabs(lateral(r, ai->GetCurrentPosition()) - 1.75f));
+            worstLateral = std::max(worstLateral, std::fabs(lateral(r, p) - 1.75f));
             lowestUp = std::min(lowestUp, ai->transform().up().y);
         }
-        lastPos = ai->GetCurrentPosition();
-        lastRot = ai->transform().rotation();
+        wasGhost = ghost;
+        lastPos = p;
+        lastRot = q;
         lastSpeed = ai->ForwardSpeed();
     }
-    ASSERT_TRUE(woke);
+    for (const Handover* h : {&slept, &woke}) {
+        SCOPED_TRACE(h == &slept ? "leaving the physics" : "back in the physics");
+        ASSERT_TRUE(h->seen);
+        EXPECT_GT(h->speedBefore, 7.0f) << "m/s: it was cruising";
+        EXPECT_NEAR(h->speedAfter, h->speedBefore, 0.3f) << "goes on at the speed it had";
+        EXPECT_LT(h->jump, 0.1f) << "m beyond its step";
+        EXPECT_LT(h->turn, 2.0f) << "degrees";
+    }
     const glm::vec3 player = lod->player->transform().position();
-    EXPECT_GT(glm::length(wokePos - player), lod->reachDistance) << "woken before it came within reach";
-    EXPECT_GT(wokeSpeed, 8.0f) << "m/s: it was cruising";
-    EXPECT_NEAR(wokeBodySpeed, wokeSpeed, 0.3f) << "the body goes on at the speed it had";
-    EXPECT_LT(wokeTurn, 2.0f) << "degrees";
+    EXPECT_GT(glm::length(woke.at - player), lod->reachDistance) << "woken before it came within reach";
     EXPECT_GT(minSpeedAfter, 25.0f) << "km/h: drove on without a lurch";
     EXPECT_LT(worstLateral, 1.0f) << "stayed in its lane";
     EXPECT_GT(lowestUp, 0.97f) << "no bounce or roll";
-    EXPECT_FALSE(ai->IsGhost());
 }
