@@ -169,7 +169,8 @@ std::shared_ptr<Mesh> Mesh::sphere(float radius, int segments, int rings) {
     return m;
 }
 
-std::shared_ptr<Mesh> Mesh::combine(const std::vector<Instance>& parts, bool mergeSubMeshes) {
+std::shared_ptr<Mesh> Mesh::combine(const std::vector<Instance>& parts, bool mergeSubMeshes,
+                                    float cullRunSize) {
     auto out = std::make_shared<Mesh>();
     bool anyUv = false;
     size_t vertices = 0, indices = 0;
@@ -194,8 +195,11 @@ std::shared_ptr<Mesh> Mesh::combine(const std::vector<Instance>& parts, bool mer
         const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(p.transform)));
         // A mirroring transform flips the winding; swap two corners to keep faces outward.
         const bool mirrored = glm::determinant(glm::mat3(p.transform)) < 0;
+        glm::vec3 lo(1e30f), hi(-1e30f);
         for (size_t i = 0; i < src.positions.size(); ++i) {
             out->positions.push_back(glm::vec3(p.transform * glm::vec4(src.positions[i], 1.0f)));
+            lo = glm::min(lo, out->positions.back());
+            hi = glm::max(hi, out->positions.back());
             glm::vec3 n = i < src.normals.size() ? nm * src.normals[i] : glm::vec3(0, 1, 0);
             const float l = glm::length(n);
             out->normals.push_back(l > 1e-12f ? n / l : glm::vec3(0, 1, 0));
@@ -209,7 +213,23 @@ std::shared_ptr<Mesh> Mesh::combine(const std::vector<Instance>& parts, bool mer
         }
         if (!mergeSubMeshes)
             out->subMeshes.push_back({first, static_cast<uint32_t>(out->indices.size()) - first});
+        const auto count = static_cast<uint32_t>(out->indices.size()) - first;
+        if (!mergeSubMeshes || cullRunSize <= 0.0f || count == 0) continue;
+        // Runs follow the instances' order, so drawing the runs in view in order keeps
+        // which of two coplanar faces ends on top.
+        if (!out->cullRuns.empty()) {
+            CullRun& run = out->cullRuns.back();
+            const glm::vec3 mn = glm::min(run.boundsMin, lo), mx = glm::max(run.boundsMax, hi);
+            if (std::max({mx.x - mn.x, mx.y - mn.y, mx.z - mn.z}) <= cullRunSize) {
+                run.indexCount += count;
+                run.boundsMin = mn;
+                run.boundsMax = mx;
+                continue;
+            }
+        }
+        out->cullRuns.push_back({first, count, lo, hi});
     }
+    if (out->cullRuns.size() < 2) out->cullRuns.clear();
     out->apply();
     return out;
 }

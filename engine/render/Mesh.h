@@ -30,6 +30,14 @@ class Mesh {
     std::vector<uint32_t> indices;  ///< triangles
     /// Empty means one sub-mesh covering every index.
     std::vector<SubMesh> subMeshes;
+    /// Runs of a one-sub-mesh mesh's indices, back to back in order, each with its own
+    /// bounds (mesh space): a renderer draws only the runs in view, in their order. Empty:
+    /// the mesh is culled whole.
+    struct CullRun {
+        uint32_t firstIndex = 0, indexCount = 0;
+        glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
+    };
+    std::vector<CullRun> cullRuns;
 
     /// Call after editing the arrays: recomputes the bounds and bumps the version.
     void apply();
@@ -54,7 +62,10 @@ class Mesh {
     static std::shared_ptr<Mesh> sphere(float radius = 0.5f, int segments = 24, int rings = 16);
     /// Bakes instances into one mesh (static batching): one sub-mesh overall when
     /// `mergeSubMeshes`, else one per instance. Colours are baked into vertex colours.
-    static std::shared_ptr<Mesh> combine(const std::vector<Instance>& parts, bool mergeSubMeshes = true);
+    /// A `cullRunSize` above 0 (with `mergeSubMeshes`) also groups consecutive instances
+    /// into `cullRuns` no wider than that, or as wide as one instance that is wider.
+    static std::shared_ptr<Mesh> combine(const std::vector<Instance>& parts, bool mergeSubMeshes = true,
+                                         float cullRunSize = 0.0f);
 
   private:
     glm::vec3 boundsMin_{0.0f};

@@ -21,6 +21,9 @@ namespace {
 
 using Key = std::tuple<int, int, int, int>; // group, batch, chunk x, chunk z
 constexpr int kOwnBase = 100;               // batch ids of materials drawn on their own
+// Metres: a batch is culled in runs of pieces about this wide, so an area half in view
+// does not hand the GPU the half out of it.
+constexpr float kCullRunSize = 40.0f;
 
 // Opaque materials differ only in colour, so they share a few white materials and carry
 // their colour in the vertices; that keeps a whole area of the town to a handful of draws.
@@ -294,7 +297,7 @@ TownScene TownBuilder::build(const TownLayout& layout, const Options& options, e
             eng::GameObject* b = buildingOf(group);
             eng::GameObject* go = child("Blocco", b ? &b->transform() : &geometry->transform());
             auto* r = go->addComponent<eng::MeshRenderer>();
-            r->mesh = eng::Mesh::combine(parts, true);
+            r->mesh = eng::Mesh::combine(parts, true, kCullRunSize);
             const bool own = id >= kOwnBase;
             r->setMaterial(own ? ownMaterial(layout, static_cast<TownMaterial>(id - kOwnBase))
                                : sharedMaterial(static_cast<Batch>(id)));

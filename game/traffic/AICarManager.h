@@ -15,7 +15,6 @@
 
 namespace eng {
 class BoxCollider;
-class Component;
 struct RaycastHit;
 } // namespace eng
 class RoutePath;
@@ -112,8 +111,8 @@ class AICarManager : public eng::Component {
     /// traffic car whose box comes within `margin` of that line, up to `reach`; -1 for
     /// none. `ghostsOnly` leaves out the cars the rays find.
     float TrafficAhead(glm::vec3 origin, glm::vec3 forward, float reach, float margin, bool ghostsOnly) const;
-    /// Steps between the real forward rays of a car out of the physics (for the bus,
-    /// people, parked cars and walls); other traffic it tracks every step.
+    /// Moves between the real forward rays of a car out of the physics (for the bus,
+    /// people, parked cars and walls); other traffic it tracks at every move.
     static constexpr int kGhostRayInterval = 8;
 
     /// Rays are `distance` metres long along `direction`; the car's own shell is never hit.

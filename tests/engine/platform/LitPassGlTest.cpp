@@ -1,7 +1,7 @@
-// The lit pass groups its draws by program and material and sets again only the uniforms
-// that differ from the draw before: a real (software) GL context draws a row of boxes that
-// share meshes, materials and programs in every mix, and each box's pixels must show its
-// own colour, also after materials change in place between frames.
+// What the colour passes leave out or share, checked on pixels read back from a real
+// (software) GL context: the lit pass groups its draws by program and material and sets
+// again only the uniforms that differ from the draw before; small things skip the depth
+// pre-pass; a batch reaching past the view draws only its runs in view.
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -19,7 +19,9 @@
 #include "tests/testsupport/OffscreenGl.h"
 
 #include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -60,8 +62,9 @@ class LitPassGl : public ::testing::Test {
 
     void frame() { eng::Runtime::get().step(1.0 / 60.0); }
 
-    glm::ivec3 pixelOf(const eng::MeshRenderer& r) {
-        const glm::vec4 clip = cam->viewProjectionMatrix() * glm::vec4(r.transform().position(), 1.0f);
+    glm::ivec3 pixelOf(const eng::MeshRenderer& r) { return pixelAt(r.transform().position()); }
+    glm::ivec3 pixelAt(glm::vec3 world) {
+        const glm::vec4 clip = cam->viewProjectionMatrix() * glm::vec4(world, 1.0f);
         const glm::vec2 ndc = glm::vec2(clip) / clip.w;
         const auto x = GLint((ndc.x * 0.5f + 0.5f) * kW), y = GLint((ndc.y * 0.5f + 0.5f) * kH);
         unsigned char px[4] = {0, 0, 0, 0};
@@ -70,9 +73,10 @@ class LitPassGl : public ::testing::Test {
         return {px[0], px[1], px[2]};
     }
 
-    // Which of red, green and blue clearly leads the box's pixel (-1: none, or dark).
-    int hueOf(const eng::MeshRenderer& r) {
-        const glm::ivec3 p = pixelOf(r);
+    // Which of red, green and blue clearly leads the pixel (-1: none, or dark).
+    int hueOf(const eng::MeshRenderer& r) { return hueAt(r.transform().position()); }
+    int hueAt(glm::vec3 world) {
+        const glm::ivec3 p = pixelAt(world);
         for (int c = 0; c < 3; ++c)
             if (p[c] > 100 && p[c] > 2 * p[(c + 1) % 3] + 20 && p[c] > 2 * p[(c + 2) % 3] + 20) return c;
         return -1;
@@ -167,6 +171,35 @@ TEST_F(LitPassGl, ThingsLeftOutOfThePrepassStillHideAndAreHidden) {
     near->transform().setPosition(farAt);
     frame();
     EXPECT_EQ(hueOf(*near), kBlue);
+}
+
+// A batch reaching past the view draws only its runs in view, neighbours as one draw.
+TEST_F(LitPassGl, ABatchDrawsItsRunsInViewAndOnlyThose) {
+    auto unit = eng::Mesh::box({1.2f, 1.2f, 1.2f});
+    auto part = [&](float x, glm::vec4 colour) {
+        return eng::Mesh::Instance{unit, glm::translate(glm::mat4(1.0f), glm::vec3(x, 0, 0)), colour};
+    };
+    // Placed 40 m to the right: its parts at -44, -40 and -36 are the ones in view.
+    const glm::vec4 red(1, 0, 0, 1), green(0, 1, 0, 1), blue(0, 0, 1, 1);
+    auto* batch = eng::GameObject::create("Batch")->addComponent<eng::MeshRenderer>();
+    batch->mesh = eng::Mesh::combine(
+        {part(0, red), part(-44, red), part(-40, green), part(-36, blue), part(-80, green)}, true, 3.0f);
+    ASSERT_EQ(batch->mesh->cullRuns.size(), 5u);
+    batch->transform().setPosition({40, 0, 0});
+    batch->castShadows = false;
+    batch->setMaterial(eng::Material::unlit({1, 1, 1, 1}));
+    std::vector<eng::GlRenderer::Submission> drawn;
+    renderer->setSubmissionLog(&drawn);
+    frame();
+    renderer->setSubmissionLog(nullptr);
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    for (const eng::GlRenderer::Submission& d : drawn)
+        if (d.renderer == batch) ranges.emplace_back(d.firstIndex, d.indexCount);
+    const auto per = static_cast<uint32_t>(unit->indices.size());
+    EXPECT_EQ(ranges, (std::vector<std::pair<uint32_t, uint32_t>>{{per, 3 * per}}));
+    EXPECT_EQ(hueAt({-4, 0, 0}), kRed);
+    EXPECT_EQ(hueAt({0, 0, 0}), kGreen);
+    EXPECT_EQ(hueAt({4, 0, 0}), kBlue);
 }
 
 } // namespace

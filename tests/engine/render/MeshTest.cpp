@@ -5,6 +5,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 void expectWellFormed(const eng::Mesh& m) {
@@ -81,6 +84,36 @@ TEST(Mesh, CombineBakesTransformsAndKeepsFacesOutward) {
     ASSERT_EQ(split->subMeshCount(), 2u);
     EXPECT_EQ(split->subMesh(1).firstIndex, 36u);
     EXPECT_EQ(split->subMesh(1).indexCount, 36u);
+}
+
+TEST(Mesh, CombineGroupsNeighbouringPartsIntoCullRunsInTheirOrder) {
+    auto box = eng::Mesh::box();
+    auto at = [&](float x, glm::vec3 size = glm::vec3(1.0f)) {
+        return eng::Mesh::Instance{box,
+                                   glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(x, 0, 0)), size)};
+    };
+    // Two near ones, a far one, one wider than a run on its own, then one back beside the first.
+    auto m = eng::Mesh::combine({at(0), at(8), at(50), at(100, {30, 1, 1}), at(1)}, true, 20.0f);
+    ASSERT_EQ(m->cullRuns.size(), 4u);
+    const std::vector<std::pair<float, float>> spans = {
+        {-0.5f, 8.5f}, {49.5f, 50.5f}, {85.0f, 115.0f}, {0.5f, 1.5f}};
+    uint32_t next = 0;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        SCOPED_TRACE(i);
+        const eng::Mesh::CullRun& run = m->cullRuns[i];
+        EXPECT_EQ(run.firstIndex, next) << "back to back, in the parts' order";
+        next += run.indexCount;
+        EXPECT_FLOAT_EQ(run.boundsMin.x, spans[i].first);
+        EXPECT_FLOAT_EQ(run.boundsMax.x, spans[i].second);
+        EXPECT_FLOAT_EQ(run.boundsMin.y, -0.5f);
+    }
+    EXPECT_EQ(next, m->indices.size());
+    EXPECT_EQ(m->cullRuns[0].indexCount, 2 * box->indices.size());
+
+    EXPECT_TRUE(eng::Mesh::combine({at(0), at(50)})->cullRuns.empty()) << "no run size: culled whole";
+    EXPECT_TRUE(eng::Mesh::combine({at(0), at(5)}, true, 20.0f)->cullRuns.empty()) << "one run is the mesh";
+    EXPECT_TRUE(eng::Mesh::combine({at(0), at(50)}, false, 20.0f)->cullRuns.empty())
+        << "sub-meshes cull apart";
 }
 
 TEST(Mesh, VersionsDifferAcrossMeshesAndEdits) {
