@@ -442,10 +442,18 @@ int Application::run() {
     auto spanStart = last;
     long long spanFrames = 0;
     double spanPresent = 0;
+    int firstShown = -1; // a scene whose first frame waits for its swap
+    std::string firstShownName;
     const auto swap = [&] {
         const auto start = Clock::now();
         SDL_GL_SwapWindow(window_->window);
         spanPresent += std::chrono::duration<double>(Clock::now() - start).count();
+        if (firstShown >= 0) {
+            // How long a start takes to show each scene (the start-up benchmark reads this).
+            logInfo("scene ", firstShown, " (", firstShownName, ") first frame at ",
+                    secondsSinceProcessStart(), " s");
+            firstShown = -1;
+        }
     };
     // Where the renderer holds each frame until the next one, it swaps itself.
     const bool held = options_.holdFrames && renderer_->holdFrames(swap);
@@ -466,13 +474,12 @@ int Application::run() {
             g_quit = true;
         }
         if (timeUp) g_quit = true;
-        if (!held) swap();
         if (drawnIndex != lastDrawnScene) {
-            // How long a start takes to show each scene (the start-up benchmark reads this).
-            logInfo("scene ", drawnIndex, " (", drawnName, ") first frame at ", secondsSinceProcessStart(),
-                    " s");
+            firstShown = drawnIndex;
+            firstShownName = drawnName;
             lastDrawnScene = drawnIndex;
         }
+        if (!held) swap();
         const auto now = Clock::now();
         totalSeconds_ += std::chrono::duration<double>(now - frameStart).count();
         dt = std::chrono::duration<double>(now - last).count();
