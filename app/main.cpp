@@ -201,6 +201,7 @@ int main(int argc, char** argv) {
 
     app.frameReportSeconds = double(config.getFloat("debug.frameReport", 0.0f));
     app.holdFrames = config.getBool("debug.holdFrames", true);
+    app.shaderWarmupThreads = config.getInt("debug.shaderWarmup", app.shaderWarmupThreads);
     // The game's sounds are made while the window and the renderer open.
     SoundBank::prepareInBackground();
     eng::Application application(app);

@@ -18,7 +18,9 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace eng {
 namespace {
@@ -165,7 +167,23 @@ struct Application::Window {
         return {x * pointScale.x, float(Screen::height()) - y * pointScale.y};
     }
 
+    // Hidden windows of the same format, each with a context of its own, for the shader warm-up.
+    struct Helper {
+        SDL_Window* window = nullptr;
+        SDL_GLContext context = nullptr;
+    };
+    std::vector<Helper> helpers;
+
+    void releaseHelpers() {
+        for (Helper& h : helpers) {
+            if (h.context) SDL_GL_DeleteContext(h.context);
+            if (h.window) SDL_DestroyWindow(h.window);
+        }
+        helpers.clear();
+    }
+
     ~Window() {
+        releaseHelpers();
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
         SDL_Quit();
@@ -244,11 +262,36 @@ bool Application::init() {
     if (vsync && SDL_GL_SetSwapInterval(-1) != 0 && SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
     if (!vsync) SDL_GL_SetSwapInterval(0);
     window_->updateScreen();
-    renderer_ = std::make_unique<GlRenderer>();
+    renderer_ = std::make_unique<GlRenderer>(startShaderWarmup());
     RenderSystem::get().setBackend(renderer_.get());
     gamepads_ = std::make_unique<Gamepads>();
     if (!gamepads_->init()) gamepads_.reset();
     return true;
+}
+
+GlRenderer::WarmupContexts Application::startShaderWarmup() {
+    Window& w = *window_;
+    GlRenderer::WarmupContexts out;
+    const int wanted = std::min(options_.shaderWarmupThreads, int(std::thread::hardware_concurrency()) - 1);
+    if (wanted <= 0 || !GlRenderer::shaderWarmupHelps()) return out;
+    for (int i = 0; i < wanted; ++i) {
+        Window::Helper h;
+        h.window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        h.context = h.window ? SDL_GL_CreateContext(h.window) : nullptr;
+        if (!h.context) {
+            if (h.window) SDL_DestroyWindow(h.window);
+            break;
+        }
+        w.helpers.push_back(h);
+    }
+    SDL_GL_MakeCurrent(w.window, w.context);
+    out.count = int(w.helpers.size());
+    out.bind = [&w](int i, bool on) {
+        const Window::Helper& h = w.helpers[size_t(i)];
+        return SDL_GL_MakeCurrent(h.window, on ? h.context : nullptr) == 0;
+    };
+    out.release = [&w] { w.releaseHelpers(); };
+    return out;
 }
 
 void Application::toggleFullscreen() {
@@ -386,10 +429,18 @@ int Application::run() {
     auto spanStart = last;
     long long spanFrames = 0;
     double spanPresent = 0;
+    int firstShown = -1; // a scene whose first frame waits for its swap
+    std::string firstShownName;
     const auto swap = [&] {
         const auto start = Clock::now();
         SDL_GL_SwapWindow(window_->window);
         spanPresent += std::chrono::duration<double>(Clock::now() - start).count();
+        if (firstShown >= 0) {
+            // How long a start takes to show each scene (the start-up benchmark reads this).
+            logInfo("scene ", firstShown, " (", firstShownName, ") first frame at ",
+                    secondsSinceProcessStart(), " s");
+            firstShown = -1;
+        }
     };
     // Where the renderer holds each frame until the next one, it swaps itself.
     const bool held = options_.holdFrames && renderer_->holdFrames(swap);
@@ -410,13 +461,12 @@ int Application::run() {
             g_quit = true;
         }
         if (timeUp) g_quit = true;
-        if (!held) swap();
         if (drawnIndex != lastDrawnScene) {
-            // How long a start takes to show each scene (the start-up benchmark reads this).
-            logInfo("scene ", drawnIndex, " (", drawnName, ") first frame at ", secondsSinceProcessStart(),
-                    " s");
+            firstShown = drawnIndex;
+            firstShownName = drawnName;
             lastDrawnScene = drawnIndex;
         }
+        if (!held) swap();
         const auto now = Clock::now();
         totalSeconds_ += std::chrono::duration<double>(now - frameStart).count();
         dt = std::chrono::duration<double>(now - last).count();

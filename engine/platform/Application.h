@@ -1,6 +1,8 @@
 #pragma once
 // The desktop frame loop on SDL2: window, GL context, events to eng::Input, and
 // Runtime::step per frame. Headless mode opens nothing and steps 1/60 s frames.
+#include "engine/render/gl/GlRenderer.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,11 +26,13 @@ struct ApplicationOptions {
     /// When > 0, logs the mean frame time and the share spent presenting over each span of
     /// this many seconds (steady-state figures, without the loading frames).
     double frameReportSeconds = 0;
+    /// Threads that compile the first frames' shaders ahead of them, where that pays
+    /// (software GL with its shader cache); 0 turns it off.
+    int shaderWarmupThreads = 4;
     /// Lets the renderer show each frame from inside the next where that pays (software GL).
     bool holdFrames = true;
 };
 
-class GlRenderer;
 class Gamepads;
 
 class Application {
@@ -56,6 +60,9 @@ class Application {
   private:
     struct Window;
     void pumpEvents();
+    /// Hidden windows with a GL context each for the renderer's shader warm-up (none where
+    /// it would not pay).
+    GlRenderer::WarmupContexts startShaderWarmup();
     ApplicationOptions options_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<GlRenderer> renderer_;

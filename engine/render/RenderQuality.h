@@ -54,8 +54,23 @@ class RenderQuality {
     /// Sampler anisotropy the textures should get: 1 while filtering is off.
     float wantedAnisotropy() const { return anisotropicFiltering ? current().maxAnisotropy : 1.0f; }
 
+    /// The switches the scene being loaded will set (a saved game's), told while it loads so
+    /// work that depends on them can start early. Only a forecast: nothing applies it.
+    struct Expected {
+        int level = 1;
+        float renderScale = 1.0f;
+        bool anisotropicFiltering = true, postProcessing = false, hdr = false;
+    };
+    void expect(const Expected& e) {
+        expected_ = e;
+        hasExpected_ = true;
+    }
+    const Expected* expected() const { return hasExpected_ ? &expected_ : nullptr; }
+
   private:
     RenderQuality();
+    Expected expected_;
+    bool hasExpected_ = false;
     std::vector<QualityLevel> levels_;
     int level_ = 1;
     float renderScale_ = 1.0f;

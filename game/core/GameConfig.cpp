@@ -9,8 +9,9 @@ Config& GameConfig() {
 
 const std::vector<std::string>& SettingsWithDefaults() {
     static const std::vector<std::string> keys = {
-        "debug.spawn",          "debug.saveStress", "startup.window",    "debug.quality",
-        "debug.postProcessing", "debug.speedKeys",  "debug.frameReport", "debug.holdFrames"};
+        "debug.spawn",       "debug.saveStress",     "startup.window",
+        "debug.quality",     "debug.postProcessing", "debug.speedKeys",
+        "debug.frameReport", "debug.holdFrames",     "debug.shaderWarmup"};
     return keys;
 }
 

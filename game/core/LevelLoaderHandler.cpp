@@ -1,15 +1,37 @@
 #include "game/core/LevelLoaderHandler.h"
 
+#include "engine/render/RenderQuality.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/core/DataHandler.h"
+#include "game/core/GameConfig.h"
+#include "game/core/GameData.h"
 
 #include <algorithm>
 #include <charconv>
 #include <glm/gtc/quaternion.hpp>
+
+namespace {
+
+// The town's settings manager applies the saved quality when it starts, as the town's
+// first frame is drawn; told now, the renderer can get ready for it while the town loads.
+void ExpectSavedQuality(const GameData& d) {
+    eng::RenderQuality::Expected e;
+    e.level = d.qualityLevel;
+    e.renderScale = d.rendererScale;
+    e.anisotropicFiltering = d.anisotropicFiltering;
+    e.postProcessing = e.hdr = d.postProcessing;
+    const Config& config = GameConfig();
+    if (config.Has("debug.quality")) e.level = config.getInt("debug.quality", 1);
+    if (config.Has("debug.postProcessing"))
+        e.postProcessing = e.hdr = config.getBool("debug.postProcessing", true);
+    eng::RenderQuality::get().expect(e);
+}
+
+} // namespace
 
 void LevelLoaderHandler::start() {
     startCoroutine(LoadData());
@@ -42,6 +64,7 @@ eng::Task LevelLoaderHandler::LoadData() {
 }
 
 eng::Task LevelLoaderHandler::LoadAsynchronously(int level) {
+    if (DataHandler::data) ExpectSavedQuality(*DataHandler::data);
     auto op = eng::SceneManager::loadSceneAsync(level);
     if (InfoText) InfoText->setText("Caricamento mondo...");
     while (!op->isDone) {

@@ -13,6 +13,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -28,7 +30,9 @@ class OffscreenGl {
     ~OffscreenGl() { close(); }
 
     /// False, with `why`, when this machine has no offscreen GL (the caller skips).
-    bool open(int width, int height, std::string& why) {
+    /// `warmupWorkers` hidden windows with contexts of their own go to the renderer's
+    /// shader warm-up.
+    bool open(int width, int height, std::string& why, int warmupWorkers = 0) {
 #if defined(__SANITIZE_ADDRESS__)
         // Mesa's software driver keeps allocations it never frees; what is allocated
         // while the context lives is left out of the leak report.
@@ -56,7 +60,26 @@ class OffscreenGl {
         eng::RenderSettings::reset();
         eng::RenderQuality::reset();
         eng::Screen::set(width, height, 96);
-        renderer_ = std::make_unique<eng::GlRenderer>();
+        eng::GlRenderer::WarmupContexts warmup;
+        for (int i = 0; i < warmupWorkers; ++i) {
+            Helper h{SDL_CreateWindow("helper", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN), nullptr};
+            if (h.window) h.context = SDL_GL_CreateContext(h.window);
+            helpers_.push_back(h);
+            if (!h.context) {
+                why = std::string("no second GL context: ") + SDL_GetError();
+                return false;
+            }
+        }
+        SDL_GL_MakeCurrent(window_, context_);
+        if (!helpers_.empty()) {
+            warmup.count = static_cast<int>(helpers_.size());
+            warmup.bind = [this](int i, bool on) {
+                const Helper& h = helpers_[static_cast<size_t>(i)];
+                return SDL_GL_MakeCurrent(h.window, on ? h.context : nullptr) == 0;
+            };
+            warmup.release = [this] { releaseHelpers(); };
+        }
+        renderer_ = std::make_unique<eng::GlRenderer>(std::move(warmup));
         eng::RenderSystem::get().setBackend(renderer_.get());
         return true;
     }
@@ -76,6 +99,7 @@ class OffscreenGl {
             eng::RenderQuality::reset();
             eng::RenderSettings::reset();
         }
+        releaseHelpers();
         if (context_) SDL_GL_DeleteContext(context_);
         if (window_) SDL_DestroyWindow(window_);
         context_ = nullptr;
@@ -87,6 +111,18 @@ class OffscreenGl {
     }
 
   private:
+    struct Helper {
+        SDL_Window* window = nullptr;
+        SDL_GLContext context = nullptr;
+    };
+    void releaseHelpers() {
+        for (Helper& h : helpers_) {
+            if (h.context) SDL_GL_DeleteContext(h.context);
+            if (h.window) SDL_DestroyWindow(h.window);
+        }
+        helpers_.clear();
+    }
+    std::vector<Helper> helpers_;
     bool opened_ = false;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;

@@ -14,17 +14,22 @@
 #include "engine/render/gl/PostProcess.h"
 #include "engine/render/gl/ReflectionCapture.h"
 #include "engine/render/gl/RenderTarget.h"
+#include "engine/render/gl/ShaderWarmup.h"
 #include "engine/render/gl/Shaders.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Log.h"
+#include "engine/ui/Font.h"
 
 #include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -161,6 +166,41 @@ std::string litFragmentSource(int variant) {
     return defines + glsl::kGammaCurves + glsl::kLitExtras + glsl::kLitFragment;
 }
 
+bool isPowerOfTwo(int n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
+// A picture as upload() and setAnisotropy() leave it, for a warm-up draw.
+gl::WarmTexture warmTextureOf(const Texture& t, float anisotropy) {
+    gl::WarmTexture w;
+    const bool bilinear = t.filter == FilterMode::Bilinear;
+    const bool mips = t.mipmaps && !t.isRenderTarget();
+    w.mipmaps = mips;
+    w.minFilter = mips ? (bilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST)
+                       : (bilinear ? GL_LINEAR : GL_NEAREST);
+    w.magFilter = bilinear ? GL_LINEAR : GL_NEAREST;
+    w.wrap = t.wrap == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    w.potWidth = isPowerOfTwo(t.width());
+    w.potHeight = isPowerOfTwo(t.height());
+    if (!t.isRenderTarget() && t.format() == TextureFormat::Alpha8) {
+        w.internalFormat = GL_R8;
+        w.format = GL_RED;
+        w.alphaFromRed = true;
+    }
+    w.anisotropy = mips ? anisotropy : 1.0f;
+    return w;
+}
+
+// What the scene's compiled draws depend on, beside the programs themselves.
+struct WarmState {
+    gl::WarmTarget scene = gl::WarmTarget::Window;
+    bool post = false, hdr = false;
+    glm::ivec2 size{0};
+    int frameBits = 0, shadowSize = 0;
+    float anisotropy = 1.0f;
+    bool operator==(const WarmState&) const = default;
+};
+
 // What a shadow caster looked like when last seen, to tell still casters from moving ones.
 struct CasterTrack {
     glm::mat4 model{1.0f};
@@ -248,6 +288,9 @@ struct GlRenderer::Impl {
     // these instead (by filter and wrap).
     GLuint screenSamplers[4] = {};
     long long distanceCulled = 0;
+    std::unique_ptr<gl::ShaderWarmup> warmup;
+    std::function<void()> warmupRelease;
+    std::optional<WarmState> warmQueued, warmFirst;
     // Software GL draws nothing of a pass until a flush (or a change of target), while the
     // main thread waits at the next read-back or swap: long passes are handed over at once.
     // A GPU gains nothing, and one that draws in tiles would store and reload them.
@@ -290,11 +333,27 @@ struct GlRenderer::Impl {
     void createParticleResources();
     void drawParticles(const Camera& cam, Light* sun, Stats& stats);
     void evict();
+    std::vector<gl::WarmDraw> screenWarmDraws() const;
+    WarmState warmStateNow() const;
+    WarmState warmStateExpected(const RenderQuality::Expected& e) const;
+    std::vector<gl::WarmDraw> sceneWarmDraws(const WarmState& s) const;
+    void queueWarmDraws();
+    void endWarmup();
 };
 
-GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
+GlRenderer::GlRenderer() : GlRenderer(WarmupContexts{}) {}
+
+GlRenderer::GlRenderer(WarmupContexts warmup) : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
     d.es = !epoxy_is_desktop_gl();
+    if (warmup.count > 0) {
+        // First, so the loading screen's draws are being compiled while this thread builds.
+        d.warmupRelease = std::move(warmup.release);
+        d.warmup = std::make_unique<gl::ShaderWarmup>(warmup.count, d.es, std::move(warmup.bind));
+        d.warmup->add(d.screenWarmDraws());
+    } else if (warmup.release) {
+        warmup.release();
+    }
     for (int v = 0; v < kLitFog; ++v)
         d.selectLit(v);
     d.selectLit(kLitShadow);
@@ -348,6 +407,7 @@ GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
 
 GlRenderer::~GlRenderer() {
     Impl& d = *impl_;
+    d.endWarmup();
     for (auto& [k, m] : d.meshes) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(4, m.vbo);
@@ -1479,6 +1539,7 @@ void GlRenderer::renderFrame() {
     });
 
     d.applyQuality(quality_);
+    if (d.warmup) d.queueWarmDraws();
     const std::vector<Camera*> cams = RenderSystem::activeCameras();
     Light* sun = RenderSettings::activeSun();
     Camera* mainCam = Camera::main();
@@ -1557,6 +1618,7 @@ void GlRenderer::renderFrame() {
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
 
+    if (d.warmup && d.warmup->finished()) d.endWarmup();
     if (d.frame % 60 == 0) {
         d.evict();
         std::erase_if(d.lastDrawn, [&](const auto& e) { return d.frame - e.second > kEvictAfterFrames; });
@@ -1690,6 +1752,247 @@ bool GlRenderer::saveScreenshot(const std::string& path) {
         return false;
     }
     return true;
+}
+
+} // namespace eng
+
+namespace eng {
+
+bool GlRenderer::shaderWarmupHelps() {
+    // Without the cache the code compiled on another context cannot reach this one.
+    for (const char* name : {"MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE"}) {
+        const char* v = std::getenv(name);
+        if (v && (std::strcmp(v, "1") == 0 || std::strcmp(v, "true") == 0 || std::strcmp(v, "yes") == 0))
+            return false;
+    }
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return name && std::strstr(name, "llvmpipe") != nullptr;
+}
+
+void GlRenderer::finishShaderWarmup() {
+    if (!impl_->warmup) return;
+    impl_->warmup->drain();
+    impl_->endWarmup();
+}
+
+void GlRenderer::Impl::queueWarmDraws() {
+    // The first frame is the loading screen's; the game scene's quality comes with it, told
+    // ahead as expected while the scene loads. A scene that sets other switches gets its own
+    // draws then, last ones first, as its first frame's draws on this thread come first.
+    const WarmState now = warmStateNow();
+    if (!warmFirst) warmFirst = now;
+    if (now != *warmFirst) {
+        if (now != warmQueued) {
+            std::vector<gl::WarmDraw> draws = sceneWarmDraws(now);
+            std::reverse(draws.begin(), draws.end());
+            warmup->add(std::move(draws), true);
+            warmQueued = now;
+        }
+        warmup->close();
+        return;
+    }
+    if (const RenderQuality::Expected* e = RenderQuality::get().expected()) {
+        const WarmState expected = warmStateExpected(*e);
+        if (expected != warmQueued && expected != now) {
+            warmup->add(sceneWarmDraws(expected), true);
+            warmQueued = expected;
+        }
+    }
+    // A scene that keeps the first frame's switches has nothing left to wait for.
+    if (frame > 600) warmup->close();
+}
+
+WarmState GlRenderer::Impl::warmStateNow() const {
+    WarmState s;
+    s.scene = !toSceneTarget ? gl::WarmTarget::Window
+              : hdrOut       ? gl::WarmTarget::ColorFloatDepth
+                             : gl::WarmTarget::ColorDepth;
+    s.post = toSceneTarget && RenderQuality::get().postProcessing;
+    s.hdr = hdrOut;
+    s.size = toSceneTarget ? glm::ivec2(sceneTarget.width(), sceneTarget.height()) : glm::ivec2(0);
+    const RenderSettings& rs = RenderSettings::get();
+    s.frameBits = (litHdr ? kLitHdr : 0) | (rs.fog && rs.fogMode != FogMode::Linear ? kLitFog : 0);
+    s.shadowSize = shadowSize;
+    s.anisotropy = anisotropy;
+    return s;
+}
+
+// As applyQuality() would leave things with these switches.
+WarmState GlRenderer::Impl::warmStateExpected(const RenderQuality::Expected& e) const {
+    const RenderQuality& q = RenderQuality::get();
+    const QualityLevel& level = q.levels()[size_t(std::clamp(e.level, 0, int(q.levels().size()) - 1))];
+    const float scale = std::clamp(e.renderScale, 0.25f, 1.0f);
+    const bool toScene = scale < 1.0f || e.postProcessing;
+    WarmState s;
+    s.hdr = toScene && e.postProcessing && e.hdr && level.floatTarget;
+    s.scene = !toScene ? gl::WarmTarget::Window
+              : s.hdr  ? gl::WarmTarget::ColorFloatDepth
+                       : gl::WarmTarget::ColorDepth;
+    s.post = toScene && e.postProcessing;
+    if (toScene) {
+        const auto scaled = [&](int n) {
+            return std::max(1, int(std::lround(float(std::max(n, 1)) * scale)));
+        };
+        s.size = {scaled(Screen::width()), scaled(Screen::height())};
+    }
+    const RenderSettings& rs = RenderSettings::get();
+    s.frameBits = (s.hdr ? kLitHdr : 0) | (rs.fog && rs.fogMode != FogMode::Linear ? kLitFog : 0);
+    s.shadowSize = std::clamp(level.shadowMapSize, 256, 8192);
+    s.anisotropy =
+        e.anisotropicFiltering ? std::clamp(level.maxAnisotropy, 1.0f, maxAnisotropySupported) : 1.0f;
+    return s;
+}
+
+void GlRenderer::Impl::endWarmup() {
+    if (!warmup) return;
+    const int drawn = warmup->drawn();
+    warmup.reset();
+    if (warmupRelease) std::exchange(warmupRelease, {})();
+    logInfo("render: ", drawn, " draws compiled ahead");
+}
+
+namespace {
+
+// A canvas's draws: `defines` picks the overlay program (see kOverlayFragment); no picture
+// for plain colour.
+gl::WarmDraw overlayWarm(const char* defines, const gl::WarmTexture* picture, gl::WarmTarget target,
+                         bool blend, bool world) {
+    gl::WarmDraw w;
+    w.vertex = glsl::kOverlayVertex;
+    w.fragment = std::string(defines) + glsl::kOverlayFragment;
+    w.samplers = {{"uTex", 0}};
+    if (picture) w.textures = {*picture};
+    w.target = target;
+    w.vertices = gl::WarmVertices::Overlay;
+    w.blend = blend;
+    w.depthTest = world;
+    w.depthWrite = !world;
+    return w;
+}
+
+} // namespace
+
+// The screen's overlays before any quality level is known: text, a plain picture and
+// plain colour, see-through and not.
+std::vector<gl::WarmDraw> GlRenderer::Impl::screenWarmDraws() const {
+    const gl::WarmTexture plain;
+    std::vector<gl::WarmDraw> out;
+    if (const Texture* atlas = ui::Font::atlasTexture()) {
+        const gl::WarmTexture text = warmTextureOf(*atlas, 1.0f);
+        out.push_back(overlayWarm("", &text, gl::WarmTarget::Window, true, false));
+    }
+    out.push_back(overlayWarm("", &plain, gl::WarmTarget::Window, true, false));
+    out.push_back(overlayWarm("#define SOLID\n", nullptr, gl::WarmTarget::Window, true, false));
+    out.push_back(overlayWarm("#define SOLID\n", nullptr, gl::WarmTarget::Window, false, false));
+    return out;
+}
+
+// The game scene's first frames as the current quality level draws them, in the order
+// they come: shadows, the cameras' passes (render textures and the scene), the post pass.
+std::vector<gl::WarmDraw> GlRenderer::Impl::sceneWarmDraws(const WarmState& s) const {
+    std::vector<gl::WarmDraw> out;
+    const auto mesh = [](const char* vs, std::string fs) {
+        gl::WarmDraw w;
+        w.vertex = vs;
+        w.fragment = std::move(fs);
+        w.vertices = gl::WarmVertices::Mesh;
+        w.depthTest = true;
+        return w;
+    };
+    gl::WarmDraw shadow = mesh(glsl::kDepthVertex, glsl::kDepthFragment);
+    shadow.target = gl::WarmTarget::DepthMap;
+    shadow.depthFunc = GL_LESS;
+    shadow.polygonOffset = true;
+    out.push_back(shadow);
+    gl::WarmDraw copy;
+    copy.op = gl::WarmOp::DepthBlit;
+    out.push_back(copy);
+    copy.op = gl::WarmOp::DepthClear;
+    out.insert(out.begin(), copy);
+
+    gl::WarmTexture white;
+    white.minFilter = white.magFilter = GL_NEAREST;
+    white.wrap = GL_REPEAT;
+    gl::WarmTexture shadowMap;
+    shadowMap.internalFormat = GL_DEPTH_COMPONENT16;
+    shadowMap.format = GL_DEPTH_COMPONENT;
+    shadowMap.type = GL_UNSIGNED_SHORT;
+    shadowMap.potWidth = shadowMap.potHeight = isPowerOfTwo(s.shadowSize);
+    shadowMap.depthCompare = true;
+
+    // Render textures and probes are plain; the scene's own target follows the quality level.
+    std::vector<gl::WarmTarget> targets = {gl::WarmTarget::ColorDepth};
+    const gl::WarmTarget scene = s.scene;
+    if (scene != targets.front()) targets.push_back(scene);
+    const int frameBits = s.frameBits;
+    for (const gl::WarmTarget target : targets) {
+        gl::WarmDraw depthFirst = mesh(glsl::kPrepassVertex, glsl::kDepthFragment);
+        depthFirst.target = target;
+        depthFirst.colorWrite = false;
+        depthFirst.cull = true;
+        out.push_back(depthFirst);
+        for (const bool blended : {false, true}) {
+            if (blended) {
+                gl::WarmDraw skyDraw;
+                skyDraw.vertex = glsl::kSkyVertex;
+                skyDraw.fragment = glsl::kSkyFragment;
+                skyDraw.target = target;
+                skyDraw.depthTest = true;
+                skyDraw.depthWrite = false;
+                out.push_back(std::move(skyDraw));
+            }
+            for (const int variant : {frameBits | kLitShadow, frameBits})
+                // Opaque surfaces the pre-pass leaves out write their own depth.
+                for (const bool writes : {false, true}) {
+                    if (blended && writes) continue;
+                    gl::WarmDraw surface = mesh(glsl::kLitVertex, litFragmentSource(variant));
+                    surface.samplers = {{"uTex", 0}, {"uShadowMap", 1}, {"uEnvMap", 2}};
+                    surface.textures = {white, shadowMap};
+                    surface.target = target;
+                    surface.depthWrite = writes;
+                    surface.cull = true;
+                    surface.blend = blended;
+                    out.push_back(surface);
+                    // Meshes without colours read a constant instead: another vertex stage.
+                    if (!blended && !writes && variant & kLitShadow) {
+                        surface.vertices = gl::WarmVertices::MeshNoColors;
+                        out.push_back(std::move(surface));
+                    }
+                }
+        }
+    }
+    // A probe's faces are copied into its cube, whose mip chain is made then; pictures
+    // with mips get theirs as they are uploaded.
+    gl::WarmDraw faces;
+    faces.op = gl::WarmOp::ColorBlit;
+    out.push_back(faces);
+    gl::WarmTexture cube;
+    cube.target = GL_TEXTURE_CUBE_MAP;
+    cube.mipmaps = true;
+    cube.minFilter = GL_LINEAR_MIPMAP_LINEAR;
+    gl::WarmTexture mipped = cube;
+    mipped.target = GL_TEXTURE_2D;
+    for (const gl::WarmTexture& t : {cube, mipped}) {
+        gl::WarmDraw chain;
+        chain.op = gl::WarmOp::Mipmaps;
+        chain.textures = {t};
+        out.push_back(std::move(chain));
+    }
+    // World-space canvases: text, and pictures a camera draws, clipped or not; plain colour.
+    const gl::WarmTexture drawn;
+    std::vector<gl::WarmTexture> pictures = {drawn};
+    if (const Texture* atlas = ui::Font::atlasTexture())
+        pictures.push_back(warmTextureOf(*atlas, s.anisotropy));
+    for (const char* defines : {"", "#define CLIP\n"})
+        for (const gl::WarmTexture& t : pictures)
+            out.push_back(overlayWarm(defines, &t, scene, true, true));
+    out.push_back(overlayWarm("#define SOLID\n", nullptr, scene, true, true));
+    if (s.post) {
+        std::vector<gl::WarmDraw> passes = post->warmDraws(s.size.x, s.size.y, s.hdr);
+        for (gl::WarmDraw& p : passes)
+            out.push_back(std::move(p));
+    }
+    return out;
 }
 
 } // namespace eng

@@ -16,7 +16,17 @@ class MeshRenderer;
 
 class GlRenderer : public RenderBackend {
   public:
+    /// GL contexts of their own for threads that compile the first frames' programs for
+    /// their draw states ahead of those draws (see ShaderWarmup): `bind(i, true)` makes
+    /// context i current on the calling thread, `bind(i, false)` lets it go; `release` runs
+    /// on the renderer's thread once every worker is done, to free them.
+    struct WarmupContexts {
+        int count = 0;
+        std::function<bool(int, bool)> bind;
+        std::function<void()> release;
+    };
     GlRenderer();
+    explicit GlRenderer(WarmupContexts warmup);
     ~GlRenderer() override;
 
     /// Draws every active camera (render textures first), then the screen overlays.
@@ -71,6 +81,12 @@ class GlRenderer : public RenderBackend {
     const QualityState& qualityState() const { return quality_; }
     /// The anisotropy a texture's sampler really has (reads it back from GL); 0 when not uploaded.
     float samplerAnisotropy(const Texture& texture);
+
+    /// Whether warming up the shaders pays with the current context: software GL with its
+    /// shader cache on (the only way compiled code reaches another context).
+    static bool shaderWarmupHelps();
+    /// Waits for the warm-up's queued draws and frees its contexts (tests; a no-op without it).
+    void finishShaderWarmup();
 
   private:
     struct Impl;

@@ -1,6 +1,7 @@
 #include "engine/render/gl/PostProcess.h"
 
 #include "engine/render/gl/GlShader.h"
+#include "engine/render/gl/ShaderWarmup.h"
 #include "engine/render/gl/Shaders.h"
 
 #include <algorithm>
@@ -110,10 +111,13 @@ GLint Loc(GLuint p, const char* name) {
 }
 
 // The scene's decode differs between plain and float targets (see kGammaCurves).
+std::string ScenePassSource(const char* body, bool hdr, const char* defines) {
+    return std::string(hdr ? "#define HDR_TARGET\n" : "") + defines + glsl::kGammaCurves + body;
+}
+
 GLuint BuildScenePass(const char* body, bool hdr, bool es, const char* defines = "",
                       const char* vertex = kFullScreenVertex) {
-    const std::string fs =
-        std::string(hdr ? "#define HDR_TARGET\n" : "") + defines + glsl::kGammaCurves + body;
+    const std::string fs = ScenePassSource(body, hdr, defines);
     const GLuint p = BuildProgram(vertex, fs.c_str(), es);
     if (!p) return 0;
     glUseProgram(p);
@@ -401,6 +405,51 @@ void PostProcess::drawTiles(int bw, int bh, int width, int height, float strengt
         SetCompositeUniforms(tilePlain_, strength, vig, aspect);
         glDrawArrays(GL_TRIANGLES, bloomVertices, allVertices - bloomVertices);
     }
+}
+
+std::vector<WarmDraw> PostProcess::warmDraws(int sceneWidth, int sceneHeight, bool hdr) const {
+    const auto pot = [](int n) { return n > 0 && (n & (n - 1)) == 0; };
+    const int bw = std::max(1, sceneWidth / 4), bh = std::max(1, sceneHeight / 4);
+    WarmTexture scene, bloom;
+    if (hdr) {
+        scene.internalFormat = GL_R11F_G11F_B10F;
+        scene.format = GL_RGB;
+        scene.type = GL_HALF_FLOAT;
+    }
+    bloom = scene;
+    scene.potWidth = pot(sceneWidth);
+    scene.potHeight = pot(sceneHeight);
+    bloom.potWidth = pot(bw);
+    bloom.potHeight = pot(bh);
+    const WarmTarget bloomTarget = hdr ? WarmTarget::ColorFloat : WarmTarget::Color;
+    const std::vector<std::pair<std::string, int>> sceneUnits = {{"uScene", 0}, {"uBloom", 1}};
+    const auto pass = [&](std::string vertex, std::string fragment, WarmTarget target, WarmVertices vertices,
+                          std::vector<WarmTexture> textures, bool scenePass) {
+        WarmDraw d;
+        d.vertex = std::move(vertex);
+        d.fragment = std::move(fragment);
+        d.samplers = scenePass ? sceneUnits : std::vector<std::pair<std::string, int>>{{"uSource", 0}};
+        d.textures = std::move(textures);
+        d.target = target;
+        d.vertices = vertices;
+        d.depthWrite = false;
+        return d;
+    };
+    std::vector<WarmDraw> out;
+    out.push_back(pass(kFullScreenVertex, ScenePassSource(kBright, hdr, ""), bloomTarget, WarmVertices::None,
+                       {scene}, true));
+    if (tiledComposite && !hdr) {
+        out.push_back(pass(kTileVertex, kBlur, bloomTarget, WarmVertices::Corners, {bloom}, false));
+        out.push_back(pass(kTileVertex, ScenePassSource(kComposite, false, ""), WarmTarget::Window,
+                           WarmVertices::Corners, {scene, bloom}, true));
+        out.push_back(pass(kTileVertex, ScenePassSource(kComposite, false, "#define NO_BLOOM\n"),
+                           WarmTarget::Window, WarmVertices::Corners, {scene, bloom}, true));
+    } else {
+        out.push_back(pass(kFullScreenVertex, kBlur, bloomTarget, WarmVertices::None, {bloom}, false));
+        out.push_back(pass(kFullScreenVertex, ScenePassSource(kComposite, hdr, ""), WarmTarget::Window,
+                           WarmVertices::None, {scene, bloom}, true));
+    }
+    return out;
 }
 
 } // namespace eng::gl

@@ -13,6 +13,8 @@
 
 namespace eng::gl {
 
+struct WarmDraw;
+
 /// Counts of lit texels (one byte a texel, not zero where lit) up to each corner of a
 /// w x h mask, so whether a rectangle holds any costs four lookups.
 class LitArea {
@@ -48,6 +50,10 @@ class PostProcess {
     /// has been waited for where the pass waits anyway.
     void present(const RenderTarget& scene, int width, int height, bool effects,
                  const std::function<void()>& beforeScreen = {});
+
+    /// The draws `present` makes with the effects on for a scene target of this size (see
+    /// ShaderWarmup).
+    std::vector<WarmDraw> warmDraws(int sceneWidth, int sceneHeight, bool hdr) const;
 
     /// Size of the bloom chain's targets (0x0 before the effects first ran).
     glm::ivec2 bloomSize() const { return {bloomA_.width(), bloomA_.height()}; }
