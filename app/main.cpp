@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
     }
 
     app.frameReportSeconds = double(config.getFloat("debug.frameReport", 0.0f));
-    app.holdFrames = config.getBool("debug.holdFrames", true);
+    if (config.Has("debug.holdFrames")) app.holdFrames = config.getBool("debug.holdFrames") ? 1 : 0;
     app.shaderWarmupThreads = config.getInt("debug.shaderWarmup", app.shaderWarmupThreads);
     // The game's sounds are made while the window and the renderer open.
     SoundBank::prepareInBackground();

@@ -11,6 +11,9 @@
 #include "engine/scene/Time.h"
 
 #include <SDL.h>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +34,16 @@ namespace {
 bool g_quit = false;
 // Frames drawn before a screenshot without --seconds: lets the first start() calls settle.
 constexpr int kScreenshotFrames = 5;
+
+// Cores this process may run on (llvmpipe starts a raster thread on each).
+int UsableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) return CPU_COUNT(&set);
+#endif
+    return int(std::thread::hardware_concurrency());
+}
 
 // Seconds since the process began (the kernel's start time, so loading the
 // libraries counts too); since the first call where /proc is not there.
@@ -456,7 +469,8 @@ int Application::run() {
         }
     };
     // Where the renderer holds each frame until the next one, it swaps itself.
-    const bool held = options_.holdFrames && renderer_->holdFrames(swap);
+    const bool held = (options_.holdFrames > 0 || (options_.holdFrames < 0 && UsableCores() >= 8)) &&
+                      renderer_->holdFrames(swap);
     while (!g_quit && !rt.quitRequested()) {
         const auto frameStart = Clock::now();
         Input::beginFrame();

@@ -29,8 +29,10 @@ struct ApplicationOptions {
     /// Threads that compile the first frames' shaders ahead of them, where that pays
     /// (software GL with its shader cache); 0 turns it off.
     int shaderWarmupThreads = 3;
-    /// Lets the renderer show each frame from inside the next where that pays (software GL).
-    bool holdFrames = true;
+    /// Whether the renderer shows each frame from inside the next (software GL only): 1 yes,
+    /// 0 no, -1 where there are cores enough (on a few the main thread, drawing the next
+    /// frame meanwhile, takes time from the raster threads).
+    int holdFrames = -1;
 };
 
 class Gamepads;

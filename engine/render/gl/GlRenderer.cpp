@@ -223,6 +223,8 @@ struct DrawItem {
     int variant = 0;
     GLuint env = 0, texture = 0;
     float envStrength = 0;
+    // Rank of the material's nearest draw, and of this draw, in front-to-back order.
+    size_t materialRank = 0, rank = 0;
 };
 
 } // namespace
@@ -267,6 +269,7 @@ struct GlRenderer::Impl {
     long long frame = 0;
     std::vector<DrawItem> opaque, transparent;
     std::vector<const DrawItem*> litOrder;
+    std::unordered_map<const Material*, size_t> materialRanks;
     std::vector<OcclusionVolume> occlusion;
     std::vector<glm::vec3> depthMasks; // triangles, world space
     GLuint maskVao = 0, maskVbo = 0;
@@ -1430,8 +1433,9 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
         }
     }
     // Front to back lets the depth test skip hidden fragments early (llvmpipe gains most).
-    std::sort(opaque.begin(), opaque.end(),
-              [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
+    // Stable: a batch's runs keep their order.
+    std::stable_sort(opaque.begin(), opaque.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
     std::sort(transparent.begin(), transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
 
@@ -1450,15 +1454,19 @@ void GlRenderer::Impl::renderCamera(Camera& cam, Light* sun, Stats& stats, bool 
     // what is shaded: they go by program, texture and material, which most draws then share
     // with the one before. What the pre-pass left out comes first and writes its depth;
     // the larger surfaces behind it then fail the test there instead of being shaded twice.
+    // Ranks, not addresses, break the ties: the same frame then draws in the same order on
+    // every run, and coplanar faces of one material end on top as they did front to back.
     litOrder.clear();
+    materialRanks.clear();
     for (DrawItem& d : opaque) {
         litStateOf(d);
+        d.rank = litOrder.size();
+        d.materialRank = materialRanks.try_emplace(d.material, d.rank).first->second;
         litOrder.push_back(&d);
     }
     std::sort(litOrder.begin(), litOrder.end(), [](const DrawItem* a, const DrawItem* b) {
-        return std::tie(a->prepass, a->variant, a->env, a->texture, a->material, a->gpu,
-                        a->range.firstIndex) <
-               std::tie(b->prepass, b->variant, b->env, b->texture, b->material, b->gpu, b->range.firstIndex);
+        return std::tie(a->prepass, a->variant, a->env, a->texture, a->materialRank, a->rank) <
+               std::tie(b->prepass, b->variant, b->env, b->texture, b->materialRank, b->rank);
     });
     glDepthMask(GL_TRUE);
     bool writing = true;
