@@ -7,7 +7,9 @@ set(AUTOSALONE_UNITY_ALONE
   game/dealership/IpadHandler.cpp game/driving/VehicleControl.cpp game/online/FilePicker.cpp
   game/online/InternetHandler.cpp game/ui/SettingsManager.cpp game/ui/UIHandler.cpp
   tests/engine/math/RotationTest.cpp tests/engine/platform/DisplayCurveGlTest.cpp
-  tests/engine/platform/ShadowMapGlTest.cpp tests/engine/platform/WorldTextGlTest.cpp
+  tests/engine/platform/HeldFramesGlTest.cpp tests/engine/platform/LitPassGlTest.cpp
+  tests/engine/platform/ScreenOverlayGlTest.cpp tests/engine/platform/ShadowMapGlTest.cpp
+  tests/engine/platform/WorldTextGlTest.cpp
   tests/game/core/SaveCodecTest.cpp tests/game/online/RefreshClockTest.cpp)
 list(TRANSFORM AUTOSALONE_UNITY_ALONE PREPEND ${PROJECT_SOURCE_DIR}/)
 set(unity_dirs ${PROJECT_SOURCE_DIR}/engine ${PROJECT_SOURCE_DIR}/game ${PROJECT_SOURCE_DIR}/tests)
