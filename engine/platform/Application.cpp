@@ -311,6 +311,7 @@ GlRenderer::WarmupContexts Application::startShaderWarmup() {
         SDL_GL_MakeCurrent(h.window, nullptr);
         SDL_GL_DeleteContext(h.context);
         h.context = nullptr;
+        SDL_TLSCleanup(); // SDL's record of the current context on a thread it did not start
 #if defined(__GLIBC__)
         malloc_trim(0);
 #endif

@@ -75,7 +75,10 @@ class OffscreenGl {
             warmup.count = static_cast<int>(helpers_.size());
             warmup.bind = [this](int i, bool on) {
                 const Helper& h = helpers_[static_cast<size_t>(i)];
-                return SDL_GL_MakeCurrent(h.window, on ? h.context : nullptr) == 0;
+                if (on) return SDL_GL_MakeCurrent(h.window, h.context) == 0;
+                SDL_GL_MakeCurrent(h.window, nullptr);
+                SDL_TLSCleanup(); // what SDL keeps for a thread it did not start
+                return true;
             };
             warmup.release = [this] { releaseHelpers(); };
         }
