@@ -223,11 +223,20 @@ class FlatFrame {
     GLsizei count_ = 0;
 };
 
+// Stands in for the program's renderer while the game steps, so the game runs as it does
+// when it is drawn (far traffic near a camera moves every step, every renderer tracks its
+// visibility); the benchmark draws each frame itself, to time it apart from the logic.
+struct DrawnByTheBenchmark : eng::RenderBackend {
+    void renderFrame() override {}
+};
+
 // The game scene set up for a view: a fresh data folder, no network, the player placed.
 bool LoadView(View view, const std::filesystem::path& root) {
+    static DrawnByTheBenchmark drawn;
     eng::Runtime::reset();
     DataHandler::ForgetRecord();
     eng::RenderSystem::install();
+    eng::RenderSystem::get().setBackend(&drawn);
     std::filesystem::remove_all(root);
     eng::Paths::setPersistentDataPath(root);
     eng::Paths::setDataPath(std::filesystem::path(AUTOSALONE_SOURCE_DIR) / "data");
@@ -377,6 +386,7 @@ void BM_Frame(benchmark::State& state, View view, const char* name) {
     eng::Runtime::reset();
     DataHandler::ForgetRecord();
     eng::RenderSystem::get().setOverlaySource(nullptr);
+    eng::RenderSystem::get().setBackend(nullptr);
     renderer.reset();
     std::filesystem::remove_all(root);
 }
