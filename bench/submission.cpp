@@ -225,7 +225,7 @@ void draw(benchmark::State& state, DrawCase kind) {
                 kindLoc = glGetUniformLocation(program, "uKind"),
                 emission = glGetUniformLocation(program, "uEmission"),
                 smooth = glGetUniformLocation(program, "uSmooth"),
-                spec = glGetUniformLocation(program, "uSpecular"),
+                specular = glGetUniformLocation(program, "uSpecular"),
                 metal = glGetUniformLocation(program, "uMetal"),
                 uvst = glGetUniformLocation(program, "uUvST");
     glBindVertexArray(a.vao);
@@ -249,7 +249,7 @@ void draw(benchmark::State& state, DrawCase kind) {
                 glUniform1i(kindLoc, 0);
                 glUniform3f(emission, 0, 0, 0);
                 glUniform1f(smooth, f);
-                glUniform2f(spec, 16.0f + f, 1.0f);
+                glUniform2f(specular, 16.0f + f, 1.0f);
                 glUniform1f(metal, 0);
                 glUniform4f(uvst, 1, -1, 0, 1);
             }

@@ -242,18 +242,7 @@ void AICarManager::CheckForObstacles() {
             d = g;
             someone = false;
         }
-        if (d >= 0) {
-            frontIsSomeone_ = someone;
-            obstacle.direction = ObstacleDirection::Front;
-            if (fast) {
-                obstacle.onFront = true;
-                Decellerate();
-                // A shorter ray the same way would find this very hit, if it reached it.
-                if (v > 100 || d <= 2 * brakeTime + 2 * safeDistance) Brake();
-            } else {
-                Brake();
-            }
-        }
+        if (d >= 0) ReactToFront(d, someone, v, fast);
         k = 1;
     }
     // What the forward rays see is in front: the car stops for it rather than swerve round
@@ -287,11 +276,16 @@ void AICarManager::CheckAheadAsGhost(float v, float L, bool fast) {
         someone = false;
     }
     if (d < 0 || d > reach) return;
+    ReactToFront(d, someone, v, fast);
+}
+
+void AICarManager::ReactToFront(float d, bool someone, float v, bool fast) {
     frontIsSomeone_ = someone;
     obstacle.direction = ObstacleDirection::Front;
     if (fast) {
         obstacle.onFront = true;
         Decellerate();
+        // A shorter ray the same way would find this very hit, if it reached it.
         if (v > 100 || d <= 2 * brakeTime + 2 * safeDistance) Brake();
     } else {
         Brake();

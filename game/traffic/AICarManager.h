@@ -131,6 +131,8 @@ class AICarManager : public eng::Component {
     bool wakePending_ = false;
     void Drive();
     void CheckAheadAsGhost(float v, float L, bool fast);
+    /// Something is d m ahead: slow down or stop as the forward check decides.
+    void ReactToFront(float d, bool someone, float v, bool fast);
     /// Moves a car out of the physics along its lane by what the controller's inputs ask.
     void GhostMove(float dt);
     /// Where the car stands, seen from above, for the others' look ahead: taken once a step.
